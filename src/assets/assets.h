@@ -1,0 +1,38 @@
+// Every picture, sheet, sound and font the game creates at start.
+#pragma once
+
+extern int SmallFont;
+extern int BigFont;
+
+extern int TitleImage;
+extern int StageBackdrops[4];
+extern int EndingImage;
+extern int GroundTile;
+extern int PortraitFrames[5];
+extern int FireWaveFrames[20];
+extern int BurstFrames[25];
+extern int EnemyBlastFrames[25];
+extern int RapierFrames[20];
+extern int LanceFrames[5];
+extern int ThunderFrames[20];
+extern int SpearFrames[25];
+extern int FlameFrames[20];
+extern int ReadyFrames[16];
+extern int WalkFrames[12];
+extern int SlashPoseFrames[10];
+extern int SpecialPoseFrames[12];
+extern int GuardFrames[4];
+extern int EnemyImages[12];
+extern int BossImages[4];
+extern int KeyboardImages[4];
+
+// Sequence k holds RapierFrames[5k .. 5k+4].
+extern int SlashSequences[4][5];
+
+extern int SwitchSound;
+extern int SlashSound;
+extern int HeavySlashSound;
+extern int HitVoice;
+
+void CreateFonts();
+void LoadAssets();

@@ -1,0 +1,125 @@
+// Stage play: the battle state shared by the march and the boss fight, stage
+// set-up, the player's poses, the letter strike, the special attack, the
+// enemy march and the march screen.
+#pragma once
+
+constexpr int POSE_WALK = 0;
+constexpr int POSE_READY = 1;
+constexpr int POSE_SLASH = 2;
+constexpr int POSE_SPECIAL = 3;
+constexpr int POSE_GUARD = 4;
+
+constexpr int ENEMY_COUNT = 99;
+constexpr int SLASH_EFFECT_COUNT = 100;
+constexpr int BURST_EFFECT_COUNT = 10;
+constexpr int SHAKE_PARTICLE_COUNT = 100;
+constexpr int NONE_FREE = -1;
+
+struct PlayerRecord {
+  int Hp, MaxHp;
+  int Gauge, GaugeMax;
+  int Kills;
+  int Pose;
+  int PoseFrame, PoseTick;
+  double OffsetX, OffsetY, FallTime;
+};
+
+struct Enemy {
+  double X, Y;
+  double Vx, Vy;
+  double FlightTime;
+  int State;  // 0 marching, 1 slain
+  int Width, Height;
+  int BlastX, BlastY;
+  int BlastActive, BlastFrame;
+  int Image;
+};
+
+struct Boss {
+  double X, Y;
+  int Width, Height;
+  int Hp, MaxHp;
+  int Image;
+  int AttackDamage;
+  int AttackX, AttackY;
+  const int* AttackFrames;
+  int AttackFrame, AttackLastFrame;
+  int Defeated;
+  double Vx, Vy, FlightTime;
+};
+
+struct SlashEffect {
+  int X, Y;
+  int Active;
+  int Frame;
+  const int* Sequence;  // one of SlashSequences
+};
+
+struct BurstEffect {
+  int X, Y;
+  int Active;
+  int Frame;
+};
+
+struct ShakeParticle {
+  double Dx, Dy;
+  double Time;
+  int Active;
+  double Kx, Ky;
+};
+
+struct FireWaveRecord {
+  int X, Y;
+  int Active;
+  int Frame;
+};
+
+struct Letter {
+  char Text[2];
+  int Code;
+};
+
+extern int Stage;
+extern int TargetIndex;
+extern int BossTurnTimer;
+extern int GroundScroll;
+extern FireWaveRecord FireWave;
+extern int EndingCounter;
+
+extern PlayerRecord Player;
+extern Enemy Enemies[ENEMY_COUNT];
+extern Boss Bosses[4];
+extern SlashEffect SlashEffects[SLASH_EFFECT_COUNT];
+extern BurstEffect BurstEffects[BURST_EFFECT_COUNT];
+extern ShakeParticle ShakeParticles[SHAKE_PARTICLE_COUNT];
+
+extern const Letter Letters[26];
+
+// Battle state pools: lowest free index, or NONE_FREE.
+int FindFreeSlashEffect();
+int FindFreeBurstEffect();
+int FindFreeShakeParticle();
+
+// Stage setup.
+void StartStage(int item);
+void PickTarget();
+void GenerateStage();
+
+// Player pose and portrait.
+void UpdatePose();
+void DrawPlayerStatus();
+void DrawPortrait();
+
+// Letter strike.
+void StrikeLetter();
+
+// Special attack.
+void UpdateSpecial();
+
+// Enemy march.
+void MarchEnemies();
+
+// Stage screen.
+void UpdateMarchScene();
+void DrawBackdrop();
+void ReturnToTitle();

@@ -1,0 +1,5 @@
+#include "battle/battle.h"
+
+void UpdatePose() {}
+void DrawPlayerStatus() {}
+void DrawPortrait() {}

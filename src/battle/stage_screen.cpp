@@ -1,0 +1,5 @@
+#include "battle/battle.h"
+
+void UpdateMarchScene() {}
+void DrawBackdrop() {}
+void ReturnToTitle() {}

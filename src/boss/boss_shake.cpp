@@ -1,0 +1,5 @@
+#include "boss/boss.h"
+
+void SpawnShake(int) {}
+void UpdateShake() {}
+void DrawBoss() {}

@@ -1,0 +1,4 @@
+// The captioned ending after the fourth stage.
+#pragma once
+
+void UpdateEndingScene();

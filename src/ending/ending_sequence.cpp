@@ -1,0 +1,3 @@
+#include "ending/ending.h"
+
+void UpdateEndingScene() {}

@@ -1,0 +1,75 @@
+// The game's only door to the machine: window, drawing, text, sound, music,
+// keyboard, time and chance. Game code includes this header and nothing of
+// SDL; the SDL2 backend beside it and the recording fake used by the logic
+// tests both implement it.
+//
+// Conventions shared by every operation:
+//  - handles are positive integers issued here; -1 names nothing and every
+//    operation given -1 (or any unknown handle) does nothing and returns -1;
+//  - texts are Shift-JIS (CP932) bytes, lengths are byte lengths;
+//  - colours are values made by MakeColor.
+#pragma once
+
+// Results of MessageBoxA, and its style bits.
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr unsigned MB_YESNO = 0x04;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+
+// The back-buffer screen id for SetDrawTarget.
+constexpr int BACK_BUFFER = -2;
+
+// Window and library lifetime.
+int SetWindowTitle(const char* text);
+int ChangeWindowMode(int windowed);
+int MessageBoxA(void* owner, const char* text, const char* caption,
+                unsigned style);
+int InitGameLibrary();
+int SetScreenMode(int width, int height, int colourBits, int refreshHz);
+int SetDrawTarget(int screen);
+int EndGameLibrary();
+int PumpMessages();
+int ClearDrawTarget();
+int PresentFrame();
+
+// Keyboard: fills 256 entries indexed by DirectInput scan code, 1 down, 0 up.
+int ReadKeyboard(unsigned char* keys);
+
+// Time and chance.
+int MillisecondCount();
+int RandomUpTo(int n);
+
+// Pictures.
+int MakeColor(int r, int g, int b);
+int SetKeyColor(int r, int g, int b);
+int LoadImageHandle(const char* path, int notUsed);
+int LoadImageSheet(const char* path, int count, int across, int down,
+                   int cellWidth, int cellHeight, int* handles, int notUsed);
+int QueryImageSize(int image, int* width, int* height);
+int DrawImage(int x, int y, int image, int transparent);
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
+                       int transparent);
+int DrawImageMirrored(int x, int y, int image, int transparent);
+int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled);
+
+// Text.
+int CreateFontToHandle(const char* face, int size, int thickness, int type,
+                       int charset, int edgeSize, int italic, int handle);
+int SetDefaultFontType(int type);
+int MeasureText(const char* text, int byteLength, int vertical);
+int MeasureTextWithFont(const char* text, int byteLength, int font,
+                        int vertical);
+int DrawText(int x, int y, const char* text, int colour, int edgeColour);
+int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
+                     int edgeColour, int vertical);
+int DrawTextFormat(int x, int y, int colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int DrawTextFormatWithFont(int x, int y, int colour, int font,
+                           const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// Sound effects and music.
+int LoadSoundHandle(const char* path, int voices, int unionHandle);
+int PlaySoundHandle(int sound, int playType, int fromStart);
+int PlayMusicFile(const char* path, int playType);
+int StopMusicFile();

@@ -1,0 +1,3 @@
+#include "shell/harness_options.h"
+
+int main(int argc, char** argv) { return RunFromCommandLine(argc, argv); }

@@ -1,0 +1,30 @@
+// The title screen: the menu and the turning ring of enemy pictures.
+#pragma once
+
+extern int Cursor;
+extern int RingFlag;
+extern int HoldUp;
+extern int HoldDown;
+extern bool TitleMusicStarted;
+
+struct CarouselItem {
+  double X, Y, Z;
+  int Width, Height;
+  // Either one image handle or the ReadyFrames sheet (the centre figure).
+  const int* Picture;
+};
+
+extern CarouselItem CarouselModel[13];
+extern CarouselItem CarouselView[13];
+extern int CarouselFrame;
+extern int CarouselTick;
+
+void UpdateTitleScene();
+void DrawMenuItems(int x);
+void MoveMenuCursor();
+
+void InitCarousel();
+void RotateCarousel();
+void SortCarousel();
+void ProjectCarousel();
+void DrawCarousel();

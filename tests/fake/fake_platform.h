@@ -1,0 +1,62 @@
+// A recording stand-in for the platform, linked in place of SDL for the
+// game-logic tests. Every platform call is appended to Calls(); images and
+// sounds exist only when a test registers their paths; the keyboard is
+// whatever FakeKeyboard holds at the read; chance is MT19937 with a fixed
+// seed unless a test queues the exact draws it wants.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FakeCall {
+  std::string name;
+  std::vector<int> args;  // the integer arguments, in order
+  std::string text;       // the text or path argument, formatted for *Format
+  std::string ToString() const;  // "Name(text,1,2,3)"
+};
+
+// Clears the log, the registered files and every scripted answer, and seeds
+// the generator with 5489 (MT19937's default).
+void FakeReset();
+
+const std::vector<FakeCall>& Calls();
+void ClearCalls();
+// Calls of one name, in order.
+std::vector<FakeCall> CallsNamed(const std::string& name);
+// Names of all calls in order, for call-order checks.
+std::vector<std::string> CallNames();
+
+// Pictures: a path registered here loads with the given size; any other path
+// fails with -1. A sheet registered with its whole picture size is cut as the
+// real platform cuts it.
+void FakeAddImage(const std::string& path, int width, int height);
+// Sounds: a path registered here loads; any other path fails with -1.
+void FakeAddSound(const std::string& path);
+// Handle of the image loaded from a path (its first cell for a sheet).
+int FakeImageHandle(const std::string& path);
+// Makes QueryImageSize of this handle fail (size cannot be read).
+void FakeBreakImageSize(int handle);
+
+// Keys that ReadKeyboard reports down (1) at the next read.
+extern unsigned char FakeKeyboard[256];
+
+// Chance: the next draws return these values (each must be <= its n; a test
+// that queues too large a value fails with a message in the log); once the
+// queue is empty, draws come from MT19937.
+void FakeSeed(std::uint32_t seed);
+void FakeQueueRandom(const std::vector<int>& values);
+
+// Answers.
+extern int FakeMessageBoxAnswer;     // MessageBoxA result (IDYES by default)
+extern int FakeInitResult;           // InitGameLibrary result (0)
+extern int FakeMillis;               // MillisecondCount result
+extern int FakeMillisStep;           // added to FakeMillis after each call
+extern int FakeCloseAfterPresents;   // PumpMessages -1 after this many (-1 never)
+// Text width: byteLength x FakeCharWidth(font); the default font is 8 wide,
+// a created font size/2.
+int FakeCharWidth(int font);
+
+// Handy predicates for asserting on the log.
+int CountCalls(const std::string& name);
+bool Played(int sound);  // a PlaySoundHandle of this handle was logged
