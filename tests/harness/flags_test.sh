@@ -1,0 +1,25 @@
+# --help, --version and bad command lines.
+source "$(dirname "$0")/lib.sh"
+
+check "--help exits 0 and lists the flags" bash -c '"$SORVELIN" --help | grep -q -- "--dump-state"'
+check "--version names the game" bash -c '"$SORVELIN" --version | grep -q "^sorvelin [0-9]"'
+for bad in "--frames" "--frames x" "--frames -3" "--seed 99999999999" "--bogus" \
+           "--capture $scratch/c" "--capture-frames 1-x --capture $scratch/c" \
+           "--capture-frames 5-2 --capture $scratch/c" "--autoplay-pace 1"; do
+  # shellcheck disable=SC2086
+  "$SORVELIN" --headless $bad >"$scratch/out" 2>"$scratch/err"
+  code=$?
+  check "'$bad' is refused with exit 2" test "$code" -eq 2
+  check "'$bad' says why" grep -q "^sorvelin: " "$scratch/err"
+done
+"$SORVELIN" --headless --frames 3 --keys "$scratch/none.keys" 2>"$scratch/err"
+check "a missing keys file fails with 255" test $? -eq 255
+check "and names the file" grep -q "none.keys" "$scratch/err"
+printf '5 down NOTAKEY\n' >"$scratch/bad.keys"
+"$SORVELIN" --headless --frames 3 --keys "$scratch/bad.keys" 2>"$scratch/err"
+check "a bad keys line fails with 255" test $? -eq 255
+check "and names the line" grep -q "bad.keys.*1" "$scratch/err"
+"$SORVELIN" --headless --frames 2 --dump-state "$scratch/no/such/dir/x.json" 2>"$scratch/err"
+check "an unwritable dump fails" test $? -ne 0
+check "and says so" grep -q "state dump" "$scratch/err"
+finish

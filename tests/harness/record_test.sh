@@ -1,0 +1,33 @@
+# --record in a real window, then the recording replayed headless: the same
+# state dump. Needs Xvfb and xdotool.
+source "$(dirname "$0")/lib.sh"
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb"; exit 77; }
+
+display=""
+for n in $(seq 140 190); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display"; exit 77; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+XDG_RUNTIME_DIR=$scratch "$SORVELIN" --windowed --seed 77 --frames 420 \
+  --record "$scratch/rec.keys" --dump-state "$scratch/live.json" 2>"$scratch/err" &
+game=$!
+sleep 1.5
+xdotool search --sync --onlyvisible --class "" >/dev/null 2>&1 || true
+for key in k k space; do xdotool key "$key"; sleep 0.4; done
+for key in u i o p j k l m u i o p; do xdotool key "$key"; sleep 0.05; done
+wait $game
+check "the live run exits 0" test $? -eq 0
+check "the recording has a seed line" grep -q "^seed 77$" "$scratch/rec.keys"
+check "the recording has key events" grep -qE "^[0-9]+ (down|up|tap) " "$scratch/rec.keys"
+"$SORVELIN" --headless --frames 420 --keys "$scratch/rec.keys" \
+  --dump-state "$scratch/replay.json" 2>/dev/null
+check "the replay exits 0" test $? -eq 0
+check "the replay gives the live run's state" cmp -s "$scratch/live.json" "$scratch/replay.json"
+check "the keys reached the game (a stage was started)" test "$(json "$scratch/live.json" 'd["Scene"]')" != 1
+finish
