@@ -1,11 +1,99 @@
 #include "shell/harness_autoplay.h"
 
-static AutoplaySettings settings;
+#include "battle/battle.h"
+#include "shell/shell.h"
+#include "title/title.h"
+
+namespace {
+
+AutoplaySettings settings;
+
+constexpr int kFirstStageItem = 1;
+constexpr int kLastStage = 3;
+constexpr int kExitItem = 5;
+constexpr int kEndingSpaceFrom = 1100;
+constexpr double kBossGoneY = 480.0;
+constexpr int kSpecialCost = 100;
+
+// A key only strikes on the read it goes down, so every press needs a read
+// with all keys up before it: a pace of 1 cannot exist.
+int Pace() { return settings.pressEvery < 2 ? 2 : settings.pressEvery; }
+
+// The title leaves no record of what was played, but the battle state does:
+// MaxHp is 0 until the first stage start, and a fight ends either with its
+// boss beaten or the player at 0 hit points. A stage left any other way is
+// played again.
+int NextMenuItem() {
+  if (Player.MaxHp == 0) return kFirstStageItem;
+  const bool finished = Bosses[Stage].Defeated == 1 || Player.Hp == 0;
+  if (!finished) return Stage + 1;
+  if (Stage < kLastStage) return Stage + 2;
+  return settings.startOver ? kFirstStageItem : kExitItem;
+}
+
+void PressTitle(unsigned char* keys) {
+  if (Cursor != NextMenuItem()) {
+    keys[KEY_K] = 1;  // down only: it wraps past EXIT back to the ring item
+  } else {
+    keys[KEY_SPACE] = 1;
+  }
+}
+
+void PressTarget(unsigned char* keys) { keys[Letters[TargetIndex].Code] = 1; }
+
+void PressMarch(unsigned char* keys) {
+  PressTarget(keys);
+  if (Player.Gauge >= kSpecialCost && FireWave.Active == 0) {
+    keys[KEY_SPACE] = 1;
+  }
+}
+
+void PressBoss(unsigned char* keys) {
+  const Boss& b = Bosses[Stage];
+  if (b.Defeated == 1) {
+    // SPACE earlier would only spend the gauge on the beaten boss.
+    if (b.Y >= kBossGoneY) keys[KEY_SPACE] = 1;
+    return;
+  }
+  if (Player.Hp == 0) {
+    if (BossTurnTimer <= 0 && b.AttackFrame >= b.AttackLastFrame) {
+      keys[KEY_SPACE] = 1;
+    }
+    return;
+  }
+  if (BossTurnTimer <= 0 || settings.loseBoss) return;
+  PressTarget(keys);
+  if (Player.Gauge >= kSpecialCost) keys[KEY_SPACE] = 1;
+}
+
+void PressEnding(unsigned char* keys) {
+  // The scene counts this frame before it looks at SPACE.
+  if (EndingCounter + 1 >= kEndingSpaceFrom) keys[KEY_SPACE] = 1;
+}
+
+}  // namespace
 
 void ConfigureAutoplay(const AutoplaySettings& newSettings) {
   settings = newSettings;
 }
 
-void AutoplayKeys(unsigned char* keys, std::uint32_t) {
+void AutoplayKeys(unsigned char* keys, std::uint32_t readIndex) {
   for (int i = 0; i < 256; ++i) keys[i] = 0;
+  if (readIndex % static_cast<std::uint32_t>(Pace()) != 0) return;
+  switch (Scene) {
+    case SCENE_TITLE:
+      PressTitle(keys);
+      break;
+    case SCENE_MARCH:
+      PressMarch(keys);
+      break;
+    case SCENE_BOSS:
+      PressBoss(keys);
+      break;
+    case SCENE_ENDING:
+      PressEnding(keys);
+      break;
+    default:
+      break;
+  }
 }
