@@ -1,3 +1,70 @@
-#include "battle/battle.h"
+#include <cmath>
 
-void MarchEnemies() {}
+#include "assets/assets.h"
+#include "battle/battle.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Slain enemies keep falling for the rest of the march; keep the conversion
+// of their far-away positions defined.
+int ScreenCoordinate(double value) {
+  constexpr double kLimit = 1 << 30;
+  if (std::isnan(value))
+    return 0;
+  if (value > kLimit)
+    return static_cast<int>(kLimit);
+  if (value < -kLimit)
+    return static_cast<int>(-kLimit);
+  return static_cast<int>(value);
+}
+
+void StepEnemy(Enemy &enemy) {
+  // Drawn from where it stood before this frame's step; only what overlaps
+  // the screen horizontally is drawn.
+  if (enemy.Width + enemy.X >= 0.0 && enemy.X <= 640.0) {
+    DrawImage(ScreenCoordinate(enemy.X), ScreenCoordinate(enemy.Y), enemy.Image,
+              1);
+  }
+  enemy.X -= 2.0;
+  if (enemy.State != 1)
+    return;
+
+  enemy.X += enemy.Vx;
+  enemy.Y += 2 * enemy.FlightTime + enemy.Vy;
+  enemy.BlastX = ScreenCoordinate(enemy.X + enemy.Width / 2 - 96);
+  enemy.BlastY = ScreenCoordinate(enemy.Y + enemy.Height / 2 - 96);
+  enemy.FlightTime += 1.0;
+  if (enemy.BlastActive == 1) {
+    DrawImage(enemy.BlastX, enemy.BlastY, EnemyBlastFrames[enemy.BlastFrame],
+              1);
+    enemy.BlastFrame += 1;
+    if (enemy.BlastFrame > 24) {
+      enemy.BlastFrame = 0;
+      enemy.BlastActive = 0;
+    }
+  }
+}
+
+} // namespace
+
+void MarchEnemies() {
+  for (Enemy &enemy : Enemies)
+    StepEnemy(enemy);
+
+  Boss &boss = Bosses[Stage];
+  boss.X -= 2.0;
+  DrawImage(ScreenCoordinate(boss.X), ScreenCoordinate(boss.Y), boss.Image, 1);
+  // The boss takes its post when its right edge reaches x = 576; the rest of
+  // this frame already belongs to the fight.
+  if (576 - boss.Width >= boss.X) {
+    boss.X = 576 - boss.Width;
+    Scene = SCENE_BOSS;
+    BossTurnTimer = 420;
+    StopMusicFile();
+    PlayMusicFile("./Material/BGM/maoudamashii-neorock09.mp3", 3);
+    Player.PoseFrame = 0;
+    Player.Pose = POSE_READY;
+  }
+}

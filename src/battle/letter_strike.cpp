@@ -1,3 +1,116 @@
+#include "assets/assets.h"
 #include "battle/battle.h"
+#include "boss/boss.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
 
-void StrikeLetter() {}
+namespace {
+
+// Lowest index first: the enemy that arrived first is the one cut down.
+int FirstEnemyInReach() {
+  for (int i = 0; i < ENEMY_COUNT; ++i) {
+    const Enemy &enemy = Enemies[i];
+    if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0)
+      return i;
+  }
+  return -1;
+}
+
+void StrikeEnemy() {
+  const int target = FirstEnemyInReach();
+  if (target < 0)
+    return; // the swing misses
+  Enemy &enemy = Enemies[target];
+
+  if (Player.Gauge < Player.GaugeMax)
+    Player.Gauge += 10;
+  Player.Kills += 1;
+  PlaySoundHandle(HitVoice, 1, 1);
+
+  enemy.Vx = -15 - RandomUpTo(10);
+  enemy.Vy = -15 - RandomUpTo(10);
+  enemy.State = 1;
+
+  // The enemy falls even when every slash is still on screen; it only goes
+  // without its own flash.
+  const int slot = FindFreeSlashEffect();
+  if (slot == NONE_FREE)
+    return;
+  SlashEffect &slash = SlashEffects[slot];
+  slash.Active = 1;
+  slash.Frame = 0;
+  slash.Sequence = SlashSequences[RandomUpTo(3)];
+  const int jitterX = RandomUpTo(20);
+  slash.X = static_cast<int>(jitterX + (enemy.Width / 2 + enemy.X - 96 - 10));
+  const int jitterY = RandomUpTo(20);
+  slash.Y = static_cast<int>(jitterY + (enemy.Height / 2 + enemy.Y - 96 - 10));
+  Player.PoseFrame = 0;
+  Player.Pose = POSE_SLASH;
+}
+
+void StrikeBoss() {
+  Boss &boss = Bosses[Stage];
+  // A hit on the boss needs its flash: with every slash busy the swing is
+  // only a swing.
+  const int slot = FindFreeSlashEffect();
+  if (slot == NONE_FREE)
+    return;
+
+  if (Player.Gauge < Player.GaugeMax)
+    Player.Gauge += 10;
+  boss.Hp -= 100;
+  if (boss.Hp <= 0) {
+    Player.Kills += 1;
+    boss.Hp = 0;
+    boss.Vx = -15.0;
+    boss.Vy = -25.0;
+    boss.Defeated = 1;
+  }
+  SpawnShake(25);
+  PlaySoundHandle(HitVoice, 1, 1);
+
+  SlashEffect &slash = SlashEffects[slot];
+  slash.Active = 1;
+  slash.Frame = 0;
+  slash.Sequence = SlashSequences[RandomUpTo(3)];
+  const int jitterX = RandomUpTo(20);
+  slash.X = static_cast<int>(jitterX + (boss.Width / 2 + boss.X - 106));
+  const int jitterY = RandomUpTo(20);
+  slash.Y = static_cast<int>(jitterY + (boss.Height / 2 + boss.Y - 106));
+  Player.PoseFrame = 0;
+  Player.Pose = POSE_SLASH;
+}
+
+// Each slash shows its five images for two frames each.
+void DrawSlashEffects() {
+  for (SlashEffect &slash : SlashEffects) {
+    if (slash.Active != 1)
+      continue;
+    if (slash.Sequence != nullptr) {
+      DrawImage(slash.X, slash.Y, slash.Sequence[slash.Frame / 2], 1);
+    }
+    slash.Frame += 1;
+    if (slash.Frame > 9) {
+      slash.Frame = 0;
+      slash.Active = 0;
+    }
+  }
+}
+
+} // namespace
+
+void StrikeLetter() {
+  // Only a fresh press counts: holding the key does not repeat the strike.
+  if (KeysNow[Letters[TargetIndex].Code] == 2) {
+    PickTarget();
+    PlaySoundHandle(SlashSound, 1, 1);
+    Player.PoseFrame = 0;
+    Player.Pose = POSE_SLASH;
+    if (Scene == SCENE_MARCH) {
+      StrikeEnemy();
+    } else if (Scene == SCENE_BOSS) {
+      StrikeBoss();
+    }
+  }
+  DrawSlashEffects();
+}

@@ -1,5 +1,55 @@
+#include "assets/assets.h"
 #include "battle/battle.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
 
-void UpdateMarchScene() {}
-void DrawBackdrop() {}
-void ReturnToTitle() {}
+void DrawBackdrop() {
+  DrawImage(0, 0, StageBackdrops[Stage], 0);
+  DrawText(0, 440, "攻撃：[アルファベット] 必殺技：[SPACE]", White, NearBlack);
+  DrawText(0, 460, "タイトルに戻る：[ESC] 強制終了：[F12]", White, NearBlack);
+  DrawPortrait();
+  // 22 tiles of 32 pixels: with the scroll at most 30 pixels left they still
+  // reach past the right edge.
+  for (int offset = 0; offset <= 672; offset += 32) {
+    DrawImage(offset + GroundScroll, 304, GroundTile, 0);
+  }
+  DrawImage(227, 320, KeyboardImages[Stage], 1);
+  // The ground walks with the enemies, 2 pixels a frame; in the fight it
+  // stands still.
+  if (Scene == SCENE_MARCH) {
+    GroundScroll -= 2;
+    if (GroundScroll <= -32)
+      GroundScroll = 0;
+  }
+}
+
+void ReturnToTitle() {
+  Scene = SCENE_TITLE;
+  StopMusicFile();
+  EndingCounter = 0;
+  PlayMusicFile("./Material/BGM/maoudamashii-neorock02.mp3", 3);
+}
+
+void UpdateMarchScene() {
+  DrawBackdrop();
+  DrawPlayerStatus();
+  MarchEnemies();
+
+  const char *letter = Letters[TargetIndex].Text;
+  const int width = MeasureTextWithFont(letter, 1, SmallFont, 0);
+  DrawTextWithFont((640 - width) >> 1, 228, letter, MakeColor(255, 255, 255),
+                   SmallFont, 0, 0);
+
+  UpdatePose();
+  StrikeLetter();
+  UpdateSpecial();
+
+  DrawRect(270, 255, 370, 270, Orange, 1);
+  DrawRect(270, 255, 270 + static_cast<int>(Player.Gauge / 300.0 * 100), 270,
+           Green, 1);
+  DrawTextFormat(270, 255, NearBlack, "%d", Player.Gauge);
+
+  // Acts while held, not only on the frame it goes down.
+  if (KeysNow[KEY_ESCAPE] != 0)
+    ReturnToTitle();
+}

@@ -1,5 +1,74 @@
-#include "boss/boss.h"
+#include <cmath>
 
-void SpawnShake(int) {}
-void UpdateShake() {}
-void DrawBoss() {}
+#include "battle/battle.h"
+#include "boss/boss.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A beaten boss keeps falling for as long as STAGE CLEAR waits for SPACE;
+// keep the conversion of its far-away position defined.
+int ScreenCoordinate(double value) {
+  constexpr double kLimit = 1 << 30;
+  if (std::isnan(value))
+    return 0;
+  if (value > kLimit)
+    return static_cast<int>(kLimit);
+  if (value < -kLimit)
+    return static_cast<int>(-kLimit);
+  return static_cast<int>(value);
+}
+
+} // namespace
+
+void SpawnShake(int m) {
+  // Both offsets are drawn even when no particle is free, so the sequence of
+  // chance does not depend on how busy the pool is.
+  const int a = RandomUpTo(2 * m) - m;
+  const int b = RandomUpTo(2 * m) - m;
+  const int slot = FindFreeShakeParticle();
+  if (slot == NONE_FREE)
+    return;
+  ShakeParticle &particle = ShakeParticles[slot];
+  particle.Active = 1;
+  particle.Time = -20.0;
+  particle.Kx = a / 400.0;
+  particle.Ky = b / 400.0;
+}
+
+// k * t^2 with t from -19 to 19: a push that eases to nothing and swells back
+// over forty updates.
+void UpdateShake() {
+  for (ShakeParticle &particle : ShakeParticles) {
+    if (particle.Active != 1)
+      continue;
+    particle.Time += 1.0;
+    particle.Dx = particle.Kx * particle.Time * particle.Time;
+    particle.Dy = particle.Ky * particle.Time * particle.Time;
+    if (particle.Time == 20.0) {
+      particle.Dx = 0.0;
+      particle.Dy = 0.0;
+      particle.Active = 0;
+    }
+  }
+}
+
+void DrawBoss() {
+  UpdateShake();
+  double sx = 0.0;
+  double sy = 0.0;
+  for (const ShakeParticle &particle : ShakeParticles) {
+    if (particle.Active != 1)
+      continue;
+    sx += particle.Dx;
+    sy += particle.Dy;
+  }
+  Boss &boss = Bosses[Stage];
+  DrawImage(ScreenCoordinate(sx + boss.X), ScreenCoordinate(sy + boss.Y),
+            boss.Image, 1);
+  if (boss.Defeated == 1) {
+    boss.X += boss.Vx;
+    boss.Y += 2 * boss.FlightTime + boss.Vy;
+    boss.FlightTime += 1.0;
+  }
+}
