@@ -11,12 +11,9 @@ namespace {
 // of their far-away positions defined.
 int ScreenCoordinate(double value) {
   constexpr double kLimit = 1 << 30;
-  if (std::isnan(value))
-    return 0;
-  if (value > kLimit)
-    return static_cast<int>(kLimit);
-  if (value < -kLimit)
-    return static_cast<int>(-kLimit);
+  if (std::isnan(value)) return 0;
+  if (value > kLimit) return static_cast<int>(kLimit);
+  if (value < -kLimit) return static_cast<int>(-kLimit);
   return static_cast<int>(value);
 }
 
@@ -28,8 +25,7 @@ void StepEnemy(Enemy &enemy) {
               1);
   }
   enemy.X -= 2.0;
-  if (enemy.State != 1)
-    return;
+  if (enemy.State != 1) return;
 
   enemy.X += enemy.Vx;
   enemy.Y += 2 * enemy.FlightTime + enemy.Vy;
@@ -47,11 +43,10 @@ void StepEnemy(Enemy &enemy) {
   }
 }
 
-} // namespace
+}  // namespace
 
 void MarchEnemies() {
-  for (Enemy &enemy : Enemies)
-    StepEnemy(enemy);
+  for (Enemy &enemy : Enemies) StepEnemy(enemy);
 
   Boss &boss = Bosses[Stage];
   boss.X -= 2.0;

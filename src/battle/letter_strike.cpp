@@ -10,20 +10,17 @@ namespace {
 int FirstEnemyInReach() {
   for (int i = 0; i < ENEMY_COUNT; ++i) {
     const Enemy &enemy = Enemies[i];
-    if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0)
-      return i;
+    if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0) return i;
   }
   return -1;
 }
 
 void StrikeEnemy() {
   const int target = FirstEnemyInReach();
-  if (target < 0)
-    return; // the swing misses
+  if (target < 0) return;  // the swing misses
   Enemy &enemy = Enemies[target];
 
-  if (Player.Gauge < Player.GaugeMax)
-    Player.Gauge += 10;
+  if (Player.Gauge < Player.GaugeMax) Player.Gauge += 10;
   Player.Kills += 1;
   PlaySoundHandle(HitVoice, 1, 1);
 
@@ -34,8 +31,7 @@ void StrikeEnemy() {
   // The enemy falls even when every slash is still on screen; it only goes
   // without its own flash.
   const int slot = FindFreeSlashEffect();
-  if (slot == NONE_FREE)
-    return;
+  if (slot == NONE_FREE) return;
   SlashEffect &slash = SlashEffects[slot];
   slash.Active = 1;
   slash.Frame = 0;
@@ -53,11 +49,9 @@ void StrikeBoss() {
   // A hit on the boss needs its flash: with every slash busy the swing is
   // only a swing.
   const int slot = FindFreeSlashEffect();
-  if (slot == NONE_FREE)
-    return;
+  if (slot == NONE_FREE) return;
 
-  if (Player.Gauge < Player.GaugeMax)
-    Player.Gauge += 10;
+  if (Player.Gauge < Player.GaugeMax) Player.Gauge += 10;
   boss.Hp -= 100;
   if (boss.Hp <= 0) {
     Player.Kills += 1;
@@ -84,8 +78,7 @@ void StrikeBoss() {
 // Each slash shows its five images for two frames each.
 void DrawSlashEffects() {
   for (SlashEffect &slash : SlashEffects) {
-    if (slash.Active != 1)
-      continue;
+    if (slash.Active != 1) continue;
     if (slash.Sequence != nullptr) {
       DrawImage(slash.X, slash.Y, slash.Sequence[slash.Frame / 2], 1);
     }
@@ -97,7 +90,7 @@ void DrawSlashEffects() {
   }
 }
 
-} // namespace
+}  // namespace
 
 void StrikeLetter() {
   // Only a fresh press counts: holding the key does not repeat the strike.

@@ -12,12 +12,9 @@ namespace {
 // screen up for many minutes gets a sprite far off-screen, not an overflow.
 int ScreenCoordinate(double value) {
   constexpr double kLimit = 1 << 30;
-  if (std::isnan(value))
-    return 0;
-  if (value > kLimit)
-    return static_cast<int>(kLimit);
-  if (value < -kLimit)
-    return static_cast<int>(-kLimit);
+  if (std::isnan(value)) return 0;
+  if (value > kLimit) return static_cast<int>(kLimit);
+  if (value < -kLimit) return static_cast<int>(-kLimit);
   return static_cast<int>(value);
 }
 
@@ -28,22 +25,22 @@ struct PoseSheet {
 
 PoseSheet SheetOf(int pose) {
   switch (pose) {
-  case POSE_WALK:
-    return {WalkFrames, 11};
-  case POSE_READY:
-    return {ReadyFrames, 15};
-  case POSE_SLASH:
-    return {SlashPoseFrames, 9};
-  case POSE_SPECIAL:
-    return {SpecialPoseFrames, 11};
-  case POSE_GUARD:
-    return {GuardFrames, 3};
-  default:
-    return {nullptr, 0};
+    case POSE_WALK:
+      return {WalkFrames, 11};
+    case POSE_READY:
+      return {ReadyFrames, 15};
+    case POSE_SLASH:
+      return {SlashPoseFrames, 9};
+    case POSE_SPECIAL:
+      return {SpecialPoseFrames, 11};
+    case POSE_GUARD:
+      return {GuardFrames, 3};
+    default:
+      return {nullptr, 0};
   }
 }
 
-} // namespace
+}  // namespace
 
 void UpdatePose() {
   Player.PoseTick += 1;
@@ -59,19 +56,18 @@ void UpdatePose() {
   }
 
   const PoseSheet sheet = SheetOf(Player.Pose);
-  if (sheet.frames == nullptr || Player.PoseFrame <= sheet.lastFrame)
-    return;
+  if (sheet.frames == nullptr || Player.PoseFrame <= sheet.lastFrame) return;
   switch (Player.Pose) {
-  case POSE_WALK:
-  case POSE_READY:
-    break;
-  case POSE_SLASH:
-  case POSE_SPECIAL:
-    Player.Pose = Scene == SCENE_BOSS ? POSE_READY : POSE_WALK;
-    break;
-  case POSE_GUARD:
-    Player.Pose = POSE_READY;
-    break;
+    case POSE_WALK:
+    case POSE_READY:
+      break;
+    case POSE_SLASH:
+    case POSE_SPECIAL:
+      Player.Pose = Scene == SCENE_BOSS ? POSE_READY : POSE_WALK;
+      break;
+    case POSE_GUARD:
+      Player.Pose = POSE_READY;
+      break;
   }
   Player.PoseFrame = 0;
 }
@@ -104,16 +100,16 @@ void DrawPlayerStatus() {
 void DrawPortrait() {
   int face = 0;
   switch (Player.Pose) {
-  case POSE_SLASH:
-  case POSE_GUARD:
-    face = 2;
-    break;
-  case POSE_SPECIAL:
-    face = 3;
-    break;
-  default:
-    face = 0;
-    break;
+    case POSE_SLASH:
+    case POSE_GUARD:
+      face = 2;
+      break;
+    case POSE_SPECIAL:
+      face = 3;
+      break;
+    default:
+      face = 0;
+      break;
   }
   DrawImage(528, 368, PortraitFrames[face], 1);
 }

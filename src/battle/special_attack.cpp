@@ -33,7 +33,7 @@ void UpdateFireWave() {
       Player.Pose = POSE_SPECIAL;
       Player.PoseFrame = 0;
     }
-    return; // a new wave first moves on the next frame
+    return;  // a new wave first moves on the next frame
   }
 
   DrawImage(FireWave.X, FireWave.Y, FireWaveFrames[FireWave.Frame / 2], 1);
@@ -47,8 +47,7 @@ void UpdateFireWave() {
 
   // One enemy a frame: a crowd behind the edge falls over several frames.
   const int target = FirstEnemyBehindWave();
-  if (target < 0)
-    return;
+  if (target < 0) return;
   Enemy &enemy = Enemies[target];
   PlaySoundHandle(HitVoice, 1, 1);
   enemy.Vx = -15 - RandomUpTo(10);
@@ -62,12 +61,10 @@ void UpdateFireWave() {
 }
 
 void BurstOnBoss() {
-  if (KeysNow[KEY_SPACE] != 2 || Player.Gauge < kSpecialCost)
-    return;
+  if (KeysNow[KEY_SPACE] != 2 || Player.Gauge < kSpecialCost) return;
   // No free burst means no special at all: the gauge is kept.
   const int slot = FindFreeBurstEffect();
-  if (slot == NONE_FREE)
-    return;
+  if (slot == NONE_FREE) return;
 
   Boss &boss = Bosses[Stage];
   boss.Hp -= 1000;
@@ -97,8 +94,7 @@ void BurstOnBoss() {
 // 49 frames: the first 24 images for two frames each, the last for one.
 void DrawBursts() {
   for (BurstEffect &burst : BurstEffects) {
-    if (burst.Active != 1)
-      continue;
+    if (burst.Active != 1) continue;
     DrawImage(burst.X, burst.Y, BurstFrames[burst.Frame / 2], 1);
     burst.Frame += 1;
     if (burst.Frame > 48) {
@@ -108,7 +104,7 @@ void DrawBursts() {
   }
 }
 
-} // namespace
+}  // namespace
 
 void UpdateSpecial() {
   if (Scene == SCENE_MARCH) {

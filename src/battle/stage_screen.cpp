@@ -18,8 +18,7 @@ void DrawBackdrop() {
   // stands still.
   if (Scene == SCENE_MARCH) {
     GroundScroll -= 2;
-    if (GroundScroll <= -32)
-      GroundScroll = 0;
+    if (GroundScroll <= -32) GroundScroll = 0;
   }
 }
 
@@ -50,6 +49,5 @@ void UpdateMarchScene() {
   DrawTextFormat(270, 255, NearBlack, "%d", Player.Gauge);
 
   // Acts while held, not only on the frame it goes down.
-  if (KeysNow[KEY_ESCAPE] != 0)
-    ReturnToTitle();
+  if (KeysNow[KEY_ESCAPE] != 0) ReturnToTitle();
 }

@@ -10,16 +10,13 @@ namespace {
 // keep the conversion of its far-away position defined.
 int ScreenCoordinate(double value) {
   constexpr double kLimit = 1 << 30;
-  if (std::isnan(value))
-    return 0;
-  if (value > kLimit)
-    return static_cast<int>(kLimit);
-  if (value < -kLimit)
-    return static_cast<int>(-kLimit);
+  if (std::isnan(value)) return 0;
+  if (value > kLimit) return static_cast<int>(kLimit);
+  if (value < -kLimit) return static_cast<int>(-kLimit);
   return static_cast<int>(value);
 }
 
-} // namespace
+}  // namespace
 
 void SpawnShake(int m) {
   // Both offsets are drawn even when no particle is free, so the sequence of
@@ -27,8 +24,7 @@ void SpawnShake(int m) {
   const int a = RandomUpTo(2 * m) - m;
   const int b = RandomUpTo(2 * m) - m;
   const int slot = FindFreeShakeParticle();
-  if (slot == NONE_FREE)
-    return;
+  if (slot == NONE_FREE) return;
   ShakeParticle &particle = ShakeParticles[slot];
   particle.Active = 1;
   particle.Time = -20.0;
@@ -40,8 +36,7 @@ void SpawnShake(int m) {
 // over forty updates.
 void UpdateShake() {
   for (ShakeParticle &particle : ShakeParticles) {
-    if (particle.Active != 1)
-      continue;
+    if (particle.Active != 1) continue;
     particle.Time += 1.0;
     particle.Dx = particle.Kx * particle.Time * particle.Time;
     particle.Dy = particle.Ky * particle.Time * particle.Time;
@@ -58,8 +53,7 @@ void DrawBoss() {
   double sx = 0.0;
   double sy = 0.0;
   for (const ShakeParticle &particle : ShakeParticles) {
-    if (particle.Active != 1)
-      continue;
+    if (particle.Active != 1) continue;
     sx += particle.Dx;
     sy += particle.Dy;
   }
