@@ -53,10 +53,8 @@ constexpr int kGroupGap = 5;
 // Most groups are small or middling; one in ten is a crowd.
 int DrawGroupSize() {
   const int r = RandomUpTo(10000);
-  if (r < 3000)
-    return RandomUpTo(2) + 1;
-  if (r < 9000)
-    return RandomUpTo(3) + 3;
+  if (r < 3000) return RandomUpTo(2) + 1;
+  if (r < 9000) return RandomUpTo(3) + 3;
   return RandomUpTo(4) + 6;
 }
 
@@ -73,12 +71,11 @@ void ResetPlayer() {
   Player.Kills = 0;
 }
 
-} // namespace
+}  // namespace
 
 void StartStage(int item) {
   // Only the menu's four stage items start a stage.
-  if (item < 1 || item > 4)
-    return;
+  if (item < 1 || item > 4) return;
   const int stage = item - 1;
 
   ResetPlayer();
@@ -102,10 +99,8 @@ void StartStage(int item) {
 
   Scene = SCENE_MARCH;
   Stage = stage;
-  for (BurstEffect &burst : BurstEffects)
-    burst.Active = 0;
-  for (SlashEffect &slash : SlashEffects)
-    slash.Active = 0;
+  for (BurstEffect &burst : BurstEffects) burst.Active = 0;
+  for (SlashEffect &slash : SlashEffects) slash.Active = 0;
   PickTarget();
   GenerateStage();
 }
@@ -119,8 +114,7 @@ void GenerateStage() {
   // Every size is drawn before any picture, so the line's shape and its
   // pictures come from separate stretches of the random sequence.
   int sizes[ENEMY_COUNT];
-  for (int &size : sizes)
-    size = DrawGroupSize();
+  for (int &size : sizes) size = DrawGroupSize();
 
   // A picture whose size cannot be read leaves w and h as the previous group
   // had them.

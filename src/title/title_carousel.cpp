@@ -16,7 +16,7 @@ constexpr int kItems = 13;
 constexpr double kRadius = 240.0;
 // Model height of the ring's floor: every enemy's bottom edge stands on it.
 constexpr int kFloor = 52;
-// One full turn in 300 frames, clockwise seen from above.
+// One full turn in 300 frames; the front of the ring moves to the left.
 constexpr double kStep = -0.020943951026666668;
 // Distance of the eye from the ring's centre plane, in model units.
 constexpr double kEye = 1000.0;
@@ -25,7 +25,7 @@ bool IsCentreFigure(const CarouselItem &item) {
   return item.Picture == ReadyFrames;
 }
 
-} // namespace
+}  // namespace
 
 void InitCarousel() {
   for (int i = 0; i < kRingItems; ++i) {
@@ -47,8 +47,7 @@ void RotateCarousel() {
   const double c = std::cos(kStep);
   const double s = std::sin(kStep);
   for (CarouselItem &item : CarouselModel) {
-    if (IsCentreFigure(item))
-      continue;
+    if (IsCentreFigure(item)) continue;
     const double x = item.X * c - item.Z * s;
     const double z = item.X * s + item.Z * c;
     item.X = x;
@@ -89,8 +88,7 @@ void DrawCarousel() {
   if (CarouselTick > 9) {
     CarouselTick = 0;
     CarouselFrame += 1;
-    if (CarouselFrame >= 16)
-      CarouselFrame = 0;
+    if (CarouselFrame >= 16) CarouselFrame = 0;
   }
   for (const CarouselItem &item : CarouselView) {
     const int cx = static_cast<int>(item.X) + 320;

@@ -69,18 +69,16 @@ void DrawCentredLine(int y, const char *text, int length, int colour) {
 // Counts the frames a key has been down. Saturates rather than overflow when
 // the key is held together with its opposite, which never resets it.
 int CountHeld(int held, int key) {
-  if (KeysNow[key] == 0)
-    return 0;
+  if (KeysNow[key] == 0) return 0;
   return held < INT_MAX ? held + 1 : held;
 }
 
-} // namespace
+}  // namespace
 
 void DrawMenuItems(int x) {
   for (int index = 0; index < kMenuItems; ++index) {
     const char *label = kLabels[index];
-    if (index == kRingItem)
-      label = RingFlag == 1 ? "RING ON" : "RING OFF";
+    if (index == kRingItem) label = RingFlag == 1 ? "RING ON" : "RING OFF";
     const int colour = index == Cursor ? Orange : White;
     DrawTextWithFont(x, 270 + 25 * index, label, colour, SmallFont, 0, 0);
   }
@@ -90,20 +88,16 @@ void MoveMenuCursor() {
   HoldUp = CountHeld(HoldUp, KEY_I);
   HoldDown = CountHeld(HoldDown, KEY_K);
   if ((KeysNow[KEY_I] == 2 || HoldUp > kRepeatAfter) && KeysNow[KEY_K] == 0) {
-    if (HoldUp > kRepeatAfter)
-      HoldUp = kRepeatRestart;
+    if (HoldUp > kRepeatAfter) HoldUp = kRepeatRestart;
     Cursor -= 1;
     PlaySoundHandle(SwitchSound, 1, 1);
-    if (Cursor < 0)
-      Cursor = kMenuItems - 1;
+    if (Cursor < 0) Cursor = kMenuItems - 1;
   }
   if ((KeysNow[KEY_K] == 2 || HoldDown > kRepeatAfter) && KeysNow[KEY_I] == 0) {
-    if (HoldDown > kRepeatAfter)
-      HoldDown = kRepeatRestart;
+    if (HoldDown > kRepeatAfter) HoldDown = kRepeatRestart;
     Cursor += 1;
     PlaySoundHandle(SwitchSound, 1, 1);
-    if (Cursor > kMenuItems - 1)
-      Cursor = 0;
+    if (Cursor > kMenuItems - 1) Cursor = 0;
   }
 }
 
