@@ -1,0 +1,390 @@
+// graphgen OUTDIR: draws every picture the game loads into OUTDIR/Graph/ and
+// a review sheet into OUTDIR/../contact-sheet.png.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphgen.h"
+
+namespace gg {
+namespace {
+
+template <int N>
+void EnemyPainter(cairo_t* cr, int) {
+  PaintEnemy(cr, N);
+}
+template <int N>
+void BossPainter(cairo_t* cr, int) {
+  PaintBoss(cr, N);
+}
+
+Picture Single(const char* file, Kind kind, int w, int h, CellPainter p,
+               bool text = false) {
+  return {file, kind, 1, 1, w, h, 1, p, text};
+}
+Picture Sheet(const char* file, Kind kind, int across, int down, int cw, int ch,
+              int cells, CellPainter p) {
+  return {file, kind, across, down, cw, ch, cells, p, false};
+}
+Picture Enemy(const char* file, int n, CellPainter p) {
+  CreatureSize s = EnemySize(n);
+  return Single(file, Kind::kBlackBmp, s.w, s.h, p);
+}
+Picture Boss(const char* file, int n, CellPainter p) {
+  CreatureSize s = BossSize(n);
+  return Single(file, Kind::kBlackBmp, s.w, s.h, p);
+}
+
+}  // namespace
+
+const std::vector<Picture>& Catalogue() {
+  static const std::vector<Picture> pictures = {
+      Single("title.jpg", Kind::kOpaqueJpg, 640, 480, PaintTitle),
+      Single("bg0.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop0),
+      Single("bg1.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop1),
+      Single("bg2.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop2),
+      Single("bg3.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop3),
+      Single("ending.jpg", Kind::kOpaqueJpg, 640, 480, PaintEnding),
+      Single("chip0.png", Kind::kOpaquePng, 32, 16, PaintGroundTile),
+      Sheet("face.png", Kind::kAlphaPng, 5, 1, 96, 96, 5, PaintFace),
+      Sheet("animation_fire005.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
+            PaintFireWave),
+      Sheet("animation_explosion004.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
+            PaintBurst),
+      Sheet("animation_fire002.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
+            PaintEnemyBlast),
+      Sheet("animation_weapon008rapier.png", Kind::kAlphaPng, 5, 4, 192, 192,
+            20, PaintRapier),
+      Sheet("animation_weapon004rance.png", Kind::kAlphaPng, 5, 1, 192, 192, 5,
+            PaintLance),
+      Sheet("animation_thunder006.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
+            PaintThunder),
+      Sheet("animation_weapon005spear.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
+            PaintSpear),
+      Sheet("animation_fire004.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
+            PaintFlame),
+      Sheet("ready.png", Kind::kPoseSheet, 4, 4, 128, 144, 16, PaintReady),
+      Sheet("walk_front.png", Kind::kPoseSheet, 4, 3, 128, 144, 12, PaintWalk),
+      Sheet("stand_punch_middle.png", Kind::kPoseSheet, 4, 3, 192, 144, 10,
+            PaintSlash),
+      Sheet("stand_punch_high.png", Kind::kPoseSheet, 3, 4, 192, 144, 12,
+            PaintHighStrike),
+      Sheet("stand_gard.png", Kind::kPoseSheet, 4, 1, 128, 144, 4, PaintGuard),
+      Enemy("enemy00.bmp", 0, EnemyPainter<0>),
+      Enemy("enemy01.bmp", 1, EnemyPainter<1>),
+      Enemy("enemy02.bmp", 2, EnemyPainter<2>),
+      Enemy("enemy03.bmp", 3, EnemyPainter<3>),
+      Enemy("enemy04.bmp", 4, EnemyPainter<4>),
+      Enemy("enemy05.bmp", 5, EnemyPainter<5>),
+      Enemy("enemy06.bmp", 6, EnemyPainter<6>),
+      Enemy("enemy07.bmp", 7, EnemyPainter<7>),
+      Enemy("enemy08.bmp", 8, EnemyPainter<8>),
+      Enemy("enemy09.bmp", 9, EnemyPainter<9>),
+      Enemy("enemy10.bmp", 10, EnemyPainter<10>),
+      Enemy("enemy11.bmp", 11, EnemyPainter<11>),
+      Boss("boss00.bmp", 0, BossPainter<0>),
+      Boss("boss01.bmp", 1, BossPainter<1>),
+      Boss("boss02.bmp", 2, BossPainter<2>),
+      Boss("boss03.bmp", 3, BossPainter<3>),
+      Single("Keyboard0.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard0,
+             true),
+      Single("Keyboard1.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard1,
+             true),
+      Single("Keyboard2.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard2,
+             true),
+      Single("Keyboard3.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard3,
+             true),
+  };
+  return pictures;
+}
+
+namespace {
+
+// Renders every cell of a picture into one surface. Pose sheets get the key
+// colour everywhere first (unused cells too) and no anti-aliasing at all, so
+// that no pixel is a blend of the key and the figure.
+cairo_surface_t* Render(const Picture& p) {
+  int w = p.across * p.cellW, h = p.down * p.cellH;
+  bool pose = p.kind == Kind::kPoseSheet;
+  cairo_surface_t* s = cairo_image_surface_create(
+      pose ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  if (pose) {
+    cairo_set_source_rgb(cr, kPoseKeyR / 255.0, kPoseKeyG / 255.0,
+                         kPoseKeyB / 255.0);
+    cairo_paint(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  }
+  for (int i = 0; i < p.cells; ++i) {
+    cairo_save(cr);
+    cairo_translate(cr, (i % p.across) * p.cellW, (i / p.across) * p.cellH);
+    cairo_rectangle(cr, 0, 0, p.cellW, p.cellH);
+    cairo_clip(cr);
+    p.paint(cr, i);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  return s;
+}
+
+void FixPoseSheet(cairo_surface_t* s, const char* file, bool* ok) {
+  // Any colour within this distance of the key would read as a fringe.
+  const int kMinDistance = 48;
+  int w = cairo_image_surface_get_width(s),
+      h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  long bad = 0;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      int r = (row[x] >> 16) & 255, g = (row[x] >> 8) & 255, b = row[x] & 255;
+      row[x] |= 0xFF000000u;
+      if (r == kPoseKeyR && g == kPoseKeyG && b == kPoseKeyB) continue;
+      int d = std::abs(r - kPoseKeyR) + std::abs(g - kPoseKeyG) +
+              std::abs(b - kPoseKeyB);
+      if (d < kMinDistance) ++bad;
+    }
+  }
+  if (bad) {
+    std::fprintf(stderr, "graphgen: %s: %ld pixels close to the key colour\n",
+                 file, bad);
+    *ok = false;
+  }
+}
+
+// White is the key of the effect sheets and the portrait: no pixel may be
+// exactly white once un-premultiplied, and fully transparent pixels stay 0.
+void FixWhiteKeyed(cairo_surface_t* s) {
+  int w = cairo_image_surface_get_width(s),
+      h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = row[x] >> 24, r = (row[x] >> 16) & 255,
+               g = (row[x] >> 8) & 255, b = row[x] & 255;
+      if (a == 0) {
+        row[x] = 0;
+        continue;
+      }
+      // Un-premultiplied white: every channel equals alpha (or rounds to it).
+      if (r * 255 / a >= 254 && g * 255 / a >= 254 && b * 255 / a >= 254) {
+        b = a * 235 / 255;
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    }
+  }
+}
+
+// Black is the key of the keyboards: nearly transparent pixels vanish,
+// visible ones keep at least 1 in every channel.
+void FixBlackKeyedAlpha(cairo_surface_t* s) {
+  int w = cairo_image_surface_get_width(s),
+      h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = row[x] >> 24;
+      if (a < 8) {
+        row[x] = 0;
+        continue;
+      }
+      uint32_t c[3] = {(row[x] >> 16) & 255, (row[x] >> 8) & 255, row[x] & 255};
+      uint32_t least = (2 * a + 254) / 255;  // 2 once un-premultiplied
+      for (uint32_t& v : c)
+        if (v < least) v = least;
+      row[x] = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    }
+  }
+}
+
+// Enemies and bosses: drawn with soft edges on transparency, then laid on
+// the black key. Faint edge pixels become key; everything else gets its own
+// colour, never pure black. Pockets of background enclosed by the figure are
+// filled with the outline colour so that the key never shows inside it.
+void FlattenOnBlack(cairo_surface_t* s) {
+  int w = cairo_image_surface_get_width(s),
+      h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  auto at = [&](int x, int y) -> uint32_t& {
+    return reinterpret_cast<uint32_t*>(data + y * stride)[x];
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = at(x, y), a = v >> 24;
+      if (a < 100) {
+        at(x, y) = 0xFF000000u;
+        continue;
+      }
+      uint32_t c[3] = {(v >> 16) & 255, (v >> 8) & 255, v & 255};
+      for (uint32_t& k : c) {
+        k = k * 255 / a;
+        if (k > 255) k = 255;
+        if (k < 1) k = 1;
+      }
+      at(x, y) = 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
+    }
+  }
+  std::vector<unsigned char> outside(size_t(w) * h, 0);
+  std::vector<int> stack;
+  auto push = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    size_t i = size_t(y) * w + x;
+    if (outside[i] || (at(x, y) & 0xFFFFFF) != 0) return;
+    outside[i] = 1;
+    stack.push_back(int(i));
+  };
+  for (int x = 0; x < w; ++x) push(x, 0), push(x, h - 1);
+  for (int y = 0; y < h; ++y) push(0, y), push(w - 1, y);
+  while (!stack.empty()) {
+    int i = stack.back();
+    stack.pop_back();
+    int x = i % w, y = i / w;
+    push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((at(x, y) & 0xFFFFFF) == 0 && !outside[size_t(y) * w + x])
+        at(x, y) = 0xFF1A1420u;
+}
+
+SDL_Surface* ToRgb24(cairo_surface_t* s) {
+  int w = cairo_image_surface_get_width(s),
+      h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  SDL_Surface* out =
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!out) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    unsigned char* o =
+        static_cast<unsigned char*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < w; ++x) {
+      o[3 * x] = (row[x] >> 16) & 255;
+      o[3 * x + 1] = (row[x] >> 8) & 255;
+      o[3 * x + 2] = row[x] & 255;
+    }
+  }
+  return out;
+}
+
+bool Write(const Picture& p, cairo_surface_t* s, const std::string& path) {
+  switch (p.kind) {
+    case Kind::kOpaqueJpg: {
+      SDL_Surface* rgb = ToRgb24(s);
+      bool ok = rgb && IMG_SaveJPG(rgb, path.c_str(), 90) == 0;
+      SDL_FreeSurface(rgb);
+      return ok;
+    }
+    case Kind::kBlackBmp: {
+      SDL_Surface* rgb = ToRgb24(s);
+      bool ok = rgb && SDL_SaveBMP(rgb, path.c_str()) == 0;
+      SDL_FreeSurface(rgb);
+      return ok;
+    }
+    default:
+      return cairo_surface_write_to_png(s, path.c_str()) ==
+             CAIRO_STATUS_SUCCESS;
+  }
+}
+
+bool MakeDir(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  std::fprintf(stderr, "graphgen: cannot create %s: %s\n", path.c_str(),
+               std::strerror(errno));
+  return false;
+}
+
+}  // namespace
+}  // namespace gg
+
+int main(int argc, char** argv) {
+  using namespace gg;
+  if (argc != 2) {
+    std::fprintf(stderr,
+                 "usage: graphgen OUTDIR\n"
+                 "  writes OUTDIR/Graph/* and OUTDIR/../contact-sheet.png\n");
+    return 2;
+  }
+  std::string out = argv[1];
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  std::string graph = out + "/Graph";
+  if (!MakeDir(out) || !MakeDir(graph)) return 1;
+  if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0) {
+    std::fprintf(stderr, "graphgen: JPEG support missing: %s\n",
+                 IMG_GetError());
+    return 1;
+  }
+
+  const std::vector<Picture>& pictures = Catalogue();
+  std::vector<cairo_surface_t*> surfaces(pictures.size(), nullptr);
+  std::vector<char> ok(pictures.size(), 1);
+  auto job = [&](size_t i) {
+    const Picture& p = pictures[i];
+    cairo_surface_t* s = Render(p);
+    bool good = true;
+    switch (p.kind) {
+      case Kind::kPoseSheet:
+        FixPoseSheet(s, p.file, &good);
+        break;
+      case Kind::kAlphaPng:
+        FixWhiteKeyed(s);
+        break;
+      case Kind::kKeyedAlpha:
+        FixBlackKeyedAlpha(s);
+        break;
+      case Kind::kBlackBmp:
+        FlattenOnBlack(s);
+        break;
+      default:
+        break;
+    }
+    cairo_surface_mark_dirty(s);
+    if (!Write(p, s, graph + "/" + p.file)) {
+      std::fprintf(stderr, "graphgen: cannot write %s/%s\n", graph.c_str(),
+                   p.file);
+      good = false;
+    }
+    surfaces[i] = s;
+    ok[i] = good;
+  };
+
+  // Every picture is independent of the others, so any order of work gives
+  // the same files. Pictures with text go on this thread alone.
+  std::atomic<size_t> next{0};
+  unsigned n = std::thread::hardware_concurrency();
+  if (n == 0) n = 4;
+  if (n > 8) n = 8;
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < n; ++t) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < pictures.size();)
+        if (!pictures[i].usesText) job(i);
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (size_t i = 0; i < pictures.size(); ++i)
+    if (pictures[i].usesText) job(i);
+
+  WriteContactSheet(out + "/../contact-sheet.png", pictures, surfaces);
+  for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+  IMG_Quit();
+  for (char g : ok)
+    if (!g) return 1;
+  return 0;
+}
