@@ -1,0 +1,24 @@
+// Test-only views into the SDL2 backend: the back buffer, the text cache,
+// and the mixer's voices. The game never includes this.
+#pragma once
+
+#include <cstdint>
+
+// One pixel of the back buffer as R, G, B; false outside it or before start.
+bool ReadBackBufferPixel(int x, int y, unsigned char rgb[3]);
+// The whole back buffer as a PNG file.
+bool SaveBackBufferPng(const char* path);
+
+// How many strings have been rendered by the font renderer so far (cache
+// misses); a frame whose texts all hit the cache leaves it unchanged.
+std::uint64_t TextRenderCount();
+
+// Opens the (dummy) audio device even in a headless run, so tests can watch
+// the mixer. Takes effect at the next InitGameLibrary.
+void UseAudioWhenHeadlessForTesting(bool on);
+bool AudioOpenForTesting();
+// Voices of a sound that the mixer is playing now (-1 if silent or unknown).
+int SoundVoicesPlayingForTesting(int sound);
+// The voice the last play of a sound used (-1 if never played or unknown).
+int SoundLastVoiceForTesting(int sound);
+bool MusicPlayingForTesting();

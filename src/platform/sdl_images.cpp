@@ -1,0 +1,324 @@
+// Pictures: decoding with the key colour in force, sprite sheets, and the
+// drawing operations on the back buffer.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+namespace sorvelin_sdl {
+namespace {
+
+constexpr int kMaxPictureSide = 8192;
+// Coordinates far off the screen are pulled in so that no sum of a
+// coordinate and a size can overflow on the way through SDL.
+constexpr int kCoordinateLimit = 1 << 20;
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int ClampCoordinate(int v) {
+  return Clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+std::uint32_t ReadBig32(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+         (std::uint32_t(p[2]) << 8) | p[3];
+}
+int ReadLittle32(const unsigned char* p) {
+  return static_cast<int>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                          (std::uint32_t(p[2]) << 16) |
+                          (std::uint32_t(p[3]) << 24));
+}
+
+// The size a picture file declares, read from its header without decoding,
+// so that a corrupt or hostile header is refused before any memory is
+// committed. False when the size could not be read (the decoder decides).
+bool PeekPictureSize(std::FILE* f, long long& w, long long& h) {
+  unsigned char head[32];
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  static const unsigned char kPng[8] = {0x89, 'P',  'N',  'G',
+                                        0x0D, 0x0A, 0x1A, 0x0A};
+  if (n >= 24 && std::memcmp(head, kPng, 8) == 0) {
+    w = ReadBig32(head + 16);
+    h = ReadBig32(head + 20);
+    return true;
+  }
+  if (n >= 26 && head[0] == 'B' && head[1] == 'M') {
+    const int dib = ReadLittle32(head + 14);
+    if (dib == 12) {
+      w = head[18] | (head[19] << 8);
+      h = head[20] | (head[21] << 8);
+    } else {
+      w = ReadLittle32(head + 18);
+      h = ReadLittle32(head + 22);
+    }
+    if (w < 0) w = -w;
+    if (h < 0) h = -h;
+    return true;
+  }
+  if (n >= 4 && head[0] == 0xFF && head[1] == 0xD8) {
+    long pos = 2;
+    for (int segments = 0; segments < 4096; ++segments) {
+      unsigned char m[9];
+      if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(m, 1, 4, f) != 4)
+        return false;
+      if (m[0] != 0xFF) return false;
+      const int marker = m[1];
+      if (marker == 0xFF) {  // fill byte
+        ++pos;
+        continue;
+      }
+      const int length = (m[2] << 8) | m[3];
+      const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                         marker != 0xC8 && marker != 0xCC;
+      if (frame) {
+        if (std::fread(m + 4, 1, 5, f) != 5) return false;
+        h = (m[5] << 8) | m[6];
+        w = (m[7] << 8) | m[8];
+        return true;
+      }
+      if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
+      pos += 2 + length;
+    }
+  }
+  return false;
+}
+
+// Decodes a file into a new picture; -1 (and one logged line) on failure.
+int LoadPicture(const char* path) {
+  Backend& b = State();
+  if (!b.renderer || !path) return -1;
+  const std::string file = ResolvePath(path);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    Log("%s: cannot load picture: %s", path, std::strerror(errno));
+    return -1;
+  }
+  long long w = 0, h = 0;
+  const bool known = PeekPictureSize(f, w, h);
+  std::fclose(f);
+  if (known && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+    Log("%s: cannot load picture: %lldx%lld is larger than %dx%d", path, w, h,
+        kMaxPictureSide, kMaxPictureSide);
+    return -1;
+  }
+  SDL_Surface* decoded = IMG_Load(file.c_str());
+  if (!decoded) {
+    Log("%s: cannot load picture: %s", path, IMG_GetError());
+    return -1;
+  }
+  if (decoded->w > kMaxPictureSide || decoded->h > kMaxPictureSide) {
+    Log("%s: cannot load picture: %dx%d is larger than %dx%d", path, decoded->w,
+        decoded->h, kMaxPictureSide, kMaxPictureSide);
+    SDL_FreeSurface(decoded);
+    return -1;
+  }
+  SDL_Surface* argb =
+      SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(decoded);
+  if (!argb) {
+    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    return -1;
+  }
+  // The key in force now is baked in as alpha 0; drawing opaque ignores
+  // alpha, so the same texture serves both ways.
+  const Uint32 key = (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB;
+  SDL_LockSurface(argb);
+  for (int y = 0; y < argb->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) +
+                                            y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      if ((row[x] & 0x00FFFFFFu) == key) row[x] &= 0x00FFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(argb);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(b.renderer, argb);
+  Picture picture;
+  picture.width = argb->w;
+  picture.height = argb->h;
+  SDL_FreeSurface(argb);
+  if (!texture) {
+    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    return -1;
+  }
+  picture.texture = texture;
+  b.pictures.push_back(picture);
+  return static_cast<int>(b.pictures.size()) - 1;
+}
+
+int AddCell(int picture, const SDL_Rect& area) {
+  Backend& b = State();
+  ImageCell cell;
+  cell.picture = picture;
+  cell.area = area;
+  b.images.push_back(cell);
+  return static_cast<int>(b.images.size());
+}
+
+void DropPicture(int picture) {
+  Backend& b = State();
+  SDL_DestroyTexture(b.pictures[picture].texture);
+  b.pictures[picture].texture = nullptr;
+  if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
+}
+
+// The cell a handle names and its texture, or null.
+const ImageCell* Cell(int handle, SDL_Texture** texture) {
+  Backend& b = State();
+  if (!b.renderer || handle < 1 || handle > static_cast<int>(b.images.size()))
+    return nullptr;
+  const ImageCell& cell = b.images[handle - 1];
+  *texture = b.pictures[cell.picture].texture;
+  return *texture ? &cell : nullptr;
+}
+
+void Blend(SDL_Texture* texture, int transparent) {
+  SDL_SetTextureBlendMode(
+      texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
+
+}  // namespace
+
+void EndImages() {
+  Backend& b = State();
+  for (Picture& p : b.pictures) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  }
+  b.pictures.clear();
+  b.pictures.shrink_to_fit();
+  b.images.clear();
+  b.images.shrink_to_fit();
+}
+
+}  // namespace sorvelin_sdl
+
+using namespace sorvelin_sdl;
+
+int MakeColor(int r, int g, int b) {
+  return (Clamp(r, 0, 255) << 16) | (Clamp(g, 0, 255) << 8) | Clamp(b, 0, 255);
+}
+
+int SetKeyColor(int r, int g, int b) {
+  Backend& s = State();
+  s.keyR = Clamp(r, 0, 255);
+  s.keyG = Clamp(g, 0, 255);
+  s.keyB = Clamp(b, 0, 255);
+  return 0;
+}
+
+int LoadImageHandle(const char* path, int) {
+  const int picture = LoadPicture(path);
+  if (picture < 0) return -1;
+  const Picture& p = State().pictures[picture];
+  return AddCell(picture, SDL_Rect{0, 0, p.width, p.height});
+}
+
+int LoadImageSheet(const char* path, int count, int across, int, int cellWidth,
+                   int cellHeight, int* handles, int) {
+  if (!handles || count <= 0) return -1;
+  for (int i = 0; i < count; ++i) handles[i] = -1;
+  if (across <= 0 || cellWidth <= 0 || cellHeight <= 0) {
+    Log("%s: cannot cut sheet: cells of %dx%d, %d across", path ? path : "",
+        cellWidth, cellHeight, across);
+    return -1;
+  }
+  const int picture = LoadPicture(path);
+  if (picture < 0) return -1;
+  const Picture& p = State().pictures[picture];
+  for (int i = 0; i < count; ++i) {
+    const long long x = static_cast<long long>(i % across) * cellWidth;
+    const long long y = static_cast<long long>(i / across) * cellHeight;
+    if (x >= p.width || y >= p.height) {
+      Log("%s: cannot cut sheet: cell %d starts at (%lld, %lld), outside the "
+          "%dx%d picture",
+          path, i, x, y, p.width, p.height);
+      DropPicture(picture);
+      return -1;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const int x = (i % across) * cellWidth;
+    const int y = (i / across) * cellHeight;
+    SDL_Rect area{x, y, std::min(cellWidth, p.width - x),
+                  std::min(cellHeight, p.height - y)};
+    handles[i] = AddCell(picture, area);
+  }
+  return 0;
+}
+
+int QueryImageSize(int image, int* width, int* height) {
+  SDL_Texture* texture = nullptr;
+  const ImageCell* cell = Cell(image, &texture);
+  if (!cell) return -1;
+  if (width) *width = cell->area.w;
+  if (height) *height = cell->area.h;
+  return 0;
+}
+
+int DrawImage(int x, int y, int image, int transparent) {
+  SDL_Texture* texture = nullptr;
+  const ImageCell* cell = Cell(image, &texture);
+  if (!cell) return -1;
+  Blend(texture, transparent);
+  const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
+                    cell->area.h};
+  return SDL_RenderCopy(State().renderer, texture, &cell->area, &to) == 0 ? 0
+                                                                          : -1;
+}
+
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
+                       int transparent) {
+  SDL_Texture* texture = nullptr;
+  const ImageCell* cell = Cell(image, &texture);
+  if (!cell) return -1;
+  x1 = ClampCoordinate(x1);
+  x2 = ClampCoordinate(x2);
+  y1 = ClampCoordinate(y1);
+  y2 = ClampCoordinate(y2);
+  if (x1 == x2 || y1 == y2) return 0;
+  Blend(texture, transparent);
+  const SDL_Rect to{std::min(x1, x2), std::min(y1, y2),
+                    x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
+  int flip = SDL_FLIP_NONE;
+  if (x2 < x1) flip |= SDL_FLIP_HORIZONTAL;
+  if (y2 < y1) flip |= SDL_FLIP_VERTICAL;
+  const int result =
+      flip == SDL_FLIP_NONE
+          ? SDL_RenderCopy(State().renderer, texture, &cell->area, &to)
+          : SDL_RenderCopyEx(State().renderer, texture, &cell->area, &to, 0.0,
+                             nullptr, static_cast<SDL_RendererFlip>(flip));
+  return result == 0 ? 0 : -1;
+}
+
+int DrawImageMirrored(int x, int y, int image, int transparent) {
+  SDL_Texture* texture = nullptr;
+  const ImageCell* cell = Cell(image, &texture);
+  if (!cell) return -1;
+  Blend(texture, transparent);
+  const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
+                    cell->area.h};
+  return SDL_RenderCopyEx(State().renderer, texture, &cell->area, &to, 0.0,
+                          nullptr, SDL_FLIP_HORIZONTAL) == 0
+             ? 0
+             : -1;
+}
+
+int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
+  Backend& b = State();
+  if (!b.renderer) return -1;
+  x1 = ClampCoordinate(x1);
+  x2 = ClampCoordinate(x2);
+  y1 = ClampCoordinate(y1);
+  y2 = ClampCoordinate(y2);
+  if (x1 == x2 || y1 == y2) return 0;
+  const SDL_Rect area{std::min(x1, x2), std::min(y1, y2),
+                      x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(b.renderer, (colour >> 16) & 0xFF,
+                         (colour >> 8) & 0xFF, colour & 0xFF, 255);
+  const int result = filled ? SDL_RenderFillRect(b.renderer, &area)
+                            : SDL_RenderDrawRect(b.renderer, &area);
+  return result == 0 ? 0 : -1;
+}

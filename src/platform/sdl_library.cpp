@@ -1,0 +1,351 @@
+// Start-up and shutdown of the SDL2 backend: options, window, renderer,
+// the one-copy lock, the start-up question, time and chance.
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+namespace sorvelin_sdl {
+
+Backend& State() {
+  static Backend backend;
+  return backend;
+}
+
+void Log(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stderr, "sorvelin: %s\n", line);
+}
+
+std::string ResolvePath(const char* path) {
+  const std::string& root = State().options.assetRoot;
+  if (root.empty() || std::strncmp(path, "./", 2) != 0) return path;
+  std::string full = root;
+  if (full.back() != '/') full += '/';
+  full += path + 2;
+  return full;
+}
+
+namespace {
+
+bool MakeDirectories(const std::string& path) {
+  std::string partial;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 &&
+          errno != EEXIST) {
+        return false;
+      }
+    }
+    if (i < path.size()) partial += path[i];
+  }
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The lock file is named after the window title, so two builds of the game
+// under one title exclude each other, as their windows would.
+bool TakeOneCopyLock() {
+  Backend& b = State();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
+  std::string name;
+  for (char c : b.titleUtf8) name += (c == '/' || c == '\0') ? '_' : c;
+  const std::string path = dir + "/" + name + ".lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Log("cannot open the lock file %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      Log("another copy of the game is already running (lock %s)",
+          path.c_str());
+    } else {
+      Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
+    }
+    close(fd);
+    return false;
+  }
+  b.lockFd = fd;
+  return true;
+}
+
+bool SoftwareOnlyVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "offscreen") == 0);
+}
+
+bool OpenWindow() {
+  Backend& b = State();
+  b.fullscreen = !b.windowed;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (b.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  b.window = SDL_CreateWindow(b.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                              kScreenHeight, flags);
+  if (!b.window) {
+    Log("cannot open the window: %s", SDL_GetError());
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SoftwareOnlyVideo()) {
+    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    b.vsync = false;
+  } else {
+    // Vsync only paces right on a 60 Hz display; elsewhere the timer does.
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(b.window);
+    b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
+              mode.refresh_rate == 60;
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (b.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
+    if (!b.renderer) {
+      b.vsync = false;
+      b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!b.renderer) {
+    Log("cannot create a renderer: %s", SDL_GetError());
+    return false;
+  }
+  b.backTexture =
+      SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888,
+                        SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
+  if (!b.backTexture) {
+    Log("cannot create the back buffer: %s", SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(b.backTexture, SDL_BLENDMODE_NONE);
+  SDL_RenderSetLogicalSize(b.renderer, kScreenWidth, kScreenHeight);
+  SDL_SetRenderTarget(b.renderer, b.backTexture);
+  SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  return true;
+}
+
+bool OpenHeadlessBuffer() {
+  Backend& b = State();
+  b.headlessSurface = SDL_CreateRGBSurfaceWithFormat(
+      0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
+  if (!b.headlessSurface) {
+    Log("cannot create the back buffer: %s", SDL_GetError());
+    return false;
+  }
+  b.renderer = SDL_CreateSoftwareRenderer(b.headlessSurface);
+  if (!b.renderer) {
+    Log("cannot create a renderer: %s", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void Teardown() {
+  Backend& b = State();
+  EndKeyboard();
+  EndAudio();
+  EndText();
+  EndImages();
+  if (b.captureSurface) SDL_FreeSurface(b.captureSurface);
+  b.captureSurface = nullptr;
+  if (b.backTexture) SDL_DestroyTexture(b.backTexture);
+  b.backTexture = nullptr;
+  if (b.renderer) SDL_DestroyRenderer(b.renderer);
+  b.renderer = nullptr;
+  if (b.headlessSurface) SDL_FreeSurface(b.headlessSurface);
+  b.headlessSurface = nullptr;
+  if (b.window) SDL_DestroyWindow(b.window);
+  b.window = nullptr;
+  if (b.ttfUp) TTF_Quit();
+  b.ttfUp = false;
+  if (b.imgUp) IMG_Quit();
+  b.imgUp = false;
+  if (b.sdlUp) SDL_Quit();
+  b.sdlUp = false;
+  if (b.lockFd >= 0) close(b.lockFd);
+  b.lockFd = -1;
+  b.initialised = false;
+  b.closed = false;
+  b.minimised = false;
+  b.unfocused = false;
+}
+
+}  // namespace
+}  // namespace sorvelin_sdl
+
+using namespace sorvelin_sdl;
+
+void ConfigurePlatform(const PlatformOptions& options) {
+  State().options = options;
+  State().configured = true;
+}
+
+std::uint32_t PresentedFrameCount() { return State().presented; }
+
+int SetWindowTitle(const char* text) {
+  if (!text) return -1;
+  char utf8[512];
+  if (!Cp932ToUtf8(text, std::strlen(text), utf8, sizeof utf8)) return -1;
+  Backend& b = State();
+  b.titleUtf8 = utf8;
+  if (b.window) SDL_SetWindowTitle(b.window, utf8);
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  Backend& b = State();
+  if (b.initialised) return -1;  // the mode is fixed once the window is open
+  b.windowed = windowed != 0;
+  return 0;
+}
+
+int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
+  Backend& b = State();
+  if (b.options.startupAnswer == IDYES || b.options.startupAnswer == IDNO) {
+    return b.options.startupAnswer;
+  }
+  if (b.options.headless) return 0;
+  char body[1024] = "";
+  char title[256] = "";
+  if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);
+  if (caption) Cp932ToUtf8(caption, std::strlen(caption), title, sizeof title);
+  const SDL_MessageBoxButtonData buttons[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"},
+      {0, IDNO, "いいえ"},
+  };
+  SDL_MessageBoxData data{};
+  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  data.title = title;
+  data.message = body;
+  data.numbuttons = 2;
+  data.buttons = buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+  return (pressed == IDYES || pressed == IDNO) ? pressed : 0;
+}
+
+int InitGameLibrary() {
+  Backend& b = State();
+  if (b.initialised) return 0;
+  const PlatformOptions& o = b.options;
+
+  b.script = KeyScript();
+  b.scriptNext = 0;
+  if (!o.keySource && !o.keysFile.empty()) {
+    std::string error;
+    if (!LoadKeyScript(o.keysFile, b.script, error)) {
+      Log("%s", error.c_str());
+      return -1;
+    }
+  }
+
+  if (!o.headless && !TakeOneCopyLock()) return -1;
+  const Uint32 systems =
+      o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER)
+                 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  if (SDL_Init(systems) != 0) {
+    if (o.headless) {
+      Log("cannot start SDL: %s", SDL_GetError());
+    } else {
+      Log("cannot open a display (%s); is DISPLAY set? --headless runs "
+          "without one",
+          SDL_GetError());
+    }
+    Teardown();
+    return -1;
+  }
+  b.sdlUp = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  b.imgUp = true;
+  if (TTF_Init() != 0) {
+    Log("cannot start the font renderer: %s", SDL_GetError());
+    Teardown();
+    return -1;
+  }
+  b.ttfUp = true;
+
+  if (!(o.headless ? OpenHeadlessBuffer() : OpenWindow())) {
+    Teardown();
+    return -1;
+  }
+  SDL_StopTextInput();
+
+  if (!o.captureDir.empty()) {
+    if (!MakeDirectories(o.captureDir)) {
+      Log("cannot create the capture folder %s: %s", o.captureDir.c_str(),
+          std::strerror(errno));
+      Teardown();
+      return -1;
+    }
+    b.captureSurface = SDL_CreateRGBSurfaceWithFormat(
+        0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24);
+  }
+
+  if (o.haveSeed) {
+    b.seedUsed = o.seed;
+  } else if (b.script.haveSeed) {
+    b.seedUsed = b.script.seed;
+  } else {
+    b.seedUsed = static_cast<std::uint32_t>(MillisecondCount());
+  }
+  b.random.seed(b.seedUsed);
+
+  b.pictures.reserve(1024);
+  b.images.reserve(4096);
+  b.fonts.reserve(64);
+  b.sounds.reserve(256);
+  b.presented = 0;
+  b.closed = false;
+  b.initialised = true;
+
+  if (!StartKeyboard()) {
+    Teardown();
+    return -1;
+  }
+  StartText();
+  StartAudio();
+  ClearDrawTarget();
+  ResetPacing();
+  return 0;
+}
+
+int SetScreenMode(int width, int height, int, int) {
+  // The game's screen is always 640x480; other sizes are refused.
+  if (!State().initialised) return -1;
+  return (width == kScreenWidth && height == kScreenHeight) ? 0 : -1;
+}
+
+int SetDrawTarget(int screen) {
+  if (!State().initialised) return -1;
+  return screen == BACK_BUFFER ? 0 : -1;
+}
+
+int EndGameLibrary() {
+  Backend& b = State();
+  if (!b.initialised) return -1;
+  Teardown();
+  return 0;
+}
+
+int MillisecondCount() {
+  return static_cast<int>(SDL_GetTicks() & 0x7FFFFFFFu);
+}
+
+int RandomUpTo(int n) {
+  const std::uint64_t r = State().random();
+  if (n < 0) return 0;
+  return static_cast<int>((r * (static_cast<std::uint64_t>(n) + 1)) >> 32);
+}

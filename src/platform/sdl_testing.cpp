@@ -1,0 +1,38 @@
+// Read-back of the back buffer for tests.
+#include <SDL_image.h>
+
+#include "platform/platform_testing.h"
+#include "platform/sdl_backend.h"
+
+using namespace sorvelin_sdl;
+
+bool ReadBackBufferPixel(int x, int y, unsigned char rgb[3]) {
+  Backend& b = State();
+  if (!b.renderer || x < 0 || y < 0 || x >= kScreenWidth ||
+      y >= kScreenHeight) {
+    return false;
+  }
+  SDL_Rect one{x, y, 1, 1};
+  unsigned char pixel[4] = {};
+  if (SDL_RenderReadPixels(b.renderer, &one, SDL_PIXELFORMAT_RGB24, pixel, 4) !=
+      0) {
+    return false;
+  }
+  rgb[0] = pixel[0];
+  rgb[1] = pixel[1];
+  rgb[2] = pixel[2];
+  return true;
+}
+
+bool SaveBackBufferPng(const char* path) {
+  Backend& b = State();
+  if (!b.renderer || !path) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+      0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(b.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
+                                 s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, path) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}

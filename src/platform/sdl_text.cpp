@@ -1,0 +1,478 @@
+// Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
+// and anti-aliased rendering, and a cache of rendered strings.
+#include <fontconfig/fontconfig.h>
+#include <iconv.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+#include "platform/sdl_backend.h"
+
+namespace sorvelin_sdl {
+namespace {
+
+// UTF-8 spellings of the Windows faces the game names.
+const char kMincho[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D";
+const char kGothic[] =
+    "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+const char kMinchoWord[] = "\xE6\x98\x8E\xE6\x9C\x9D";  // the word "mincho"
+const char kGothicWord[] =
+    "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // "gothic"
+
+constexpr int kCacheEntries = 256;
+constexpr int kMaxCachedText = 256;
+constexpr int kUtf8Buffer = 4096;
+
+struct CachedText {
+  SDL_Texture* texture = nullptr;
+  std::uint32_t hash = 0;
+  int font = -1;
+  int colour = 0;
+  int edge = 0;
+  int length = 0;
+  char text[kMaxCachedText];
+  int width = 0;
+  int height = 0;
+  int offset = 0;  // the outline reaches this far left of and above (x, y)
+  std::uint64_t lastUsed = 0;
+};
+
+CachedText gCache[kCacheEntries];
+std::uint64_t gCacheClock = 0;
+std::uint64_t gTextRenders = 0;
+iconv_t gIconv = reinterpret_cast<iconv_t>(-1);
+bool gFontconfigUp = false;
+bool gWarnedNoJapanese = false;
+bool gWarnedNoFont = false;
+
+struct FaceFile {
+  std::string face;
+  std::string file;
+};
+std::vector<FaceFile> gFaceFiles;
+
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Asks fontconfig for a family with Japanese coverage; empty if none.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+  japanese = false;
+  if (!gFontconfigUp) gFontconfigUp = FcInit();
+  if (!gFontconfigUp) return std::string();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return std::string();
+  std::string file;
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
+    file = reinterpret_cast<const char*>(value);
+  }
+  if (exactFamily) {
+    FcChar8* got = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &got) != FcResultMatch ||
+        strcasecmp(reinterpret_cast<const char*>(got), family) != 0) {
+      file.clear();
+    }
+  }
+  FcCharSet* chars = nullptr;
+  if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch) {
+    japanese = FcCharSetHasChar(chars, 0x3042) &&  // hiragana a
+               FcCharSetHasChar(chars, 0x65AC);    // the kanji of the title
+  }
+  FcPatternDestroy(match);
+  return file;
+}
+
+// The font file for a face named by the game (UTF-8).
+std::string FontFileFor(const std::string& face) {
+  for (const FaceFile& f : gFaceFiles) {
+    if (f.face == face) return f.file;
+  }
+  bool japanese = false;
+  std::string file;
+  const bool mincho = face == kMincho ||
+                      face.find(kMinchoWord) != std::string::npos ||
+                      strcasestr(face.c_str(), "mincho") != nullptr;
+  const bool gothic = face == kGothic ||
+                      face.find(kGothicWord) != std::string::npos ||
+                      strcasestr(face.c_str(), "gothic") != nullptr;
+  if (mincho) {
+    file = MatchFamily("serif", false, japanese);
+  } else if (gothic) {
+    file = MatchFamily("sans-serif", false, japanese);
+  } else if (!face.empty()) {
+    file = MatchFamily(face.c_str(), true, japanese);
+  }
+  if (file.empty() || !japanese) {
+    file = MatchFamily("sans-serif", false, japanese);
+  }
+  if (!japanese && !gWarnedNoJapanese) {
+    gWarnedNoJapanese = true;
+    Log("no Japanese font found (install fonts-ipafont-gothic and "
+        "fonts-ipafont-mincho); using %s",
+        file.empty() ? "nothing" : file.c_str());
+  }
+  gFaceFiles.push_back({face, file});
+  return file;
+}
+
+bool OpenFont(Font& font) {
+  font.face = TTF_OpenFont(font.file.c_str(), font.size);
+  if (!font.face) {
+    if (!gWarnedNoFont) {
+      gWarnedNoFont = true;
+      Log("cannot open font %s: %s", font.file.c_str(), TTF_GetError());
+    }
+    return false;
+  }
+  int style = TTF_STYLE_NORMAL;
+  if (font.thickness >= 7) style |= TTF_STYLE_BOLD;
+  TTF_SetFontStyle(font.face, style);
+  if (font.type & 1) {
+    font.outline = TTF_OpenFont(font.file.c_str(), font.size);
+    if (font.outline) {
+      TTF_SetFontStyle(font.outline, style);
+      TTF_SetFontOutline(font.outline, font.edge);
+    }
+  }
+  return true;
+}
+
+void CloseFont(Font& font) {
+  if (font.outline) TTF_CloseFont(font.outline);
+  if (font.face) TTF_CloseFont(font.face);
+  font.outline = nullptr;
+  font.face = nullptr;
+}
+
+const Font* FontAt(int index) {
+  Backend& b = State();
+  if (index < 0 || index >= static_cast<int>(b.fonts.size())) return nullptr;
+  const Font& f = b.fonts[index];
+  return f.face ? &f : nullptr;
+}
+
+std::uint32_t Hash(const char* text, int length, int font, int colour,
+                   int edge) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&h](std::uint32_t v) {
+    h ^= v;
+    h *= 16777619u;
+  };
+  for (int i = 0; i < length; ++i) mix(static_cast<unsigned char>(text[i]));
+  mix(static_cast<std::uint32_t>(font));
+  mix(static_cast<std::uint32_t>(colour));
+  mix(static_cast<std::uint32_t>(edge));
+  return h;
+}
+
+SDL_Color ColourOf(int colour) {
+  return SDL_Color{static_cast<Uint8>((colour >> 16) & 0xFF),
+                   static_cast<Uint8>((colour >> 8) & 0xFF),
+                   static_cast<Uint8>(colour & 0xFF), 255};
+}
+
+SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
+                        bool smooth) {
+  SDL_Surface* s = smooth ? TTF_RenderUTF8_Blended(face, utf8, ColourOf(colour))
+                          : TTF_RenderUTF8_Solid(face, utf8, ColourOf(colour));
+  if (!s) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return argb;
+}
+
+// Renders one string into a new texture.
+SDL_Texture* RenderText(const Font& font, const char* text, int length,
+                        int colour, int edge, int& width, int& height,
+                        int& offset) {
+  char utf8[kUtf8Buffer];
+  if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
+  ++gTextRenders;
+  const bool smooth = (font.type & 2) != 0;
+  SDL_Surface* body = RenderLine(font.face, utf8, colour, smooth);
+  if (!body) return nullptr;
+  offset = 0;
+  if (font.outline) {
+    SDL_Surface* rim = RenderLine(font.outline, utf8, edge, smooth);
+    if (rim) {
+      offset = font.edge;
+      SDL_SetSurfaceBlendMode(body, SDL_BLENDMODE_BLEND);
+      SDL_Rect at{offset, offset, body->w, body->h};
+      SDL_BlitSurface(body, nullptr, rim, &at);
+      SDL_FreeSurface(body);
+      body = rim;
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(State().renderer, body);
+  width = body->w;
+  height = body->h;
+  SDL_FreeSurface(body);
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
+                 int edgeColour) {
+  Backend& b = State();
+  const Font* font = FontAt(fontIndex);
+  if (!font || !text || !b.renderer) return -1;
+  const int length = WholeCharacterLength(text, 1 << 30);
+  if (length == 0) return 0;
+  const int edge = font->outline ? edgeColour : 0;
+  SDL_Rect to{x, y, 0, 0};
+  if (length > kMaxCachedText) {
+    int w = 0, h = 0, offset = 0;
+    SDL_Texture* t =
+        RenderText(*font, text, length, colour, edge, w, h, offset);
+    if (!t) return -1;
+    to = SDL_Rect{x - offset, y - offset, w, h};
+    SDL_RenderCopy(b.renderer, t, nullptr, &to);
+    SDL_DestroyTexture(t);
+    return 0;
+  }
+  const std::uint32_t hash = Hash(text, length, fontIndex, colour, edge);
+  CachedText* slot = nullptr;
+  CachedText* oldest = &gCache[0];
+  for (CachedText& c : gCache) {
+    if (c.texture && c.hash == hash && c.font == fontIndex &&
+        c.colour == colour && c.edge == edge && c.length == length &&
+        std::memcmp(c.text, text, length) == 0) {
+      slot = &c;
+      break;
+    }
+    if (!c.texture) {
+      if (oldest->texture) oldest = &c;
+    } else if (oldest->texture && c.lastUsed < oldest->lastUsed) {
+      oldest = &c;
+    }
+  }
+  if (!slot) {
+    slot = oldest;
+    if (slot->texture) SDL_DestroyTexture(slot->texture);
+    slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
+                               slot->height, slot->offset);
+    if (!slot->texture) return -1;
+    slot->hash = hash;
+    slot->font = fontIndex;
+    slot->colour = colour;
+    slot->edge = edge;
+    slot->length = length;
+    std::memcpy(slot->text, text, length);
+  }
+  slot->lastUsed = ++gCacheClock;
+  to = SDL_Rect{x - slot->offset, y - slot->offset, slot->width, slot->height};
+  return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
+}
+
+int MeasureWithFont(const char* text, int byteLength, int fontIndex) {
+  const Font* font = FontAt(fontIndex);
+  if (!font || !text) return -1;
+  const int length = WholeCharacterLength(text, byteLength);
+  if (length == 0) return 0;
+  char utf8[kUtf8Buffer];
+  if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return 0;
+  int width = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    Uint32 cp = *p++;
+    int more = 0;
+    if (cp >= 0xF0) {
+      cp &= 0x07;
+      more = 3;
+    } else if (cp >= 0xE0) {
+      cp &= 0x0F;
+      more = 2;
+    } else if (cp >= 0xC0) {
+      cp &= 0x1F;
+      more = 1;
+    }
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+      cp = (cp << 6) | (*p++ & 0x3F);
+    int advance = 0;
+    if (TTF_GlyphMetrics32(font->face, cp, nullptr, nullptr, nullptr, nullptr,
+                           &advance) == 0) {
+      width += advance;
+    }
+  }
+  return width;
+}
+
+int NewFont(const std::string& faceUtf8, int size, int thickness, int type,
+            int edge, bool italic) {
+  Backend& b = State();
+  Font font;
+  font.size = size > 0 ? size : 16;
+  font.thickness = thickness >= 0 ? thickness : 6;
+  font.type = type & 3;
+  font.edge = edge >= 1 ? edge : 1;
+  font.file = FontFileFor(faceUtf8);
+  if (font.file.empty() || !OpenFont(font)) return -1;
+  if (italic) {
+    TTF_SetFontStyle(font.face, TTF_GetFontStyle(font.face) | TTF_STYLE_ITALIC);
+    if (font.outline) {
+      TTF_SetFontStyle(font.outline,
+                       TTF_GetFontStyle(font.outline) | TTF_STYLE_ITALIC);
+    }
+  }
+  b.fonts.push_back(font);
+  return static_cast<int>(b.fonts.size()) - 1;
+}
+
+}  // namespace
+
+bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
+                 std::size_t outSize) {
+  if (outSize == 0) return false;
+  out[0] = '\0';
+  if (gIconv == reinterpret_cast<iconv_t>(-1)) {
+    gIconv = iconv_open("UTF-8", "CP932");
+    if (gIconv == reinterpret_cast<iconv_t>(-1)) return false;
+  }
+  iconv(gIconv, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(text);
+  std::size_t inLeft = length;
+  char* to = out;
+  std::size_t toLeft = outSize - 1;
+  while (inLeft > 0) {
+    if (iconv(gIconv, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1))
+      break;
+    if (errno == E2BIG) break;
+    // A byte that is not Shift-JIS shows as '?' rather than ending the text.
+    if (toLeft == 0) break;
+    *to++ = '?';
+    --toLeft;
+    ++in;
+    --inLeft;
+  }
+  *to = '\0';
+  return to != out;
+}
+
+void ConvertIconvEnd() {
+  if (gIconv != reinterpret_cast<iconv_t>(-1)) iconv_close(gIconv);
+  gIconv = reinterpret_cast<iconv_t>(-1);
+}
+
+int WholeCharacterLength(const char* text, int byteLength) {
+  int i = 0;
+  while (i < byteLength && text[i] != '\0') {
+    if (IsLeadByte(static_cast<unsigned char>(text[i]))) {
+      if (i + 1 >= byteLength || text[i + 1] == '\0') break;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return i;
+}
+
+void ResetTextCache() {
+  for (CachedText& c : gCache) {
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    c.texture = nullptr;
+    c.lastUsed = 0;
+  }
+}
+
+bool StartText() {
+  Backend& b = State();
+  b.fonts.clear();
+  // Element 0 is the default font; handles of created fonts start at 1.
+  Font placeholder;
+  b.fonts.push_back(placeholder);
+  const int made = NewFont(kGothic, 16, 6, b.defaultFontType, 1, false);
+  if (made < 0) return false;
+  b.fonts[0] = b.fonts[made];
+  b.fonts.pop_back();
+  return true;
+}
+
+void EndText() {
+  Backend& b = State();
+  ResetTextCache();
+  for (Font& f : b.fonts) CloseFont(f);
+  b.fonts.clear();
+  b.fonts.shrink_to_fit();
+  gFaceFiles.clear();
+  ConvertIconvEnd();
+}
+
+}  // namespace sorvelin_sdl
+
+using namespace sorvelin_sdl;
+
+std::uint64_t TextRenderCount() { return gTextRenders; }
+
+int CreateFontToHandle(const char* face, int size, int thickness, int type, int,
+                       int edgeSize, int italic, int) {
+  Backend& b = State();
+  if (!b.initialised || !face) return -1;
+  char utf8[256];
+  Cp932ToUtf8(face, std::strlen(face), utf8, sizeof utf8);
+  return NewFont(utf8, size, thickness, type, edgeSize, italic != 0);
+}
+
+int SetDefaultFontType(int type) {
+  Backend& b = State();
+  b.defaultFontType = type & 3;
+  if (!b.initialised || b.fonts.empty() || !b.fonts[0].face) return 0;
+  Font& f = b.fonts[0];
+  if (f.type == b.defaultFontType) return 0;
+  ResetTextCache();
+  CloseFont(f);
+  f.type = b.defaultFontType;
+  return OpenFont(f) ? 0 : -1;
+}
+
+int MeasureText(const char* text, int byteLength, int) {
+  return MeasureWithFont(text, byteLength, 0);
+}
+
+int MeasureTextWithFont(const char* text, int byteLength, int font, int) {
+  if (font < 1) return -1;
+  return MeasureWithFont(text, byteLength, font);
+}
+
+int DrawText(int x, int y, const char* text, int colour, int edgeColour) {
+  return DrawWithFont(x, y, text, colour, 0, edgeColour);
+}
+
+int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
+                     int edgeColour, int) {
+  if (font < 1) return -1;
+  return DrawWithFont(x, y, text, colour, font, edgeColour);
+}
+
+int DrawTextFormat(int x, int y, int colour, const char* format, ...) {
+  if (!format) return -1;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return DrawWithFont(x, y, text, colour, 0, MakeColor(0, 0, 0));
+}
+
+int DrawTextFormatWithFont(int x, int y, int colour, int font,
+                           const char* format, ...) {
+  if (!format || font < 1) return -1;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return DrawWithFont(x, y, text, colour, font, MakeColor(0, 0, 0));
+}
