@@ -3,6 +3,7 @@
 // item.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -269,6 +270,20 @@ TEST_F(TitleMenuTest, BothKeysHeldMoveNothing) {
   ASSERT_TRUE(Frame({KEY_I, KEY_K}));
   EXPECT_EQ(Cursor, 0);
   EXPECT_TRUE(SoundsPlayed().empty());
+}
+
+// Both keys held for ever: the counts stop at their top instead of wrapping
+// into negative numbers, and the first key let go still repeats at once.
+TEST_F(TitleMenuTest, BothKeysHeldForEverDoNotOverflowTheCounts) {
+  HoldUp = INT_MAX - 1;
+  HoldDown = INT_MAX - 1;
+  for (int t = 0; t < 3; ++t) ASSERT_TRUE(Frame({KEY_I, KEY_K}));
+  EXPECT_EQ(HoldUp, INT_MAX);
+  EXPECT_EQ(HoldDown, INT_MAX);
+  EXPECT_EQ(Cursor, 1);
+  ASSERT_TRUE(Frame({KEY_K}));
+  EXPECT_EQ(Cursor, 2);
+  EXPECT_EQ(HoldDown, 27);
 }
 
 TEST_F(TitleMenuTest, JAndLMoveNothing) {
