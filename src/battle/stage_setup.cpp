@@ -16,7 +16,7 @@ const Letter Letters[26] = {
 namespace {
 
 // Stage 0 keeps the title music, so it has no entry of its own to play.
-const char *const kStageMusic[4] = {
+const char* const kStageMusic[4] = {
     "./Material/BGM/maoudamashii-neorock02.mp3",
     "./Material/BGM/maoudamashii-neorock12.mp3",
     "./Material/BGM/maoudamashii-neorock05.mp3",
@@ -24,7 +24,7 @@ const char *const kStageMusic[4] = {
 };
 
 struct BossNumbers {
-  const int *AttackFrames;
+  const int* AttackFrames;
   int AttackLastFrame;
   int Hp;
   int AttackDamage;
@@ -79,12 +79,12 @@ void StartStage(int item) {
   const int stage = item - 1;
 
   ResetPlayer();
-  for (ShakeParticle &particle : ShakeParticles) {
+  for (ShakeParticle& particle : ShakeParticles) {
     particle.Active = 0;
     particle.Dx = 0.0;
     particle.Dy = 0.0;
   }
-  Boss &boss = Bosses[stage];
+  Boss& boss = Bosses[stage];
   boss.Vx = 0.0;
   boss.Vy = 0.0;
   boss.FlightTime = 0.0;
@@ -99,14 +99,14 @@ void StartStage(int item) {
 
   Scene = SCENE_MARCH;
   Stage = stage;
-  for (BurstEffect &burst : BurstEffects) burst.Active = 0;
-  for (SlashEffect &slash : SlashEffects) slash.Active = 0;
+  for (BurstEffect& burst : BurstEffects) burst.Active = 0;
+  for (SlashEffect& slash : SlashEffects) slash.Active = 0;
   PickTarget();
   GenerateStage();
 }
 
 void PickTarget() {
-  const LetterRange &range = kLetterRanges[Stage];
+  const LetterRange& range = kLetterRanges[Stage];
   TargetIndex = RandomUpTo(range.Last - range.First) + range.First;
 }
 
@@ -114,7 +114,7 @@ void GenerateStage() {
   // Every size is drawn before any picture, so the line's shape and its
   // pictures come from separate stretches of the random sequence.
   int sizes[ENEMY_COUNT];
-  for (int &size : sizes) size = DrawGroupSize();
+  for (int& size : sizes) size = DrawGroupSize();
 
   // A picture whose size cannot be read leaves w and h as the previous group
   // had them.
@@ -126,7 +126,7 @@ void GenerateStage() {
     const int image = EnemyImages[Stage * 3 + RandomUpTo(2)];
     QueryImageSize(image, &w, &h);
     for (int k = 0; k < sizes[g] && i < ENEMY_COUNT; ++k, ++i) {
-      Enemy &enemy = Enemies[i];
+      Enemy& enemy = Enemies[i];
       enemy.X = (column + i) * kSpacing;
       enemy.Y = kGroundLine - h;
       enemy.Vx = enemy.Vy = enemy.FlightTime = 0.0;
@@ -140,8 +140,8 @@ void GenerateStage() {
     column += kGroupGap;
   }
 
-  Boss &boss = Bosses[Stage];
-  const BossNumbers &numbers = kBossTable[Stage];
+  Boss& boss = Bosses[Stage];
+  const BossNumbers& numbers = kBossTable[Stage];
   boss.Image = BossImages[Stage];
   QueryImageSize(boss.Image, &boss.Width, &boss.Height);
   boss.AttackX = 32;

@@ -21,7 +21,7 @@ constexpr double kStep = -0.020943951026666668;
 // Distance of the eye from the ring's centre plane, in model units.
 constexpr double kEye = 1000.0;
 
-bool IsCentreFigure(const CarouselItem &item) {
+bool IsCentreFigure(const CarouselItem& item) {
   return item.Picture == ReadyFrames;
 }
 
@@ -29,7 +29,7 @@ bool IsCentreFigure(const CarouselItem &item) {
 
 void InitCarousel() {
   for (int i = 0; i < kRingItems; ++i) {
-    CarouselItem &item = CarouselModel[i];
+    CarouselItem& item = CarouselModel[i];
     const double theta = i * 6.283185308 / 12.0;
     item.X = std::cos(theta) * kRadius;
     item.Z = std::sin(theta) * kRadius;
@@ -37,7 +37,7 @@ void InitCarousel() {
     QueryImageSize(EnemyImages[i], &item.Width, &item.Height);
     item.Y = kFloor - (item.Height >> 1);
   }
-  CarouselItem &centre = CarouselModel[kRingItems];
+  CarouselItem& centre = CarouselModel[kRingItems];
   centre.X = centre.Y = centre.Z = 0.0;
   centre.Picture = ReadyFrames;
   QueryImageSize(ReadyFrames[0], &centre.Width, &centre.Height);
@@ -46,7 +46,7 @@ void InitCarousel() {
 void RotateCarousel() {
   const double c = std::cos(kStep);
   const double s = std::sin(kStep);
-  for (CarouselItem &item : CarouselModel) {
+  for (CarouselItem& item : CarouselModel) {
     if (IsCentreFigure(item)) continue;
     const double x = item.X * c - item.Z * s;
     const double z = item.X * s + item.Z * c;
@@ -71,9 +71,9 @@ void SortCarousel() {
 
 void ProjectCarousel() {
   for (int i = 0; i < kItems; ++i) {
-    const CarouselItem &m = CarouselModel[i];
+    const CarouselItem& m = CarouselModel[i];
     const double k = kEye / (m.Z + kEye);
-    CarouselItem &v = CarouselView[i];
+    CarouselItem& v = CarouselView[i];
     v.X = std::trunc(k * m.X);
     v.Y = std::trunc(k * m.Y);
     v.Z = m.Z;
@@ -90,7 +90,7 @@ void DrawCarousel() {
     CarouselFrame += 1;
     if (CarouselFrame >= 16) CarouselFrame = 0;
   }
-  for (const CarouselItem &item : CarouselView) {
+  for (const CarouselItem& item : CarouselView) {
     const int cx = static_cast<int>(item.X) + 320;
     const int cy = static_cast<int>(item.Y) + 240;
     const int hw = item.Width >> 1;

@@ -43,7 +43,7 @@ constexpr char kHelpStage4[] = "アルファベット全部";
 constexpr char kHelpExit[] = "ゲーム終了";
 
 struct HelpLine {
-  const char *Text;
+  const char* Text;
   int Length;
 };
 
@@ -56,13 +56,13 @@ constexpr HelpLine kHelpLines[kMenuItems] = {
     {kHelpExit, sizeof kHelpExit - 1},
 };
 
-const char *const kLabels[kMenuItems] = {
+const char* const kLabels[kMenuItems] = {
     nullptr, "STAGE01", "STAGE02", "STAGE03", "STAGE04", "EXIT",
 };
 
 int CentredX(int width) { return (640 - width) >> 1; }
 
-void DrawCentredLine(int y, const char *text, int length, int colour) {
+void DrawCentredLine(int y, const char* text, int length, int colour) {
   DrawText(CentredX(MeasureText(text, length, 0)), y, text, colour, NearBlack);
 }
 
@@ -77,7 +77,7 @@ int CountHeld(int held, int key) {
 
 void DrawMenuItems(int x) {
   for (int index = 0; index < kMenuItems; ++index) {
-    const char *label = kLabels[index];
+    const char* label = kLabels[index];
     if (index == kRingItem) label = RingFlag == 1 ? "RING ON" : "RING OFF";
     const int colour = index == Cursor ? Orange : White;
     DrawTextWithFont(x, 270 + 25 * index, label, colour, SmallFont, 0, 0);
@@ -127,7 +127,7 @@ void UpdateTitleScene() {
   // The cursor never leaves 0-5, but a stray value must not read past the
   // table.
   if (Cursor >= 0 && Cursor < kMenuItems) {
-    const HelpLine &help = kHelpLines[Cursor];
+    const HelpLine& help = kHelpLines[Cursor];
     DrawCentredLine(420, help.Text, help.Length, White);
   }
   DrawCentredLine(440, kControls, sizeof kControls - 1, White);
