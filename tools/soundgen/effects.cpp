@@ -1,0 +1,235 @@
+#include "effects.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "dsp.h"
+#include "score.h"
+
+namespace soundgen {
+
+namespace {
+
+constexpr double kRate = kSampleRate;
+
+class Noise {
+public:
+  explicit Noise(uint32_t seed) : state_(seed) {}
+  double Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
+  }
+
+private:
+  uint32_t state_;
+};
+
+std::vector<float> Samples(double seconds) {
+  return std::vector<float>(static_cast<size_t>(seconds * kRate + 0.5), 0.f);
+}
+
+// Scales to the effect peak and fades the last milliseconds to silence.
+void Finish(std::vector<float> *x) {
+  const size_t fade = std::min<size_t>(x->size(), 220);
+  for (size_t i = 0; i < fade; ++i) {
+    (*x)[x->size() - 1 - i] *= static_cast<float>(i) / fade;
+  }
+  const double peak = Peak(*x);
+  if (peak <= 0)
+    return;
+  const double g = DbToGain(kEffectPeakDb) / peak;
+  for (float &v : *x)
+    v = static_cast<float>(v * g);
+}
+
+// Noise through a band-pass whose centre follows `centre(t)`: the air torn
+// by a moving blade.
+void AddSweep(std::vector<float> *x, size_t start, double seconds,
+              uint32_t seed, double q, double (*centre)(double),
+              double (*envelope)(double), double level) {
+  Noise noise(seed);
+  Biquad bp, bp2;
+  const size_t n = static_cast<size_t>(seconds * kRate);
+  for (size_t i = 0; i < n && start + i < x->size(); ++i) {
+    const double u = static_cast<double>(i) / static_cast<double>(n);
+    if (i % 32 == 0) {
+      const Biquad f = Biquad::BandPass(kRate, centre(u), q);
+      bp.b0 = bp2.b0 = f.b0;
+      bp.b1 = bp2.b1 = f.b1;
+      bp.b2 = bp2.b2 = f.b2;
+      bp.a1 = bp2.a1 = f.a1;
+      bp.a2 = bp2.a2 = f.a2;
+    }
+    (*x)[start + i] +=
+        static_cast<float>(level * envelope(u) * bp2.Run(bp.Run(noise.Next())));
+  }
+}
+
+// Inharmonic partials of a struck blade, decaying at their own rates.
+void AddRing(std::vector<float> *x, size_t start, const double *hz, int count,
+             double tau, double level) {
+  for (size_t i = start; i < x->size(); ++i) {
+    const double t = static_cast<double>(i - start) / kRate;
+    double s = 0;
+    for (int k = 0; k < count; ++k) {
+      s += std::sin(2 * kPi * hz[k] * t) *
+           std::exp(-t / (tau / (1 + 0.4 * k))) / (1 + k);
+    }
+    const double attack = std::min(1.0, t / 0.004);
+    (*x)[i] += static_cast<float>(level * attack * s);
+  }
+}
+
+} // namespace
+
+std::vector<float> CursorTick() {
+  std::vector<float> x = Samples(0.06);
+  Noise noise(7);
+  Biquad click = Biquad::BandPass(kRate, 5000, 1.2);
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double attack = std::min(1.0, t / 0.0008);
+    const double body = std::exp(-t / 0.010);
+    double s =
+        std::sin(2 * kPi * 1950 * t) + 0.35 * std::sin(2 * kPi * 3900 * t);
+    s *= attack * body;
+    s += 1.6 * click.Run(noise.Next()) * std::exp(-t / 0.0015);
+    x[i] = static_cast<float>(s);
+  }
+  Finish(&x);
+  return x;
+}
+
+std::vector<float> BladeWhoosh() {
+  std::vector<float> x = Samples(0.22);
+  AddSweep(
+      &x, 0, 0.21, 11, 2.2,
+      [](double u) {
+        return 900 + 5200 * std::sin(kPi * std::min(1.0, u * 1.3));
+      },
+      [](double u) {
+        return u < 0.35 ? std::pow(u / 0.35, 2.0)
+                        : std::exp(-(u - 0.35) * 7.0) * (1 - u);
+      },
+      1.0);
+  const double shing[] = {3170, 4740, 6310, 8020};
+  AddRing(&x, static_cast<size_t>(0.07 * kRate), shing, 4, 0.05, 0.10);
+  Finish(&x);
+  return x;
+}
+
+std::vector<float> HeavySlash() {
+  std::vector<float> x = Samples(0.42);
+  AddSweep(
+      &x, 0, 0.2, 23, 1.6,
+      [](double u) {
+        return 350 + 2600 * std::sin(kPi * std::min(1.0, u * 1.1));
+      },
+      [](double u) { return u < 0.6 ? std::pow(u / 0.6, 2.0) : (1 - u) / 0.4; },
+      1.0);
+  // The impact: a falling thump, a burst of grit and the blade ringing.
+  const size_t hit = static_cast<size_t>(0.12 * kRate);
+  Noise noise(31);
+  Biquad lp = Biquad::LowPass(kRate, 1800, 0.8);
+  double phase = 0;
+  for (size_t i = hit; i < x.size(); ++i) {
+    const double t = static_cast<double>(i - hit) / kRate;
+    const double hz = 45 + 110 * std::exp(-t / 0.04);
+    phase += 2 * kPi * hz / kRate;
+    const double thump = std::sin(phase) * std::exp(-t / 0.09);
+    const double grit = lp.Run(noise.Next()) * std::exp(-t / 0.03);
+    x[i] += static_cast<float>(std::tanh(2.2 * thump) * 0.9 + grit * 1.4);
+  }
+  const double ring[] = {1870, 2950, 4410, 5690};
+  AddRing(&x, hit, ring, 4, 0.09, 0.12);
+  for (size_t i = x.size() * 3 / 4; i < x.size(); ++i) {
+    const double u =
+        static_cast<double>(x.size() - i) / static_cast<double>(x.size() / 4);
+    x[i] *= static_cast<float>(u);
+  }
+  Finish(&x);
+  return x;
+}
+
+namespace {
+
+std::vector<short> *g_speech = nullptr;
+
+int CollectSpeech(short *wav, int count, espeak_EVENT *) {
+  if (wav && count > 0)
+    g_speech->insert(g_speech->end(), wav, wav + count);
+  return 0;
+}
+
+} // namespace
+
+bool BattleShout(std::vector<float> *out, std::string *error) {
+  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+  if (rate <= 0) {
+    *error = "espeak-ng could not start (is espeak-ng-data installed?)";
+    return false;
+  }
+  std::vector<short> speech;
+  g_speech = &speech;
+  espeak_SetSynthCallback(CollectSpeech);
+  if (espeak_SetVoiceByName("en") != EE_OK) {
+    espeak_Terminate();
+    *error = "espeak-ng has no English voice";
+    return false;
+  }
+  espeak_SetParameter(espeakRATE, 260, 0);
+  espeak_SetParameter(espeakPITCH, 38, 0);
+  espeak_SetParameter(espeakRANGE, 90, 0);
+  espeak_SetParameter(espeakVOLUME, 100, 0);
+  const char text[] = "hyah!";
+  espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+               nullptr, nullptr);
+  espeak_Synchronize();
+  espeak_Terminate();
+  g_speech = nullptr;
+
+  // Trim the silence around the word.
+  size_t first = 0, last = speech.size();
+  while (first < last && std::abs(speech[first]) < 200)
+    ++first;
+  while (last > first && std::abs(speech[last - 1]) < 200)
+    --last;
+  if (last - first < static_cast<size_t>(rate / 20)) {
+    *error = "espeak-ng produced no speech";
+    return false;
+  }
+  // Up to 44.1 kHz by cubic interpolation, with a little grit and chest.
+  const double ratio = static_cast<double>(rate) / kRate;
+  const size_t n =
+      static_cast<size_t>(static_cast<double>(last - first) / ratio);
+  out->assign(n, 0.f);
+  auto at = [&](long i) {
+    i = std::max<long>(static_cast<long>(first),
+                       std::min<long>(static_cast<long>(last) - 1, i));
+    return speech[static_cast<size_t>(i)] / 32768.0;
+  };
+  Biquad chest = Biquad::Peak(kRate, 220, 1.0, 4);
+  Biquad air = Biquad::LowPass(kRate, 9000, 0.7);
+  for (size_t i = 0; i < n; ++i) {
+    const double pos = static_cast<double>(first) + i * ratio;
+    const long k = static_cast<long>(pos);
+    const double f = pos - k;
+    const double y0 = at(k - 1), y1 = at(k), y2 = at(k + 1), y3 = at(k + 2);
+    const double v = y1 + 0.5 * f *
+                              (y2 - y0 +
+                               f * (2 * y0 - 5 * y1 + 4 * y2 - y3 +
+                                    f * (3 * (y1 - y2) + y3 - y0)));
+    (*out)[i] = static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v))));
+  }
+  const size_t fade = std::min<size_t>(n, 220);
+  for (size_t i = 0; i < fade; ++i)
+    (*out)[i] *= static_cast<float>(i) / fade;
+  Finish(out);
+  return true;
+}
+
+} // namespace soundgen

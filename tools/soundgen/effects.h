@@ -1,0 +1,21 @@
+// The four sound effects: cursor tick, blade whoosh, heavy slash, shout.
+#ifndef SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_
+#define SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_
+
+#include <string>
+#include <vector>
+
+namespace soundgen {
+
+constexpr double kEffectPeakDb = -3.0;
+
+std::vector<float> CursorTick();
+std::vector<float> BladeWhoosh();
+std::vector<float> HeavySlash();
+// A short voiced battle shout spoken by espeak-ng; false with a message when
+// the speech library cannot start.
+bool BattleShout(std::vector<float> *out, std::string *error);
+
+} // namespace soundgen
+
+#endif // SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_

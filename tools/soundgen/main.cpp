@@ -1,0 +1,187 @@
+// soundgen OUTDIR: writes the game's sound effects (OUTDIR/SE) and music
+// (OUTDIR/BGM), the same bytes on every run.
+#include <fluidsynth.h>
+#include <lame/lame.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dsp.h"
+#include "effects.h"
+#include "mp3.h"
+#include "render.h"
+#include "tunes.h"
+#include "wav.h"
+
+namespace fs = std::filesystem;
+using namespace soundgen;
+
+namespace {
+
+constexpr char kDefaultSoundfont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// Writes beside the target and renames, so an interrupted run never leaves a
+// half-written file under the final name.
+bool Publish(const fs::path &tmp, const fs::path &final_path,
+             std::string *error) {
+  std::error_code ec;
+  fs::rename(tmp, final_path, ec);
+  if (ec) {
+    *error = "cannot rename " + tmp.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool WriteEffect(const fs::path &dir, const char *name,
+                 const std::vector<float> &samples, std::string *error) {
+  const fs::path tmp = dir / (std::string(name) + ".part");
+  return WriteWav(tmp.string(), samples, kSampleRate, error) &&
+         Publish(tmp, dir / name, error);
+}
+
+// The synthesiser and the encoder fill some shared tables on first use; do
+// that once here before the tunes are rendered in parallel.
+void WarmUpLibraries() {
+  fluid_settings_t *settings = new_fluid_settings();
+  fluid_synth_t *synth = new_fluid_synth(settings);
+  delete_fluid_synth(synth);
+  delete_fluid_settings(settings);
+  lame_global_flags *lame = lame_init();
+  lame_set_in_samplerate(lame, kSampleRate);
+  lame_set_num_channels(lame, 2);
+  lame_set_brate(lame, 160);
+  lame_set_quality(lame, 2);
+  lame_set_write_id3tag_automatic(lame, 0);
+  if (lame_init_params(lame) >= 0) {
+    std::vector<float> silence(1152, 0.f);
+    std::vector<unsigned char> out(16384);
+    lame_encode_buffer_ieee_float(lame, silence.data(), silence.data(), 1152,
+                                  out.data(), static_cast<int>(out.size()));
+    lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
+  }
+  lame_close(lame);
+}
+
+bool CheckTune(const Tune &tune, std::string *error) {
+  const int64_t bar_num = tune.TicksPerBar() * kSampleRate * 60;
+  const int64_t bar_den = int64_t{tune.bpm} * kTicksPerBeat;
+  const double seconds = static_cast<double>(tune.LoopSamples()) / kSampleRate;
+  if (bar_num % bar_den != 0) {
+    *error = tune.file + ": a bar is not a whole number of samples";
+    return false;
+  }
+  if (seconds < 45 || seconds > 90) {
+    *error = tune.file + ": loop of " + std::to_string(seconds) +
+             " s is outside 45-90 s";
+    return false;
+  }
+  return true;
+}
+
+struct Job {
+  const Tune *tune;
+  std::string error;
+  double rms_db = 0, peak_db = 0;
+  bool ok = false;
+};
+
+void RunJob(Job *job, const std::string &soundfont, const fs::path &dir) {
+  StereoLoop loop;
+  if (!RenderLoop(*job->tune, soundfont, &loop, &job->error))
+    return;
+  double sum = 0, peak = 0;
+  for (const std::vector<float> *side : {&loop.left, &loop.right}) {
+    for (float v : *side)
+      sum += static_cast<double>(v) * v;
+    peak = std::max(peak, Peak(*side));
+  }
+  job->rms_db =
+      GainToDb(std::sqrt(sum / static_cast<double>(2 * loop.left.size())));
+  job->peak_db = GainToDb(peak);
+  const fs::path tmp = dir / (job->tune->file + ".part");
+  job->ok = WriteMp3(tmp.string(), loop, &job->error) &&
+            Publish(tmp, dir / job->tune->file, &job->error);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: soundgen OUTDIR\n"
+                         "Writes OUTDIR/SE/*.wav and OUTDIR/BGM/*.mp3.\n");
+    return 2;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const fs::path out = argv[1];
+  const char *env_font = std::getenv("SORVELIN_SOUNDFONT");
+  const std::string soundfont =
+      env_font && *env_font ? env_font : kDefaultSoundfont;
+  if (!fs::is_regular_file(soundfont)) {
+    std::fprintf(stderr,
+                 "soundgen: soundfont %s not found (install "
+                 "timgm6mb-soundfont or set SORVELIN_SOUNDFONT)\n",
+                 soundfont.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(out / "SE", ec);
+  if (!ec)
+    fs::create_directories(out / "BGM", ec);
+  if (ec) {
+    std::fprintf(stderr, "soundgen: cannot create %s: %s\n",
+                 out.string().c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  std::string error;
+  std::vector<float> shout;
+  if (!WriteEffect(out / "SE", "tm2_switch000.wav", CursorTick(), &error) ||
+      !WriteEffect(out / "SE", "tm2_slash000.wav", BladeWhoosh(), &error) ||
+      !WriteEffect(out / "SE", "tm2_slash003.wav", HeavySlash(), &error) ||
+      !BattleShout(&shout, &error) ||
+      !WriteEffect(out / "SE", "voice014.wav", shout, &error)) {
+    std::fprintf(stderr, "soundgen: %s\n", error.c_str());
+    return 1;
+  }
+
+  const std::vector<Tune> tunes = ComposeAllTunes();
+  for (const Tune &tune : tunes) {
+    if (!CheckTune(tune, &error)) {
+      std::fprintf(stderr, "soundgen: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  WarmUpLibraries();
+  std::vector<Job> jobs(tunes.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < tunes.size(); ++i) {
+    jobs[i].tune = &tunes[i];
+    threads.emplace_back(RunJob, &jobs[i], soundfont, out / "BGM");
+  }
+  for (std::thread &t : threads)
+    t.join();
+  int status = 0;
+  for (const Job &job : jobs) {
+    if (!job.ok) {
+      std::fprintf(stderr, "soundgen: %s: %s\n", job.tune->file.c_str(),
+                   job.error.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("%-28s %6.2f s  RMS %6.2f dBFS  peak %6.2f dBFS  %s\n",
+                job.tune->file.c_str(),
+                static_cast<double>(job.tune->LoopSamples()) / kSampleRate,
+                job.rms_db, job.peak_db, job.tune->summary.c_str());
+  }
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+          .count();
+  std::printf("soundgen: %s in %.2f s\n", status ? "failed" : "done", took);
+  return status;
+}

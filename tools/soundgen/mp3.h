@@ -1,0 +1,17 @@
+// MP3 encoding with LAME, gapless: the info tag carries the encoder delay and
+// padding so decoders return exactly the samples that went in.
+#ifndef SORVELIN_TOOLS_SOUNDGEN_MP3_H_
+#define SORVELIN_TOOLS_SOUNDGEN_MP3_H_
+
+#include <string>
+
+#include "render.h"
+
+namespace soundgen {
+
+bool WriteMp3(const std::string &path, const StereoLoop &loop,
+              std::string *error);
+
+} // namespace soundgen
+
+#endif // SORVELIN_TOOLS_SOUNDGEN_MP3_H_

@@ -1,0 +1,220 @@
+#include "render.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "dsp.h"
+
+namespace soundgen {
+
+namespace {
+
+// Long enough for released notes and the reverb to die away.
+constexpr int64_t kTailSamples = 6 * kSampleRate;
+
+struct Timed {
+  int64_t sample;
+  int order; // releases before controls before attacks at one instant
+  const Event *event;
+  bool on;
+};
+
+struct SettingsDeleter {
+  void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); }
+};
+struct SynthDeleter {
+  void operator()(fluid_synth_t *s) const { delete_fluid_synth(s); }
+};
+
+// Renders the channels of one bus from silence until the tail has died,
+// then wraps everything past the loop end back onto its start.
+bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
+               StereoLoop *out, std::string *error) {
+  const int64_t loop = tune.LoopSamples();
+  out->left.assign(static_cast<size_t>(loop), 0.f);
+  out->right.assign(static_cast<size_t>(loop), 0.f);
+  std::vector<int> channels;
+  for (const ChannelSetup &c : tune.channels) {
+    if (c.bus == bus)
+      channels.push_back(c.channel);
+  }
+  if (channels.empty())
+    return true;
+
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(
+      new_fluid_settings());
+  fluid_settings_setnum(settings.get(), "synth.sample-rate", kSampleRate);
+  fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+  fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
+  fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
+  fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
+  fluid_settings_setnum(settings.get(), "synth.reverb.room-size", 0.55);
+  fluid_settings_setnum(settings.get(), "synth.reverb.damp", 0.4);
+  fluid_settings_setnum(settings.get(), "synth.reverb.width", 0.9);
+  fluid_settings_setnum(settings.get(), "synth.reverb.level", 0.6);
+  fluid_settings_setint(settings.get(), "synth.polyphony", 256);
+  fluid_settings_setnum(settings.get(), "synth.gain", 0.5);
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(
+      new_fluid_synth(settings.get()));
+  if (!synth) {
+    *error = "cannot create a FluidSynth synthesiser";
+    return false;
+  }
+  if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED) {
+    *error = "cannot load the soundfont " + soundfont +
+             " (install timgm6mb-soundfont or set SORVELIN_SOUNDFONT)";
+    return false;
+  }
+  fluid_synth_set_interp_method(synth.get(), -1, FLUID_INTERP_7THORDER);
+  for (const ChannelSetup &c : tune.channels) {
+    if (c.bus != bus)
+      continue;
+    if (c.channel != kDrumChannel) {
+      fluid_synth_program_change(synth.get(), c.channel, c.program);
+    }
+    fluid_synth_cc(synth.get(), c.channel, 7, c.volume);
+    fluid_synth_cc(synth.get(), c.channel, 10, c.pan);
+    fluid_synth_cc(synth.get(), c.channel, 91, c.reverb);
+    fluid_synth_cc(synth.get(), c.channel, 93, 0);
+  }
+
+  std::vector<Timed> timed;
+  for (const Event &e : tune.events) {
+    if (std::find(channels.begin(), channels.end(), e.channel) ==
+        channels.end()) {
+      continue;
+    }
+    if (e.kind == kNote) {
+      timed.push_back({tune.SampleAt(e.tick), 2, &e, true});
+      timed.push_back({tune.SampleAt(e.tick + e.length), 0, &e, false});
+    } else {
+      timed.push_back({tune.SampleAt(e.tick), 1, &e, true});
+    }
+  }
+  std::stable_sort(
+      timed.begin(), timed.end(), [](const Timed &a, const Timed &b) {
+        return a.sample != b.sample ? a.sample < b.sample : a.order < b.order;
+      });
+
+  const int64_t total =
+      std::max(loop, timed.empty() ? 0 : timed.back().sample) + kTailSamples;
+  std::vector<float> l(static_cast<size_t>(total)), r(l.size());
+  int64_t cursor = 0;
+  auto advance = [&](int64_t to) {
+    while (cursor < to) {
+      const int n = static_cast<int>(std::min<int64_t>(to - cursor, 8192));
+      fluid_synth_write_float(synth.get(), n, l.data(),
+                              static_cast<int>(cursor), 1, r.data(),
+                              static_cast<int>(cursor), 1);
+      cursor += n;
+    }
+  };
+  for (const Timed &t : timed) {
+    advance(t.sample);
+    const Event &e = *t.event;
+    if (e.kind == kNote) {
+      if (t.on) {
+        fluid_synth_noteon(synth.get(), e.channel, e.data1, e.data2);
+      } else {
+        fluid_synth_noteoff(synth.get(), e.channel, e.data1);
+      }
+    } else if (e.kind == kControl) {
+      fluid_synth_cc(synth.get(), e.channel, e.data1, e.data2);
+    } else {
+      fluid_synth_pitch_bend(synth.get(), e.channel, e.bend);
+    }
+  }
+  advance(total);
+  for (int64_t i = 0; i < total; ++i) {
+    out->left[static_cast<size_t>(i % loop)] += l[static_cast<size_t>(i)];
+    out->right[static_cast<size_t>(i % loop)] += r[static_cast<size_t>(i)];
+  }
+  return true;
+}
+
+// Runs a filter chain over a loop as if it had been playing forever: one
+// pass to settle the filters' state, the second kept.
+template <typename Fn> void Circular(std::vector<float> *x, Fn &&fn) {
+  for (float v : *x)
+    fn(static_cast<double>(v));
+  for (float &v : *x)
+    v = static_cast<float>(fn(static_cast<double>(v)));
+}
+
+// The soundfont's distortion guitars are dull and boxy: drive them again
+// through a bright pre-emphasis and a speaker-like roll-off, then blend.
+void GuitarTone(std::vector<float> *x, double drive, double wet) {
+  const double rate = kSampleRate;
+  Biquad hp = Biquad::HighPass(rate, 110, 0.7);
+  Biquad pre = Biquad::HighShelf(rate, 1200, 12);
+  Biquad mid = Biquad::Peak(rate, 450, 0.8, -3);
+  Biquad lp1 = Biquad::LowPass(rate, 7000, 0.7);
+  Biquad lp2 = Biquad::LowPass(rate, 9000, 0.6);
+  Biquad presence = Biquad::Peak(rate, 3000, 1.0, 4);
+  const double dry_rms = Rms(*x);
+  std::vector<float> wet_signal = *x;
+  Circular(&wet_signal, [&](double v) {
+    double y = pre.Run(hp.Run(v));
+    y = std::tanh(drive * y / std::max(dry_rms, 1e-6) * 0.25);
+    return presence.Run(lp2.Run(lp1.Run(mid.Run(y))));
+  });
+  const double wet_rms = Rms(wet_signal);
+  const double match = wet_rms > 0 ? dry_rms / wet_rms : 0;
+  for (size_t i = 0; i < x->size(); ++i) {
+    (*x)[i] =
+        static_cast<float>((1 - wet) * (*x)[i] + wet * match * wet_signal[i]);
+  }
+}
+
+} // namespace
+
+bool RenderLoop(const Tune &tune, const std::string &soundfont, StereoLoop *out,
+                std::string *error) {
+  StereoLoop buses[kBusCount];
+  for (int b = 0; b < kBusCount; ++b) {
+    if (!RenderBus(tune, static_cast<Bus>(b), soundfont, &buses[b], error)) {
+      return false;
+    }
+  }
+  for (std::vector<float> *side :
+       {&buses[kBusRhythm].left, &buses[kBusRhythm].right}) {
+    GuitarTone(side, 3.0, 0.75);
+  }
+  for (std::vector<float> *side :
+       {&buses[kBusLead].left, &buses[kBusLead].right}) {
+    GuitarTone(side, 2.0, 0.6);
+  }
+  const size_t n = buses[kBusDry].left.size();
+  out->left.assign(n, 0.f);
+  out->right.assign(n, 0.f);
+  for (const StereoLoop &b : buses) {
+    for (size_t i = 0; i < n; ++i) {
+      out->left[i] += b.left[i];
+      out->right[i] += b.right[i];
+    }
+  }
+  // Loudness: match the mean power of both sides to the target, then keep
+  // the peaks under -1.5 dBFS with a memoryless knee.
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sum += static_cast<double>(out->left[i]) * out->left[i] +
+           static_cast<double>(out->right[i]) * out->right[i];
+  }
+  const double rms = n ? std::sqrt(sum / static_cast<double>(2 * n)) : 0;
+  if (rms <= 0) {
+    *error = "tune " + tune.file + " rendered silent";
+    return false;
+  }
+  const double gain = DbToGain(kTargetRmsDb) / rms;
+  const double ceiling = DbToGain(-1.5), knee = DbToGain(-6.0);
+  for (std::vector<float> *side : {&out->left, &out->right}) {
+    for (float &v : *side) {
+      v = static_cast<float>(SoftClip(v * gain, knee, ceiling));
+    }
+  }
+  return true;
+}
+
+} // namespace soundgen

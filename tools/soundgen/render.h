@@ -1,0 +1,28 @@
+// Offline rendering of a composed tune into one seamless stereo loop.
+#ifndef SORVELIN_TOOLS_SOUNDGEN_RENDER_H_
+#define SORVELIN_TOOLS_SOUNDGEN_RENDER_H_
+
+#include <string>
+#include <vector>
+
+#include "score.h"
+
+namespace soundgen {
+
+struct StereoLoop {
+  std::vector<float> left, right;
+};
+
+// Every tune is matched to this loudness before encoding.
+constexpr double kTargetRmsDb = -16.0;
+
+// Renders the tune's loop with FluidSynth, folds the ringing tail back onto
+// the start (so the last bar rings on into the first), brightens the guitars,
+// matches loudness and softly limits peaks. Returns false with a message in
+// `error` when the soundfont cannot be used.
+bool RenderLoop(const Tune &tune, const std::string &soundfont, StereoLoop *out,
+                std::string *error);
+
+} // namespace soundgen
+
+#endif // SORVELIN_TOOLS_SOUNDGEN_RENDER_H_

@@ -1,0 +1,482 @@
+#include "tunes.h"
+
+#include <cstring>
+#include <string>
+
+#include "compose.h"
+
+namespace soundgen {
+
+namespace {
+
+// ---------------------------------------------------------------- grooves
+// Drum grids are 16th steps in a 4/4 bar.
+
+const DrumGrid kRockBeat = {{kKick, "X.....x.X.x....."},
+                            {kSnare, "....X.......X..."},
+                            {kClosedHat, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kDriveBeat = {{kKick, "X...X.x.X...X.x."},
+                             {kSnare, "....X.......X..."},
+                             {kRide, "x.x.x.x.x.x.x.x."},
+                             {kPedalHat, "..x...x...x...x."}};
+const DrumGrid kHalfTime = {{kKick, "X.....x...x....."},
+                            {kSnare, "........X......."},
+                            {kClosedHat, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kHeavyHalf = {{kKick, "X.x...x...x.x..."},
+                             {kSnare, "........X......."},
+                             {kChina, "x...x...x...x..."}};
+const DrumGrid kDoubleKick = {{kKick, "xxxxxxxxxxxxxxxx"},
+                              {kSnare, "....X.......X..."},
+                              {kRide, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kGallopBeat = {{kKick, "X.xxx.xxx.xxx.xx"},
+                              {kSnare, "....X.......X..."},
+                              {kClosedHat, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kTwoBeat = {{kKick, "X.......X......."},
+                           {kSnare, "....X.......X..."},
+                           {kClosedHat, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kBlast = {{kKick, "x.x.x.x.x.x.x.x."},
+                         {kSnare, ".x.x.x.x.x.x.x.x"},
+                         {kRide, "x.x.x.x.x.x.x.x."}};
+const DrumGrid kUrgent = {{kKick, "X.xxX.xxX.xxX.xx"},
+                          {kSnare, "....X.......X..."},
+                          {kClosedHat, "xxxxxxxxxxxxxxxx"}};
+const DrumGrid kIntroPulse = {{kKick, "X.......X......."},
+                              {kFloorTom, "....x.......x.x."},
+                              {kRide, "x...x...x...x..."}};
+const DrumGrid kStabs = {{kKick, "X.....X.....X.x."},
+                         {kSnare, "X.....X.....X.x."},
+                         {kCrash, "X.....X.....X..."}};
+
+const DrumGrid kFillSnare = {{kKick, "X.....x.X......."},
+                             {kSnare, "....X.......xxxx"},
+                             {kClosedHat, "x.x.x.x.x......."}};
+const DrumGrid kFillToms = {{kKick, "X.......X......X"},
+                            {kSnare, "....X...xx......"},
+                            {kHighTom, "..........xx...."},
+                            {kMidTom, "............xx.."},
+                            {kFloorTom, "..............XX"}};
+const DrumGrid kFillBig = {{kKick, "X...X...X...X..."},
+                           {kSnare, "xxxxxxxxXxXx...."},
+                           {kHighTom, "............x..."},
+                           {kMidTom, ".............x.."},
+                           {kFloorTom, "..............xX"}};
+const DrumGrid kFillBlast = {{kKick, "xxxxxxxxxxxxxxxx"},
+                             {kSnare, "xxxxxxxxxxxxXXXX"}};
+
+// Rhythm-guitar and bass grids, 16th steps.
+const char kChug8[] = "x.x.x.x.x.x.x.x.";
+const char kChug16[] = "xxxxxxxxxxxxxxxx";
+const char kGallop[] = "x.xxx.xxx.xxx.xx";
+const char kOpen8[] = "X-X-X-X-X-X-X-X-";
+const char kHalves[] = "X-------X-------";
+const char kWhole[] = "X---------------";
+const char kPush[] = "X-----X-----X---";
+const char kBreak[] = "x.x.xx.x.x.xx.X-";
+const char kBass8[] = "x.x.x.x.x.x.x.x.";
+const char kBass16[] = "xxxxxxxxxxxxxxxx";
+const char kBassGallop[] = "x.xxx.xxx.xxx.xx";
+const char kBassPush[] = "x-----x-----x---";
+const char kBassWalk[] = "x.x.o.x.x.x.5.b.";
+const char kBassWhole[] = "x---------------";
+
+// ---------------------------------------------------------- rock builder
+
+enum : int {
+  kBassCh = 1,
+  kGuitarL = 2,
+  kGuitarR = 3,
+  kLeadCh = 4,
+  kHarmonyCh = 5,
+  kPadCh = 6
+};
+
+struct RockSetup {
+  const char *file;
+  const char *summary;
+  int bpm;
+  int tonic; // pitch class
+  Scale scale;
+  int guitar_low, bass_low, lead_base;
+  int guitar_program_left, guitar_program_right, lead_program;
+  int pad_program;
+  uint32_t seed;
+};
+
+struct Section {
+  int bars;
+  const char *chart; // one chord per `chord_beats`
+  int chord_beats;
+  const DrumGrid *beat;
+  const DrumGrid *fill; // the section's last bar, or null
+  const char *guitar;   // power-chord grid over the chart, or null
+  const char *riff;     // or a riff for guitars and bass (8th grid)
+  const char *bass;     // bass grid over the chart, or null for the riff
+  const char *lead;     // 8th grid, or null
+  int harmony;          // scale steps of a second lead voice, 0 for none
+  bool crash;
+  bool pad;
+};
+
+Tune BuildRock(const RockSetup &s, const std::vector<Section> &sections) {
+  Tune tune;
+  tune.file = s.file;
+  tune.summary = s.summary;
+  tune.bpm = s.bpm;
+  Composer c(&tune, s.tonic, s.scale, s.seed);
+  c.Channel({kDrumChannel, 0, kBusDry, 112, 64, 28});
+  c.Channel({kBassCh, 33, kBusDry, 108, 64, 8});
+  c.Channel({kGuitarL, s.guitar_program_left, kBusRhythm, 100, 16, 24});
+  c.Channel({kGuitarR, s.guitar_program_right, kBusRhythm, 100, 112, 24});
+  c.Channel({kLeadCh, s.lead_program, kBusLead, 104, 60, 56});
+  c.Channel({kHarmonyCh, s.lead_program, kBusLead, 82, 76, 56});
+  c.Channel({kPadCh, s.pad_program, kBusDry, 70, 64, 80});
+  const int tonic_guitar = c.KeyNear(0, s.guitar_low);
+  const int tonic_bass = c.KeyNear(0, s.bass_low);
+
+  int64_t t = 0;
+  for (const Section &sec : sections) {
+    const int64_t length = c.bar() * sec.bars;
+    const std::vector<Chord> chords =
+        c.Chart(t, Composer::kBeat * sec.chord_beats, sec.chart);
+    // Drums, with the fill in the last bar.
+    const int beat_bars = sec.fill ? sec.bars - 1 : sec.bars;
+    c.Drums(t, c.bar() * beat_bars, *sec.beat);
+    if (sec.fill)
+      c.Drums(t + c.bar() * beat_bars, c.bar(), *sec.fill);
+    if (sec.crash) {
+      c.Note(kDrumChannel, t, Composer::kBeat, kCrash, c.Humanise(112, 4));
+    }
+    // Guitars: double-tracked, the right one a hair late.
+    if (sec.riff) {
+      for (int64_t at = t; at < t + length;) {
+        const int64_t used = c.Melody(kGuitarL, at, Composer::k8, tonic_guitar,
+                                      sec.riff, 100, 0.8);
+        c.Melody(kGuitarL, at, Composer::k8, tonic_guitar + 7, sec.riff, 92,
+                 0.8);
+        c.Melody(kGuitarR, at + 2, Composer::k8, tonic_guitar, sec.riff, 98,
+                 0.8);
+        c.Melody(kGuitarR, at + 2, Composer::k8, tonic_guitar + 7, sec.riff, 90,
+                 0.8);
+        if (!sec.bass) {
+          c.Melody(kBassCh, at, Composer::k8, tonic_bass, sec.riff, 104, 0.85);
+        }
+        at += used;
+      }
+    }
+    if (sec.guitar) {
+      c.PowerChords(kGuitarL, chords, sec.guitar, s.guitar_low, 104);
+      c.PowerChords(kGuitarR, chords, sec.guitar, s.guitar_low, 100, 2);
+    }
+    if (sec.bass)
+      c.Bass(kBassCh, chords, sec.bass, s.bass_low, 104);
+    if (sec.lead) {
+      c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104, 0.96);
+      if (sec.harmony) {
+        c.Melody(kHarmonyCh, t, Composer::k8, s.lead_base,
+                 ShiftMelody(sec.lead, sec.harmony), 92, 0.96);
+      }
+    }
+    if (sec.pad) {
+      for (const Chord &ch : chords) {
+        for (int key : c.ChordKeys(ch, 55, 3)) {
+          c.Note(kPadCh, ch.tick, ch.length - 4, key, 70);
+        }
+      }
+    }
+    t += length;
+    tune.bars += sec.bars;
+  }
+  return tune;
+}
+
+// ------------------------------------------------------------ the tunes
+
+// Title and first stage: heroic, driving, E minor.
+Tune Neorock02() {
+  const RockSetup s{"maoudamashii-neorock02.mp3",
+                    "150 BPM, E minor, 36 bars: intro 4, verse 8, verse 8 "
+                    "(harmonised), chorus 8, chorus 8 (harmonised)",
+                    150,
+                    4,
+                    kMinor,
+                    40,
+                    28,
+                    64,
+                    30,
+                    29,
+                    30,
+                    48,
+                    0x02u};
+  const char *verse =
+      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
+      "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 5 - 3 - 6 - "
+      "| 7 - - - 2' - 1' 7";
+  const char *verse2 =
+      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
+      "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 1' - 3' - 2' 1' "
+      "| 2' - - - 7 1' 2' -";
+  const char *chorus =
+      "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
+      "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
+      "| 5' - - 4' 3' - 2' - | 4' - - - 2' - 7 -";
+  const char *chorus2 =
+      "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
+      "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
+      "| 5' - - 4' 3' - 2' - | 4' - 2' - 1' - 7 -";
+  const char *fanfare =
+      "1' - - 5 1' - 2' - | 3' - - - 2' - 1' - | 6 - - - 1' - 3' - "
+      "| 2' - - - - - r r";
+  return BuildRock(s, {
+                          {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush,
+                           nullptr, kBassPush, fanfare, 0, true, false},
+                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare,
+                           kChug8, nullptr, kBass8, verse, 0, true, false},
+                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms,
+                           kPush, nullptr, kBass8, verse2, -2, true, false},
+                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare,
+                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig,
+                           kOpen8, nullptr, kBass8, chorus2, -2, true, true},
+                      });
+}
+
+// Second stage: darker, D minor with a Phrygian riff.
+Tune Neorock12() {
+  const RockSetup s{"maoudamashii-neorock12.mp3",
+                    "126 BPM, D minor, 32 bars: intro riff 4, verse 8, "
+                    "chorus 8, verse 8 (harmonised), bridge 4",
+                    126,
+                    2,
+                    kMinor,
+                    38,
+                    26,
+                    62,
+                    30,
+                    30,
+                    30,
+                    52,
+                    0x12u};
+  const char *riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
+  const char *verse =
+      "5 - - - - - 4 5 | 6 - 5 - 4 - 2 - | 3 - - - 2 - 1 - | #7, - - - 1 - - - "
+      "| 5 - - - - - 4 5 | 6 - - - 1' - 7 - | 5 - 4 - 3 - 2 - "
+      "| 1 - - - r r r r";
+  const char *chorus =
+      "3' - - - 1' - 6 - | 7 - - - 2' - - - | 3' - - - 1' - 5 - "
+      "| 1' - - - r r 5 6 | 4' - - - 3' - 1' - | 2' - - - 3' - 2' - "
+      "| #7 - 2' - 5' - 4' - | 5' - - - - - r r";
+  const char *bridge =
+      "3' - - - - - - - | b2' - - - - - - - | 1' - - - 6 - - - "
+      "| #7 - - - - - - -";
+  return BuildRock(s, {
+                          {4, "1 1 1 1", 4, &kHalfTime, &kFillToms, nullptr,
+                           riff, nullptr, nullptr, 0, false, false},
+                          {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare,
+                           nullptr, riff, nullptr, verse, 0, true, false},
+                          {8, "6 7 1 1 6 7 5 5", 4, &kDriveBeat, &kFillToms,
+                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                          {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare,
+                           nullptr, riff, nullptr, verse, -2, true, false},
+                          {4, "6 b2 6 5", 4, &kHeavyHalf, &kFillBig, kWhole,
+                           nullptr, kBassWhole, bridge, 0, true, true},
+                      });
+}
+
+// Third stage: faster, A minor, galloping.
+Tune Neorock05() {
+  const RockSetup s{"maoudamashii-neorock05.mp3",
+                    "180 BPM, A minor, 44 bars: intro 4, verse 8, verse 8 "
+                    "(harmonised), chorus 8, breakdown 8, chorus 8",
+                    180,
+                    9,
+                    kMinor,
+                    40,
+                    28,
+                    69,
+                    30,
+                    29,
+                    81,
+                    48,
+                    0x05u};
+  const char *verse =
+      "1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 6 - | 7 - 6 7 2' - 7 - "
+      "| 1' - - - 5 - 3 - | 1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 3' - "
+      "| 2' - 1' #7 1' - #7 6 | #7 - - - 5 - #7 -";
+  const char *chorus =
+      "6 - - - 5 - 4 - | 5 - - - 4 - 2 - | 3 - - - 5 - 1' - "
+      "| 1' - - - - - 6 7 | 1' - - - 7 - 6 - | #7 - - - 6 - 5 - "
+      "| 5 - 3 - 1 - 3 - | #7, - 2 - 5 - #7 -";
+  const char *breakdown =
+      "r r r r r r r r | r r r r r r r r | r r r r r r r r "
+      "| r r r r r r r r | 4 - 6 - 1' - 6 - | 3' - 1' - 6 - 4 - "
+      "| #7 - 2' - 4' - 2' - | #7 - - - 5 - - -";
+  return BuildRock(s,
+                   {
+                       {4, "1 1 6 5", 4, &kGallopBeat, &kFillToms, kGallop,
+                        nullptr, kBassGallop, nullptr, 0, true, false},
+                       {8, "1 6 7 1 1 6 5 5", 4, &kGallopBeat, &kFillSnare,
+                        kGallop, nullptr, kBassGallop, verse, 0, true, false},
+                       {8, "1 6 7 1 1 6 5 5", 4, &kTwoBeat, &kFillToms, kChug8,
+                        nullptr, kBass8, verse, -2, true, false},
+                       {8, "4 7 3 6 2 5 1 5", 4, &kDriveBeat, &kFillSnare,
+                        kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                       {8, "1 1 6 6 4 4 5 5", 4, &kHalfTime, &kFillBig, kBreak,
+                        nullptr, kBassPush, breakdown, 0, true, false},
+                       {8, "4 7 3 6 2 5 1 5", 4, &kGallopBeat, &kFillBig,
+                        kOpen8, nullptr, kBassGallop, chorus, -2, true, true},
+                   });
+}
+
+// Fourth stage: the most intense, B minor, double kick and blasts.
+Tune Neorock14() {
+  const RockSetup s{"maoudamashii-neorock14.mp3",
+                    "168 BPM, B minor, 42 bars: intro 2, verse 8, chorus 8 "
+                    "(blast), verse 8 (harmonised), breakdown 8, chorus 8",
+                    168,
+                    11,
+                    kMinor,
+                    40,
+                    28,
+                    71,
+                    30,
+                    30,
+                    30,
+                    49,
+                    0x14u};
+  const char *verse =
+      "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 5 - 6 - | 7 - 6 - 5 - 4 - "
+      "| 1 - - 2 3 - 5 - | 1' - 7 - 5 - 3 - | 4 - 5 - 6 - 1' - "
+      "| #7 - - - 5 - #7 -";
+  const char *chorus =
+      "6 - - - 5 - 3 - | 7 - - - 2' - 7 - | 1' - - - - - 5 - "
+      "| 3' - 2' - 1' - 7 - | 6 - - - 1' - 3' - | 2' - - - 1' - 7 - "
+      "| #7 - - - 2' - 1' - | #7 - - - - - r r";
+  const char *rise =
+      "1'~ - - - - - - - | 7 - - - 6 - - - | 4~ - - - - - - - "
+      "| 5 - - - 6 - - - | #7~ - - - - - - - | 2' - - - 1' - #7 -";
+  return BuildRock(s, {
+                          {2, "1 5", 4, &kDoubleKick, &kFillBlast, kWhole,
+                           nullptr, kBassWhole, nullptr, 0, true, false},
+                          {8, "1 1 6 7 1 1 4 5", 4, &kDoubleKick, &kFillSnare,
+                           kChug16, nullptr, kBass16, verse, 0, true, false},
+                          {8, "6 7 1 1 6 7 5 5", 4, &kBlast, &kFillToms, kOpen8,
+                           nullptr, kBass8, chorus, 0, true, true},
+                          {8, "1 1 6 7 1 1 4 5", 4, &kDoubleKick, &kFillSnare,
+                           kChug16, nullptr, kBass16, verse, -2, true, false},
+                          {2, "1 1", 4, &kHeavyHalf, nullptr, kBreak, nullptr,
+                           kBassPush, nullptr, 0, true, false},
+                          {6, "6 6 4 4 5 5", 4, &kHeavyHalf, &kFillBig, kBreak,
+                           nullptr, kBassPush, rise, 0, false, true},
+                          {8, "6 7 1 1 6 7 5 5", 4, &kBlast, &kFillBlast,
+                           kOpen8, nullptr, kBass8, chorus, -2, true, true},
+                      });
+}
+
+// The boss: heavy and urgent, C minor, chromatic riff and Neapolitan chords.
+Tune Neorock09() {
+  const RockSetup s{"maoudamashii-neorock09.mp3",
+                    "160 BPM, C minor, 38 bars: intro stabs 2, riff verse 8, "
+                    "chorus 8, riff verse 8 (harmonised), breakdown 4, "
+                    "chorus 8",
+                    160,
+                    0,
+                    kMinor,
+                    36,
+                    28,
+                    60,
+                    30,
+                    30,
+                    30,
+                    52,
+                    0x09u};
+  const char *riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
+  const char *verse =
+      "5' - - - b5' - 4' - | 3' - 2' - 1' - - - | 5' - - - b5' - 4' - "
+      "| 3' - 4' - b5' - - - | 6' - 5' - b5' - 4' - | 3' - - - 4' - 3' - "
+      "| 2' - - - #7 - 2' - | 1' - - - r r r r";
+  const char *chorus =
+      "3' - - - - - 1' - | 3' - 4' - 3' - 1' - | 2' - - - - - #7 - "
+      "| 2' - 4' - 2' - #7 - | 4' - - - - - b2' - | 4' - b2' - 6 - 4 - "
+      "| #7 - - - 2' - 4' - | 5' - - - - - r r";
+  return BuildRock(s, {
+                          {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr,
+                           kBassPush, nullptr, 0, true, false},
+                          {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare,
+                           nullptr, riff, nullptr, verse, 0, true, false},
+                          {8, "6 6 5 5 b2 b2 5 5", 4, &kDriveBeat, &kFillToms,
+                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                          {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare,
+                           nullptr, riff, nullptr, verse, -2, true, false},
+                          {4, "1 1 b2 5", 4, &kHeavyHalf, &kFillBig, kPush,
+                           nullptr, kBassPush, nullptr, 0, true, true},
+                          {8, "6 6 5 5 b2 b2 5 5", 4, &kDoubleKick, &kFillBlast,
+                           kOpen8, nullptr, kBass16, chorus, -2, true, true},
+                      });
+}
+
+// The ending: gentle solo piano in F major.
+Tune Piano05() {
+  Tune tune;
+  tune.file = "maoudamashii-piano05.mp3";
+  tune.summary =
+      "72 BPM, F major, 24 bars: theme 8, middle 8, theme an octave up 8";
+  tune.bpm = 72;
+  Composer c(&tune, 5, kMajor, 0x0505u);
+  constexpr int kPiano = 0;
+  c.Channel({kPiano, 0, kBusDry, 112, 64, 70});
+  const char *theme =
+      "3 - - 4 5 - - - | 5 - 4 - 3 - 2 - | 1 - - 2 3 - - - | 3 - - - 5 - 3 - "
+      "| 4 - - 5 6 - - - | 5 - - - 3 - 1 - | 2 - - 3 4 - 3 - "
+      "| 2 - - - - - r r";
+  const char *middle =
+      "6 - - 5 4 - 6 - | 5 - - - 1' - 7 - | 7 - - 6 5 - 3 - | 6 - - - - - 5 6 "
+      "| 6 - - 5 4 - 2 - | 3 - - 2 3 - 5 - | 1' - - - - - 7 6 "
+      "| 5 - - - - - r r";
+  struct Part {
+    const char *chart;
+    const char *melody;
+    int octave;
+    bool thirds;
+  };
+  const Part parts[] = {
+      {"1 5/7 6 3 4 1/3 2:7 5", theme, 0, false},
+      {"4 5 3 6 2 5 1 5", middle, 0, true},
+      {"1 5/7 6 3 4 1/3 2:7 5:7", theme, 1, true},
+  };
+  int64_t t = 0;
+  for (const Part &p : parts) {
+    const std::vector<Chord> chords = c.Chart(t, c.bar(), p.chart);
+    for (const Chord &ch : chords) {
+      // Pedal down just after the change, up just before the next one.
+      c.Control(kPiano, ch.tick + 6, 64, 127);
+      c.Control(kPiano, ch.tick + ch.length - 6, 64, 0);
+      const int bass = c.KeyNear(ch.bass, 36);
+      const std::vector<int> keys = c.ChordKeys(ch, 53, 4);
+      const int order[8] = {-1, 0, 1, 2, 3, 2, 1, 0};
+      for (int i = 0; i < 8; ++i) {
+        const int key =
+            order[i] < 0 ? bass : keys[static_cast<size_t>(order[i])];
+        const int v = order[i] < 0 ? 62 : (i == 4 ? 50 : 44);
+        c.Note(kPiano, ch.tick + i * Composer::k8,
+               (order[i] < 0 ? 8 : 2) * Composer::k8, key, c.Humanise(v, 4));
+      }
+    }
+    const std::string melody = ShiftMelody(p.melody, 7 * p.octave);
+    c.Melody(kPiano, t, Composer::k8, 65, melody, 78, 1.0);
+    if (p.thirds) {
+      c.Melody(kPiano, t, Composer::k8, 65, ShiftMelody(melody, -2), 56, 1.0);
+    }
+    t += c.bar() * 8;
+    tune.bars += 8;
+  }
+  return tune;
+}
+
+} // namespace
+
+std::vector<Tune> ComposeAllTunes() {
+  return {Neorock02(), Neorock12(), Neorock05(),
+          Neorock14(), Neorock09(), Piano05()};
+}
+
+} // namespace soundgen
