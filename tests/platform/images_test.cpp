@@ -1,0 +1,290 @@
+// Pictures against the real backend: sheets, keys, alpha, rectangles,
+// mirrored and stretched drawing, bad handles and bad files.
+#include <climits>
+
+#include "platform_fixture.h"
+
+namespace {
+
+constexpr Uint32 kWhite = 0xFFFFFF;
+constexpr Uint32 kPoseKey = 0x82D296;  // (130, 210, 150)
+
+using ImageTest = PlatformTest;
+
+// A 100x50 picture whose 40x30 cells carry their own colour at their
+// top-left pixel.
+TEST_F(ImageTest, SheetCellsAreCutRowByRowAndShortAtTheEdge) {
+  SDL_Surface* s = Rgb(100, 50, 0x101010);
+  const Uint32 marks[6] = {0x110000, 0x220000, 0x330000,
+                           0x440000, 0x550000, 0x660000};
+  for (int i = 0; i < 6; ++i) Put(s, (i % 3) * 40, (i / 3) * 30, marks[i]);
+  const std::string path = Save(s, "sheet.bmp");
+
+  int handles[6];
+  ASSERT_EQ(LoadImageSheet(path.c_str(), 6, 3, 2, 40, 30, handles, 0), 0);
+  const struct {
+    int w, h;
+  } sizes[6] = {{40, 30}, {40, 30}, {20, 30}, {40, 20}, {40, 20}, {20, 20}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(handles[i], 0);
+    int w = 0, h = 0;
+    ASSERT_EQ(QueryImageSize(handles[i], &w, &h), 0);
+    EXPECT_EQ(w, sizes[i].w);
+    EXPECT_EQ(h, sizes[i].h);
+    ClearDrawTarget();
+    DrawImage(5, 7, handles[i], 0);
+    EXPECT_EQ(Pixel(5, 7), marks[i]);
+    EXPECT_EQ(Pixel(5 + w, 7), 0u);  // nothing past the cut cell
+  }
+}
+
+TEST_F(ImageTest, SheetFailsWholeWhenACellStartsOutside) {
+  const std::string path = Save(Rgb(100, 50, 0x202020), "sheet.bmp");
+  const struct {
+    const char* what;
+    int count, across, w, h;
+  } cases[] = {
+      {"seventh cell starts below", 7, 3, 40, 30},
+      {"second cell starts right of the edge", 2, 2, 100, 50},
+      {"zero-width cells", 1, 1, 0, 10},
+      {"no cells across", 1, 0, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int handles[8];
+    for (int& h : handles) h = 12345;
+    StderrCapture err;
+    EXPECT_EQ(LoadImageSheet(path.c_str(), c.count, c.across, 2, c.w, c.h,
+                             handles, 0),
+              -1);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(handles[i], -1) << i;
+    EXPECT_EQ(StderrCapture::Lines(err.Text()), 1);
+  }
+  int handles[3] = {1, 2, 3};
+  EXPECT_EQ(
+      LoadImageSheet(Path("missing.png").c_str(), 3, 3, 1, 8, 8, handles, 0),
+      -1);
+  for (int h : handles) EXPECT_EQ(h, -1);
+}
+
+TEST_F(ImageTest, EachPictureKeepsTheKeyInForceAtItsLoad) {
+  SDL_Surface* s = Rgb(2, 1, 0);
+  Put(s, 1, 0, kPoseKey);
+  const std::string path = Save(s, "two.bmp");
+  const int blackKeyed = LoadImageHandle(path.c_str(), 0);
+  SetKeyColor(130, 210, 150);
+  const int poseKeyed = LoadImageHandle(path.c_str(), 0);
+  ASSERT_GT(blackKeyed, 0);
+  ASSERT_GT(poseKeyed, 0);
+
+  DrawRect(0, 0, 640, 480, MakeColor(255, 255, 255), 1);
+  DrawImage(0, 0, blackKeyed, 1);
+  DrawImage(0, 1, poseKeyed, 1);
+  EXPECT_EQ(Pixel(0, 0), kWhite);    // black left out
+  EXPECT_EQ(Pixel(1, 0), kPoseKey);  // green kept
+  EXPECT_EQ(Pixel(0, 1), 0u);        // black kept
+  EXPECT_EQ(Pixel(1, 1), kWhite);    // green left out
+
+  // Opaque drawing shows every pixel, key or not.
+  DrawImage(0, 2, blackKeyed, 0);
+  DrawImage(0, 3, poseKeyed, 0);
+  EXPECT_EQ(Pixel(0, 2), 0u);
+  EXPECT_EQ(Pixel(1, 3), kPoseKey);
+}
+
+TEST_F(ImageTest, PngAlphaIsHonouredWhenTransparentAndIgnoredWhenOpaque) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  Uint32* p = static_cast<Uint32*>(s->pixels);
+  p[0] = SDL_MapRGBA(s->format, 255, 0, 0, 0);    // invisible red
+  p[1] = SDL_MapRGBA(s->format, 0, 0, 255, 255);  // solid blue
+  p[2] = SDL_MapRGBA(s->format, 255, 255, 255, 128);
+  const std::string path = Save(s, "alpha.png");
+  SetKeyColor(1, 2, 3);  // no pixel matches the key
+  const int image = LoadImageHandle(path.c_str(), 0);
+  ASSERT_GT(image, 0);
+
+  DrawImage(0, 0, image, 1);
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  EXPECT_EQ(Pixel(1, 0), 0x0000FFu);
+  const Uint32 half = Pixel(2, 0);
+  EXPECT_NEAR(static_cast<int>(half & 0xFF), 128, 2);
+
+  DrawImage(0, 1, image, 0);
+  EXPECT_EQ(Pixel(0, 1), 0xFF0000u);
+  EXPECT_EQ(Pixel(2, 1), kWhite);
+}
+
+TEST_F(ImageTest, JpegLoads) {
+  SDL_Surface* s = Rgb(16, 16, 0x808080);
+  const std::string path = Path("grey.jpg");
+  ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0);
+  SDL_FreeSurface(s);
+  const int image = LoadImageHandle(path.c_str(), 0);
+  ASSERT_GT(image, 0);
+  DrawImage(0, 0, image, 0);
+  EXPECT_NEAR(static_cast<int>(Pixel(8, 8) & 0xFF), 0x80, 4);
+}
+
+TEST_F(ImageTest, RectanglesExcludeRightAndBottomEdges) {
+  const int red = MakeColor(255, 0, 0);
+  const struct {
+    const char* what;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {"corners in order", 10, 20, 30, 40},
+      {"corners reversed", 30, 40, 10, 20},
+      {"x reversed", 30, 20, 10, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDrawTarget();
+    ASSERT_EQ(DrawRect(c.x1, c.y1, c.x2, c.y2, red, 1), 0);
+    EXPECT_EQ(Pixel(10, 20), 0xFF0000u);
+    EXPECT_EQ(Pixel(29, 39), 0xFF0000u);
+    EXPECT_EQ(Pixel(30, 39), 0u);
+    EXPECT_EQ(Pixel(29, 40), 0u);
+    EXPECT_EQ(Pixel(9, 20), 0u);
+    EXPECT_EQ(Pixel(10, 19), 0u);
+  }
+
+  ClearDrawTarget();
+  DrawRect(50, 50, 50, 60, red, 1);
+  DrawRect(50, 50, 60, 50, red, 1);
+  DrawRect(50, 50, 50, 50, red, 0);
+  for (int x = 48; x < 62; ++x) EXPECT_EQ(Pixel(x, 50), 0u) << x;
+
+  ClearDrawTarget();
+  DrawRect(10, 10, 20, 15, red, 0);
+  EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(Pixel(19, 14), 0xFF0000u);
+  EXPECT_EQ(Pixel(15, 12), 0u);  // an outline only
+  EXPECT_EQ(Pixel(20, 14), 0u);
+  EXPECT_EQ(Pixel(19, 15), 0u);
+
+  // Far off-screen coordinates neither crash nor draw.
+  ClearDrawTarget();
+  DrawRect(INT_MIN, INT_MIN, INT_MIN + 1, INT_MAX, red, 1);
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  DrawRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, red, 1);
+  EXPECT_EQ(Pixel(320, 240), 0xFF0000u);
+}
+
+class DrawnPictureTest : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    SDL_Surface* s = Rgb(4, 2, 0);
+    for (int x = 0; x < 4; ++x) {
+      Put(s, x, 0, kColours[x]);
+      Put(s, x, 1, kColours[x] | 0x0000FF);
+    }
+    image_ = LoadImageHandle(Save(s, "row.bmp").c_str(), 0);
+    ASSERT_GT(image_, 0);
+  }
+  static constexpr Uint32 kColours[4] = {0x100000, 0x200000, 0x300000,
+                                         0x400000};
+  int image_ = -1;
+};
+constexpr Uint32 DrawnPictureTest::kColours[4];
+
+TEST_F(DrawnPictureTest, MirroredCoversTheSameAreaFlipped) {
+  ASSERT_EQ(DrawImageMirrored(100, 50, image_, 0), 0);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(100 + x, 50), kColours[3 - x]);
+  EXPECT_EQ(Pixel(99, 50), 0u);
+  EXPECT_EQ(Pixel(104, 50), 0u);
+  EXPECT_EQ(Pixel(100, 51), kColours[3] | 0xFF);
+}
+
+TEST_F(DrawnPictureTest, StretchedFillsHalfOpenAreaAndReversedCornersMirror) {
+  ASSERT_EQ(DrawImageStretched(10, 10, 18, 14, image_, 0), 0);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(10 + x, 10), kColours[x / 2]);
+  EXPECT_EQ(Pixel(17, 13), kColours[3] | 0xFF);
+  EXPECT_EQ(Pixel(18, 10), 0u);
+  EXPECT_EQ(Pixel(10, 14), 0u);
+
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImageStretched(18, 10, 10, 14, image_, 0), 0);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(10 + x, 10), kColours[3 - x / 2]);
+  EXPECT_EQ(Pixel(18, 10), 0u);
+
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImageStretched(10, 14, 18, 10, image_, 0), 0);
+  EXPECT_EQ(Pixel(10, 10), kColours[0] | 0xFF);  // upside down
+  EXPECT_EQ(Pixel(10, 13), kColours[0]);
+
+  ClearDrawTarget();
+  ASSERT_EQ(DrawImageStretched(18, 14, 10, 10, image_, 0), 0);
+  EXPECT_EQ(Pixel(10, 10), kColours[3] | 0xFF);  // both ways
+
+  ClearDrawTarget();
+  DrawImageStretched(10, 10, 10, 14, image_, 0);
+  DrawImageStretched(10, 10, 18, 10, image_, 0);
+  for (int x = 8; x < 20; ++x) EXPECT_EQ(Pixel(x, 10), 0u);
+}
+
+TEST_F(ImageTest, InvalidHandlesDoNothing) {
+  int w = 77, h = 88;
+  for (int handle : {-1, 0, 9999}) {
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(QueryImageSize(handle, &w, &h), -1);
+    EXPECT_EQ(w, 77);
+    EXPECT_EQ(h, 88);
+    EXPECT_EQ(DrawImage(0, 0, handle, 1), -1);
+    EXPECT_EQ(DrawImageMirrored(0, 0, handle, 1), -1);
+    EXPECT_EQ(DrawImageStretched(0, 0, 10, 10, handle, 1), -1);
+  }
+  EXPECT_EQ(Pixel(0, 0), 0u);
+}
+
+TEST_F(ImageTest, BadFilesGiveMinusOneAndOneLine) {
+  {
+    std::ofstream junk(Path("junk.png"));
+    junk << "not a picture at all";
+  }
+  {
+    // A PNG header declaring 100000 x 10 pixels.
+    std::ofstream huge(Path("huge.png"), std::ios::binary);
+    const unsigned char head[24] = {
+        0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+        'I',  'H', 'D', 'R', 0x00, 0x01, 0x86, 0xA0, 0, 0, 0, 10};
+    huge.write(reinterpret_cast<const char*>(head), sizeof head);
+  }
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {Path("missing.png"), "No such file"},
+      {Path("junk.png"), "cannot load picture"},
+      {Path("huge.png"), "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    StderrCapture err;
+    EXPECT_EQ(LoadImageHandle(c.path.c_str(), 0), -1);
+    const std::string text = err.Text();
+    EXPECT_EQ(StderrCapture::Lines(text), 1) << text;
+    EXPECT_NE(text.find("sorvelin: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.path), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+}
+
+TEST_F(ImageTest, GamePathsResolveAgainstTheAssetRoot) {
+  EndGameLibrary();
+  ASSERT_EQ(system(("mkdir -p '" + Path("root/Material/Graph") + "'").c_str()),
+            0);
+  Save(Rgb(3, 3, 0x123456), "root/Material/Graph/a.bmp");
+  PlatformOptions options;
+  options.headless = true;
+  options.assetRoot = Path("root");
+  ConfigurePlatform(options);
+  ASSERT_EQ(InitGameLibrary(), 0);
+  const int image = LoadImageHandle("./Material/Graph/a.bmp", 0);
+  ASSERT_GT(image, 0);
+  DrawImage(0, 0, image, 0);
+  EXPECT_EQ(Pixel(2, 2), 0x123456u);
+}
+
+}  // namespace
