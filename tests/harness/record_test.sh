@@ -14,6 +14,9 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The X11 renderer loads GL drivers whose allocations outlive their
+# unloading; in a sanitizer build only memory errors count for this run.
+ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
 XDG_RUNTIME_DIR=$scratch "$SORVELIN" --windowed --seed 77 --frames 420 \
   --record "$scratch/rec.keys" --dump-state "$scratch/live.json" 2>"$scratch/err" &
 game=$!
@@ -22,7 +25,9 @@ xdotool search --sync --onlyvisible --class "" >/dev/null 2>&1 || true
 for key in k k space; do xdotool key "$key"; sleep 0.4; done
 for key in u i o p j k l m u i o p; do xdotool key "$key"; sleep 0.05; done
 wait $game
-check "the live run exits 0" test $? -eq 0
+code=$?
+check "the live run exits 0" test $code -eq 0
+[ $code -eq 0 ] || cat "$scratch/err"
 check "the recording has a seed line" grep -q "^seed 77$" "$scratch/rec.keys"
 check "the recording has key events" grep -qE "^[0-9]+ (down|up|tap) " "$scratch/rec.keys"
 "$SORVELIN" --headless --frames 420 --keys "$scratch/rec.keys" \
