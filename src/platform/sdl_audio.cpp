@@ -23,6 +23,22 @@ bool Readable(const std::string& file, const char* path, const char* what) {
   return true;
 }
 
+// Music decoders print notes of their own on junk; a file that does not
+// start like any music format is refused here with one line instead.
+bool LooksLikeMusic(const std::string& file) {
+  unsigned char head[4] = {};
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n < 4) return false;
+  if (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) return true;  // MPEG frame
+  for (const char* magic : {"ID3", "RIFF", "OggS", "fLaC", "MThd"}) {
+    if (std::memcmp(head, magic, std::strlen(magic)) == 0) return true;
+  }
+  return false;
+}
+
 Sound* SoundAt(int handle) {
   Backend& b = State();
   if (handle < 1 || handle > static_cast<int>(b.sounds.size())) return nullptr;
@@ -146,7 +162,12 @@ int PlayMusicFile(const char* path, int playType) {
   if (!b.initialised || !path) return -1;
   FreeMusic();
   const std::string file = ResolvePath(path);
-  if (!b.audioOpen) return Readable(file, path, "music") ? 0 : -1;
+  if (!Readable(file, path, "music")) return -1;
+  if (!LooksLikeMusic(file)) {
+    Log("%s: cannot load music: not an MP3 file", path);
+    return -1;
+  }
+  if (!b.audioOpen) return 0;
   b.music = Mix_LoadMUS(file.c_str());
   if (!b.music) {
     Log("%s: cannot load music: %s", path, Mix_GetError());

@@ -1,0 +1,143 @@
+// Sound effects and music: voices round-robin on the real (dummy-driver)
+// mixer, silent play without a device, bad files.
+#include <cmath>
+#include <cstdint>
+
+#include "platform/platform_testing.h"
+#include "platform_fixture.h"
+
+namespace {
+
+// A 16-bit mono 44.1 kHz WAV of a tone.
+void WriteWav(const std::string& path, double seconds) {
+  const std::uint32_t samples = static_cast<std::uint32_t>(44100 * seconds);
+  const std::uint32_t bytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) {
+    out.write(reinterpret_cast<char*>(&v), 4);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    out.write(reinterpret_cast<char*>(&v), 2);
+  };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(44100);
+  u32(88200);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (std::uint32_t i = 0; i < samples; ++i) {
+    u16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(8000 * std::sin(i * 0.05))));
+  }
+}
+
+class MixerTest : public PlatformTest {
+ protected:
+  void Customise(PlatformOptions&) override {
+    UseAudioWhenHeadlessForTesting(true);
+  }
+  void TearDown() override {
+    PlatformTest::TearDown();
+    UseAudioWhenHeadlessForTesting(false);
+  }
+};
+
+TEST_F(MixerTest, AtMostVoicesCopiesOverlapAndTheOldestRestarts) {
+  ASSERT_TRUE(AudioOpenForTesting());
+  WriteWav(Path("long.wav"), 3.0);
+  const int sound = LoadSoundHandle(Path("long.wav").c_str(), 3, -1);
+  const int other = LoadSoundHandle(Path("long.wav").c_str(), 2, -1);
+  ASSERT_GT(sound, 0);
+  ASSERT_GT(other, sound);
+
+  const int expectedVoice[5] = {0, 1, 2, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+    EXPECT_EQ(SoundLastVoiceForTesting(sound), expectedVoice[i]);
+    EXPECT_EQ(SoundVoicesPlayingForTesting(sound), std::min(i + 1, 3));
+  }
+  // Another sound has voices of its own.
+  PlaySoundHandle(other, 1, 1);
+  EXPECT_EQ(SoundVoicesPlayingForTesting(other), 1);
+  EXPECT_EQ(SoundVoicesPlayingForTesting(sound), 3);
+}
+
+TEST_F(MixerTest, AFinishedVoiceIsReusedBeforeAPlayingOne) {
+  WriteWav(Path("short.wav"), 0.02);
+  WriteWav(Path("long.wav"), 3.0);
+  const int sound = LoadSoundHandle(Path("short.wav").c_str(), 2, -1);
+  ASSERT_GT(sound, 0);
+  PlaySoundHandle(sound, 1, 1);
+  for (int i = 0; i < 100 && SoundVoicesPlayingForTesting(sound) > 0; ++i) {
+    SDL_Delay(10);
+  }
+  ASSERT_EQ(SoundVoicesPlayingForTesting(sound), 0);
+  PlaySoundHandle(sound, 1, 1);
+  EXPECT_EQ(SoundLastVoiceForTesting(sound), 0);
+}
+
+TEST_F(MixerTest, MusicThatCannotBeReadIsSilenceAndMinusOne) {
+  std::ofstream(Path("junk.mp3")) << "no music here";
+  for (const std::string& path : {Path("absent.mp3"), Path("junk.mp3")}) {
+    SCOPED_TRACE(path);
+    StderrCapture err;
+    EXPECT_EQ(PlayMusicFile(path.c_str(), 3), -1);
+    EXPECT_FALSE(MusicPlayingForTesting());
+    EXPECT_EQ(StderrCapture::Lines(err.Text()), 1);
+  }
+  EXPECT_EQ(StopMusicFile(), 0);
+}
+
+TEST_F(MixerTest, WavMusicLoopsUntilStopped) {
+  // The mixer decodes WAV music too, which keeps this test free of an
+  // encoder; MP3 goes through the same calls.
+  WriteWav(Path("loop.wav"), 0.05);
+  ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 3), 0);
+  SDL_Delay(200);
+  EXPECT_TRUE(MusicPlayingForTesting());
+  ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 1), 0);  // replaces it
+  SDL_Delay(200);
+  EXPECT_FALSE(MusicPlayingForTesting());
+  ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 3), 0);
+  EXPECT_EQ(StopMusicFile(), 0);
+  EXPECT_FALSE(MusicPlayingForTesting());
+}
+
+using SilentTest = PlatformTest;
+
+TEST_F(SilentTest, HeadlessRunsIssueHandlesButOpenNoDevice) {
+  EXPECT_FALSE(AudioOpenForTesting());
+  WriteWav(Path("a.wav"), 0.1);
+  const int sound = LoadSoundHandle(Path("a.wav").c_str(), 3, -1);
+  ASSERT_GT(sound, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(PlaySoundHandle(sound, 1, 1), 0);
+  EXPECT_EQ(SoundLastVoiceForTesting(sound), 0);  // the fourth reused voice 0
+  EXPECT_EQ(SoundVoicesPlayingForTesting(sound), -1);
+  EXPECT_EQ(PlayMusicFile(Path("a.wav").c_str(), 3), 0);
+  EXPECT_EQ(StopMusicFile(), 0);
+}
+
+TEST_F(SilentTest, BadSoundsGiveMinusOneAndOneLineEach) {
+  std::ofstream(Path("junk.wav")) << "RIFF but not really";
+  for (const std::string& path : {Path("absent.wav"), Path("junk.wav")}) {
+    SCOPED_TRACE(path);
+    StderrCapture err;
+    EXPECT_EQ(LoadSoundHandle(path.c_str(), 3, -1), -1);
+    const std::string text = err.Text();
+    EXPECT_EQ(StderrCapture::Lines(text), 1) << text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+  }
+  StderrCapture err;
+  EXPECT_EQ(PlayMusicFile(Path("absent.mp3").c_str(), 3), -1);
+  EXPECT_EQ(StderrCapture::Lines(err.Text()), 1);
+  for (int handle : {-1, 0, 77}) EXPECT_EQ(PlaySoundHandle(handle, 1, 1), -1);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Time and chance: MT19937 draws scaled exactly, seeds from the options or
+// the keys file.
+#include <climits>
+#include <random>
+
+#include "platform_fixture.h"
+
+namespace {
+
+using ChanceTest = PlatformTest;
+
+// The first outputs of MT19937 seeded with 5489, from the reference
+// implementation.
+constexpr std::uint32_t kReference[5] = {3499211612u, 581869302u, 3890346734u,
+                                         3586334585u, 545404204u};
+
+TEST_F(ChanceTest, DrawsScaleTheReferenceOutputs) {
+  // n = INT_MAX halves each output; the others scale floor(r (n+1) / 2^32).
+  const int ns[5] = {INT_MAX, 0, 9, 25, 299};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::uint64_t r = kReference[i];
+    const int n = ns[i];
+    EXPECT_EQ(RandomUpTo(n),
+              static_cast<int>((r * (std::uint64_t(n) + 1)) >> 32));
+  }
+}
+
+void ChanceTestRestart() {
+  EndGameLibrary();
+  ASSERT_EQ(InitGameLibrary(), 0);
+}
+
+TEST_F(ChanceTest, ALongRunMatchesTheStandardGenerator) {
+  std::mt19937 reference(5489u);
+  for (int i = 0; i < 10000; ++i) {
+    const int n = i % 700;
+    const std::uint64_t r = reference();
+    ASSERT_EQ(RandomUpTo(n), static_cast<int>((r * (n + 1)) >> 32)) << i;
+  }
+  // The standard's check value: the 10000th output of the default seed.
+  ChanceTestRestart();
+  for (int i = 0; i < 9999; ++i) RandomUpTo(0);
+  EXPECT_EQ(RandomUpTo(INT_MAX), static_cast<int>(4123659995u >> 1));
+}
+
+TEST_F(ChanceTest, MillisecondsAreNonNegativeAndAdvance) {
+  const int a = MillisecondCount();
+  SDL_Delay(5);
+  const int b = MillisecondCount();
+  EXPECT_GE(a, 0);
+  EXPECT_GE(b - a, 4);
+}
+
+class SeedTest : public PlatformTest {
+ protected:
+  bool StartLibrary() override { return false; }
+  int FirstDraw(bool haveSeed, std::uint32_t seed, const char* script) {
+    PlatformOptions o;
+    o.headless = true;
+    o.haveSeed = haveSeed;
+    o.seed = seed;
+    if (script) {
+      std::ofstream(Path("keys.txt")) << script;
+      o.keysFile = Path("keys.txt");
+    }
+    ConfigurePlatform(o);
+    EXPECT_EQ(InitGameLibrary(), 0);
+    const int value = RandomUpTo(INT_MAX);
+    EndGameLibrary();
+    return value;
+  }
+};
+
+TEST_F(SeedTest, CommandLineSeedWinsOverTheKeysFileSeed) {
+  const int from42 = static_cast<int>(std::mt19937(42u)() >> 1);
+  const int from7 = static_cast<int>(std::mt19937(7u)() >> 1);
+  EXPECT_EQ(FirstDraw(true, 42, nullptr), from42);
+  EXPECT_EQ(FirstDraw(false, 0, "seed 7\n"), from7);
+  EXPECT_EQ(FirstDraw(true, 42, "seed 7\n"), from42);
+}
+
+}  // namespace
