@@ -1,0 +1,46 @@
+#!/bin/bash
+# Makes the README screenshots from headless runs of the game:
+#   docs/screenshots/capture.sh BUILD_DIR [SEED]
+# BUILD_DIR holds the sorvelin binary and its generated Material/.
+set -euo pipefail
+build=$(cd "${1:?usage: capture.sh BUILD_DIR [SEED]}" && pwd)
+seed=${2:-4242}
+out=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+cd "$build"
+
+game() { ./sorvelin --headless --seed "$seed" "$@" 2>/dev/null >/dev/null; }
+field() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print($2)" "$1"; }
+shot() {  # shot NAME FRAME FLAGS...: the back buffer of FRAME as NAME.png
+  local name=$1 frame=$2; shift 2
+  rm -rf "$scratch/cap"
+  game --frames $((frame + 1)) --capture "$scratch/cap" --capture-frames "$frame" "$@"
+  cp "$scratch/cap/frame-$(printf %06d "$frame").png" "$out/$name.png"
+  echo "$name.png: frame $frame"
+}
+
+# The title, left alone for two seconds so the ring has turned.
+: >"$scratch/none.keys"
+shot title 120 --keys "$scratch/none.keys"
+
+# A march at a slow pace, so that enemies walk into reach before they fall.
+shot march 1500 --autoplay --autoplay-pace 24
+
+# The boss fight: the boss walks at 2 pixels a frame from where the stage put
+# it, whatever is pressed, so its arrival follows from an early dump.
+game --frames 10 --autoplay --dump-state "$scratch/early.json"
+arrival=$(field "$scratch/early.json" \
+  "10 + -(-(d['Bosses'][0]['X'] - (576 - d['Bosses'][0]['Width'])) // 2) - 1")
+shot boss $((arrival + 40)) --autoplay --autoplay-pace 12
+
+# The ending with its first three captions (ending frames 700-899): find how
+# long the whole game runs, then where the ending stands shortly before.
+game --frames 200000 --autoplay --dump-state "$scratch/whole.json"
+total=$(field "$scratch/whole.json" "d['FrameCount']")
+probe=$((total - 600))
+game --frames "$probe" --autoplay --dump-state "$scratch/probe.json"
+n=$(field "$scratch/probe.json" "d['EndingCounter'] if d['Scene'] == 4 else -1")
+if [ "$n" -lt 0 ]; then echo "no ending at frame $probe" >&2; exit 1; fi
+shot ending $((probe - 1 + 800 - n)) --autoplay
