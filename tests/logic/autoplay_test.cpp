@@ -243,6 +243,8 @@ Playthrough PlayWithAutoplay(const AutoplaySettings& settings, int budget,
   ConfigureAutoplay(settings);
   SetUpGame();
 
+  const int clearEvery =
+      4 * (settings.pressEvery < 2 ? 2 : settings.pressEvery);
   Playthrough run;
   run.visits.push_back({Scene, Stage});
   while (run.frames < budget) {
@@ -252,9 +254,9 @@ Playthrough PlayWithAutoplay(const AutoplaySettings& settings, int budget,
       break;
     }
     ++run.frames;
-    // The fake numbers reads by its call log; clearing it every 12 frames
-    // keeps the log short and the reads in step with a pace of 6.
-    if (run.frames % 12 == 0) ClearCalls();
+    // The fake numbers reads by its call log; clearing it every few presses
+    // keeps the log short and the read numbers in step with the pace.
+    if (run.frames % clearEvery == 0) ClearCalls();
     if (Scene != before) {
       run.visits.push_back({Scene, Stage});
       if (before == SCENE_BOSS) {
@@ -290,6 +292,19 @@ TEST(AutoplayGame, PlaysAllFourStagesIntoTheEndingAndExits) {
   for (int hp : run.bossEndHp) EXPECT_GT(hp, 0);
   EXPECT_EQ(Cursor, 5);
   EXPECT_GT(Player.Kills, 0);
+}
+
+TEST(AutoplayGame, ReachesTheEndingAtTheFastestPaceAndASlowOne) {
+  for (int pace : {2, 13}) {
+    SCOPED_TRACE(pace);
+    AutoplaySettings settings;
+    settings.pressEvery = pace;
+    const Playthrough run = PlayWithAutoplay(settings, kFrameBudget);
+    ASSERT_TRUE(run.ended) << "still running after " << run.frames;
+    ASSERT_EQ(run.visits.size(), 15u);
+    EXPECT_EQ(run.visits[12], (Visit{SCENE_ENDING, 3}));
+    EXPECT_EQ(run.bossDefeated, (std::vector<int>{1, 1, 1, 1}));
+  }
 }
 
 TEST(AutoplayGame, LosingEveryBossStillWalksThroughAllStagesThenExits) {
