@@ -2,8 +2,12 @@
 
 #include <lame/lame.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "score.h"
@@ -11,6 +15,65 @@
 namespace soundgen {
 
 namespace {
+
+// Audio from the other end of the loop is fed to the encoder on both sides,
+// so the first and last frames are coded in context instead of against
+// silence; the info tag then tells the decoder to drop it again.
+constexpr size_t kLeadIn = 2304;
+constexpr size_t kLeadOut = 1152;
+
+// CRC-16 (polynomial 0x8005, reflected) as the info tag uses it.
+uint16_t TagCrc(const unsigned char *data, size_t size) {
+  uint16_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001)
+                      : static_cast<uint16_t>(crc >> 1);
+    }
+  }
+  return crc;
+}
+
+// Adds the lead-in and lead-out to the delay and padding recorded in the
+// LAME extension of the info tag and re-seals its checksum.
+bool PatchGaplessTag(unsigned char *tag, size_t size, std::string *error) {
+  size_t lame = 0;
+  for (size_t i = 0; i + 4 <= size; ++i) {
+    if (std::memcmp(tag + i, "LAME", 4) == 0) {
+      lame = i;
+      break;
+    }
+  }
+  const size_t delays = lame + 21, crc_at = lame + 34;
+  if (lame == 0 || crc_at + 2 > size) {
+    *error = "info tag has no LAME extension";
+    return false;
+  }
+  const uint16_t stored =
+      static_cast<uint16_t>(tag[crc_at] << 8 | tag[crc_at + 1]);
+  if (TagCrc(tag, crc_at) != stored) {
+    *error = "info tag checksum is not the expected kind";
+    return false;
+  }
+  const unsigned delay =
+      (unsigned{tag[delays]} << 4 | tag[delays + 1] >> 4) + kLeadIn;
+  const unsigned padding =
+      ((unsigned{tag[delays + 1]} & 0xF) << 8 | tag[delays + 2]) + kLeadOut;
+  if (delay > 0xFFF || padding > 0xFFF) {
+    *error = "encoder delay does not fit the info tag";
+    return false;
+  }
+  tag[delays] = static_cast<unsigned char>(delay >> 4);
+  tag[delays + 1] =
+      static_cast<unsigned char>((delay & 0xF) << 4 | padding >> 8);
+  tag[delays + 2] = static_cast<unsigned char>(padding & 0xFF);
+  const uint16_t crc = TagCrc(tag, crc_at);
+  tag[crc_at] = static_cast<unsigned char>(crc >> 8);
+  tag[crc_at + 1] = static_cast<unsigned char>(crc & 0xFF);
+  return true;
+}
+
 struct LameDeleter {
   void operator()(lame_global_flags *g) const { lame_close(g); }
 };
@@ -40,14 +103,27 @@ bool WriteMp3(const std::string &path, const StereoLoop &loop,
     return false;
   }
   std::vector<unsigned char> mp3;
-  const size_t n = loop.left.size();
+  const size_t loop_size = loop.left.size();
+  if (loop_size < kLeadIn + kLeadOut) {
+    *error = "loop too short to encode";
+    return false;
+  }
+  std::vector<float> left, right;
+  for (const auto &[in, out] : {std::make_pair(&loop.left, &left),
+                                std::make_pair(&loop.right, &right)}) {
+    out->reserve(loop_size + kLeadIn + kLeadOut);
+    out->insert(out->end(), in->end() - kLeadIn, in->end());
+    out->insert(out->end(), in->begin(), in->end());
+    out->insert(out->end(), in->begin(), in->begin() + kLeadOut);
+  }
+  const size_t n = left.size();
   constexpr size_t kChunk = 8192;
   std::vector<unsigned char> buffer(kChunk * 5 / 4 + 7200);
   for (size_t at = 0; at < n; at += kChunk) {
     const int count = static_cast<int>(std::min(kChunk, n - at));
     const int got = lame_encode_buffer_ieee_float(
-        lame.get(), loop.left.data() + at, loop.right.data() + at, count,
-        buffer.data(), static_cast<int>(buffer.size()));
+        lame.get(), left.data() + at, right.data() + at, count, buffer.data(),
+        static_cast<int>(buffer.size()));
     if (got < 0) {
       *error = "LAME failed while encoding";
       return false;
@@ -69,6 +145,8 @@ bool WriteMp3(const std::string &path, const StereoLoop &loop,
     *error = "LAME produced no info tag";
     return false;
   }
+  if (!PatchGaplessTag(tag, tag_size, error))
+    return false;
   std::copy(tag, tag + tag_size, mp3.begin());
 
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));

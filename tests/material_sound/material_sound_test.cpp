@@ -1,0 +1,393 @@
+// Checks the Material the sound generator writes: every file is there and
+// decodes through the libraries the game uses, has its intended length,
+// loops without a click, sits at one loudness without clipping, and comes
+// out byte-identical on every run.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <mpg123.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tunes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kMaterial = MATERIAL_DIR;
+
+std::vector<unsigned char> ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Le32(const std::vector<unsigned char> &b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t Le16(const std::vector<unsigned char> &b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+struct Pcm {
+  bool ok = false;
+  std::string error;
+  long rate = 0;
+  int channels = 0;
+  std::vector<float> samples; // interleaved
+  size_t Frames() const {
+    return channels ? samples.size() / static_cast<size_t>(channels) : 0;
+  }
+};
+
+// Decodes an MP3 to float with libmpg123, the decoder behind SDL_mixer's
+// MP3 support, honouring the encoder's delay and padding from the info tag.
+Pcm DecodeMp3(const fs::path &path) {
+  Pcm pcm;
+  static const bool initialised = mpg123_init() == MPG123_OK;
+  if (!initialised) {
+    pcm.error = "mpg123_init failed";
+    return pcm;
+  }
+  int err = 0;
+  mpg123_handle *h = mpg123_new(nullptr, &err);
+  if (!h) {
+    pcm.error = "mpg123_new failed";
+    return pcm;
+  }
+  mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_FLOAT, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mpg123_open(h, path.c_str()) != MPG123_OK) {
+    pcm.error = std::string("cannot open: ") + mpg123_strerror(h);
+    mpg123_delete(h);
+    return pcm;
+  }
+  int encoding = 0;
+  mpg123_getformat(h, &pcm.rate, &pcm.channels, &encoding);
+  std::vector<unsigned char> buffer(1 << 16);
+  for (;;) {
+    size_t done = 0;
+    const int r = mpg123_read(h, buffer.data(), buffer.size(), &done);
+    const float *f = reinterpret_cast<const float *>(buffer.data());
+    pcm.samples.insert(pcm.samples.end(), f, f + done / sizeof(float));
+    if (r == MPG123_DONE)
+      break;
+    if (r == MPG123_NEW_FORMAT)
+      continue;
+    if (r != MPG123_OK) {
+      pcm.error = std::string("decode error: ") + mpg123_strerror(h);
+      mpg123_close(h);
+      mpg123_delete(h);
+      return pcm;
+    }
+  }
+  mpg123_close(h);
+  mpg123_delete(h);
+  pcm.ok = true;
+  return pcm;
+}
+
+const std::vector<soundgen::Tune> &Tunes() {
+  static const std::vector<soundgen::Tune> tunes = soundgen::ComposeAllTunes();
+  return tunes;
+}
+
+const Pcm &Decoded(const std::string &file) {
+  static std::map<std::string, Pcm> cache;
+  auto it = cache.find(file);
+  if (it == cache.end()) {
+    it = cache.emplace(file, DecodeMp3(kMaterial / "BGM" / file)).first;
+  }
+  return it->second;
+}
+
+double RmsDb(const Pcm &pcm) {
+  double sum = 0;
+  for (float v : pcm.samples)
+    sum += static_cast<double>(v) * v;
+  return 10 * std::log10(sum / static_cast<double>(pcm.samples.size()));
+}
+
+// Opens SDL audio on the dummy driver for the duration of a test.
+class MixerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // No sound card is needed to decode; keep any driver the caller chose.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_NE(Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3, 0) << Mix_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+  }
+  void TearDown() override {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_Quit();
+  }
+};
+
+struct EffectCase {
+  const char *file;
+  double min_seconds, max_seconds;
+};
+const EffectCase kEffects[] = {
+    {"tm2_switch000.wav", 0.02, 0.1},
+    {"tm2_slash000.wav", 0.15, 0.3},
+    {"tm2_slash003.wav", 0.3, 0.55},
+    {"voice014.wav", 0.18, 0.45},
+};
+
+TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
+  for (const EffectCase &c : kEffects) {
+    SCOPED_TRACE(c.file);
+    const fs::path path = kMaterial / "SE" / c.file;
+    const std::vector<unsigned char> b = ReadFile(path);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(b, 4), b.size() - 8);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le16(b, 20), 1) << "not PCM";
+    const int channels = Le16(b, 22);
+    EXPECT_TRUE(channels == 1 || channels == 2);
+    EXPECT_EQ(Le32(b, 24), 44100u);
+    EXPECT_EQ(Le16(b, 32), 2 * channels);
+    EXPECT_EQ(Le16(b, 34), 16);
+    ASSERT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    const uint32_t bytes = Le32(b, 40);
+    ASSERT_EQ(bytes, b.size() - 44);
+    const double seconds = bytes / (2.0 * channels * 44100);
+    EXPECT_GE(seconds, c.min_seconds);
+    EXPECT_LE(seconds, c.max_seconds);
+    int peak = 0;
+    for (size_t at = 44; at + 1 < b.size(); at += 2) {
+      peak = std::max(peak, std::abs(static_cast<int16_t>(Le16(b, at))));
+    }
+    const double peak_db = 20 * std::log10(peak / 32768.0);
+    EXPECT_LT(peak, 32767) << "full scale";
+    EXPECT_GT(peak_db, -4.0);
+    EXPECT_LT(peak_db, -2.0);
+    // The ends must not click when the game plays the effect.
+    EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, b.size() - 2))), 200);
+
+    Mix_Chunk *chunk = Mix_LoadWAV(path.c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    Mix_FreeChunk(chunk);
+  }
+}
+
+TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const fs::path path = kMaterial / "BGM" / tune.file;
+    ASSERT_TRUE(fs::is_regular_file(path));
+    Mix_Music *music = Mix_LoadMUS(path.c_str());
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    EXPECT_EQ(Mix_GetMusicType(music), MUS_MP3);
+    const double composed =
+        static_cast<double>(tune.LoopSamples()) / soundgen::kSampleRate;
+    EXPECT_NEAR(Mix_MusicDuration(music), composed, 0.005);
+    ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+  }
+}
+
+TEST(MaterialSound, TunesAreWholeBarsOfFortyFiveToNinetySeconds) {
+  ASSERT_EQ(Tunes().size(), 6u);
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const double bar_samples = 44100.0 * 60 * tune.beats_per_bar / tune.bpm;
+    EXPECT_EQ(bar_samples, std::floor(bar_samples));
+    EXPECT_EQ(static_cast<double>(tune.LoopSamples()), bar_samples * tune.bars);
+    const double seconds = tune.LoopSamples() / 44100.0;
+    EXPECT_GE(seconds, 45.0);
+    EXPECT_LE(seconds, 90.0);
+    // Nothing may be scheduled past the loop but note releases.
+    for (const soundgen::Event &e : tune.events) {
+      ASSERT_LT(e.tick, tune.LoopTicks());
+    }
+  }
+}
+
+TEST(MaterialSound, DecodedTunesHaveExactlyTheComposedLength) {
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const Pcm &pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    EXPECT_EQ(pcm.rate, 44100);
+    EXPECT_EQ(pcm.channels, 2);
+    // Within 2 ms; with the info tag honoured it is exact.
+    EXPECT_NEAR(static_cast<double>(pcm.Frames()),
+                static_cast<double>(tune.LoopSamples()), 88.0);
+  }
+}
+
+// Joining the decoded end to the decoded start must look like any other
+// moment of the tune: the step across the join is no larger than the
+// largest step inside the tune, and its curvature (second difference, where
+// a click or a badly coded first frame shows) stays within the 99.9th
+// percentile of the curvature in the two seconds around the join.
+TEST(MaterialSound, TunesLoopWithoutAJumpAtTheJoin) {
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const Pcm &pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    const long n = static_cast<long>(pcm.Frames());
+    ASSERT_GT(n, 100000);
+    for (int ch = 0; ch < 2; ++ch) {
+      auto at = [&](long i) {
+        return static_cast<double>(
+            pcm.samples[static_cast<size_t>(2 * (((i % n) + n) % n) + ch)]);
+      };
+      auto curve = [&](long i) {
+        return std::fabs(at(i + 1) - 2 * at(i) + at(i - 1));
+      };
+      double inside = 0;
+      for (long i = 1; i < n; ++i) {
+        inside = std::max(inside, std::fabs(at(i) - at(i - 1)));
+      }
+      std::vector<double> around;
+      for (long i = -44100; i < 44100; ++i) {
+        if (i != 0 && i != -1)
+          around.push_back(curve(i));
+      }
+      std::sort(around.begin(), around.end());
+      const double usual = around[around.size() * 999 / 1000];
+      const double join = std::fabs(at(0) - at(-1));
+      const double join_curve = std::max(curve(0), curve(-1));
+      EXPECT_LE(join, inside) << "channel " << ch;
+      EXPECT_LE(join_curve, usual) << "channel " << ch;
+      std::printf(
+          "%s ch%d: join step %.4f (largest inside %.4f), join curvature "
+          "%.4f (99.9th percentile near it %.4f)\n",
+          tune.file.c_str(), ch, join, inside, join_curve, usual);
+    }
+  }
+}
+
+TEST(MaterialSound, TunesShareOneLoudnessAndNeverReachFullScale) {
+  double lo = 1e9, hi = -1e9;
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const Pcm &pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    float peak = 0;
+    for (float v : pcm.samples)
+      peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(peak, 32767.0f / 32768.0f) << "full scale";
+    const double rms = RmsDb(pcm);
+    std::printf("%s: RMS %.2f dBFS, peak %.2f dBFS\n", tune.file.c_str(), rms,
+                20 * std::log10(peak));
+    lo = std::min(lo, rms);
+    hi = std::max(hi, rms);
+  }
+  EXPECT_LE(hi - lo, 3.0);
+}
+
+// Each rock tune has its drums, bass, distorted guitars and a lead; the
+// ending is piano alone. Each has a tempo and key of its own.
+TEST(MaterialSound, TunesHaveTheirInstruments) {
+  auto programs = [](const soundgen::Tune &tune) {
+    std::map<int, int> used; // program -> notes
+    for (const soundgen::Event &e : tune.events) {
+      if (e.kind != soundgen::kNote)
+        continue;
+      for (const soundgen::ChannelSetup &c : tune.channels) {
+        if (c.channel == e.channel) {
+          ++used[e.channel == soundgen::kDrumChannel ? -1 : c.program];
+        }
+      }
+    }
+    return used;
+  };
+  std::map<std::string, int> tempo_and_key;
+  for (const soundgen::Tune &tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const std::map<int, int> used = programs(tune);
+    if (tune.file.find("piano") != std::string::npos) {
+      ASSERT_EQ(used.size(), 1u);
+      EXPECT_EQ(used.begin()->first, 0);
+    } else {
+      EXPECT_GT(used.count(-1), 0u) << "drums";
+      EXPECT_TRUE(used.count(32) || used.count(33) || used.count(34)) << "bass";
+      EXPECT_TRUE(used.count(29) || used.count(30)) << "distorted guitar";
+      int lead_notes = 0;
+      for (const soundgen::Event &e : tune.events) {
+        lead_notes += e.kind == soundgen::kNote && e.channel == 4;
+      }
+      EXPECT_GT(lead_notes, 64) << "lead";
+    }
+    ++tempo_and_key[tune.summary.substr(0, tune.summary.find(','))];
+  }
+  EXPECT_EQ(tempo_and_key.size(), 6u) << "two tunes share a tempo";
+}
+
+int RunSoundgen(const std::string &args, const std::string &env = "") {
+  const std::string command =
+      env + " " + SOUNDGEN_EXE + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> MaterialFiles() {
+  std::vector<std::string> files;
+  for (const EffectCase &c : kEffects)
+    files.push_back("SE/" + std::string(c.file));
+  for (const soundgen::Tune &t : Tunes())
+    files.push_back("BGM/" + t.file);
+  return files;
+}
+
+TEST(MaterialSound, GeneratorWritesTheSameBytesEveryRun) {
+  const fs::path base = fs::temp_directory_path() /
+                        ("soundgen_test_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  ASSERT_EQ(RunSoundgen((base / "a").string()), 0);
+  ASSERT_EQ(RunSoundgen((base / "b").string()), 0);
+  for (const std::string &f : MaterialFiles()) {
+    SCOPED_TRACE(f);
+    const std::vector<unsigned char> a = ReadFile(base / "a" / f);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == ReadFile(base / "b" / f)) << "differs between runs";
+    EXPECT_TRUE(a == ReadFile(kMaterial / f)) << "build copy is stale";
+  }
+  // No half-written leftovers beside the results.
+  for (const char *dir : {"a/SE", "a/BGM"}) {
+    for (const auto &entry : fs::directory_iterator(base / dir)) {
+      EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+  }
+  fs::remove_all(base);
+}
+
+TEST(MaterialSound, GeneratorFailsClearlyOnBadUse) {
+  const fs::path base = fs::temp_directory_path() /
+                        ("soundgen_bad_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base);
+  EXPECT_EQ(RunSoundgen(""), 2) << "no output folder";
+  EXPECT_EQ(RunSoundgen("a b"), 2) << "two output folders";
+  // A missing soundfont stops it before any music is written.
+  EXPECT_EQ(RunSoundgen((base / "nofont").string(),
+                        "SORVELIN_SOUNDFONT=/nonexistent.sf2"),
+            1);
+  EXPECT_FALSE(fs::exists(base / "nofont" / "BGM"));
+  // An output folder that cannot be made.
+  std::ofstream(base / "file") << "x";
+  EXPECT_EQ(RunSoundgen((base / "file" / "Material").string()), 1);
+  fs::remove_all(base);
+}
+
+} // namespace
