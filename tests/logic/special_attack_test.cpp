@@ -128,7 +128,8 @@ TEST(SpecialAttack, WaveSweepsAGroupOfSixAsItsEdgeReachesEach) {
   FakeReset();
   ResetGameState();
   SetUpMarch();
-  for (int j = 0; j < 6; ++j) Enemies[j].X = 200.0 + 64 * j;
+  // Each stands exactly where the edge will be: 208 + 64j = 128 + 16k.
+  for (int j = 0; j < 6; ++j) Enemies[j].X = 208.0 + 64 * j;
   FireWaveNow();
   std::vector<int> slainAt(6, -1);
   for (int k = 1; k <= 39; ++k) {
