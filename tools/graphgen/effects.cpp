@@ -148,7 +148,8 @@ void PaintBurst(cairo_t* cr, int cell) {
   Rng rng(200 + cell);
   double cx = 96, cy = 96;
   double grow = Smooth(Clamp01(t / 0.45));
-  double fade = 1 - Smooth(Clamp01((t - 0.4) / 0.6));
+  // Never quite nothing: the last cell is the last wisp, not a blank.
+  double fade = 0.06 + 0.94 * (1 - Smooth(Clamp01((t - 0.4) / 0.6)));
   if (cell <= 2) {
     Glow(cr, cx, cy, 40 + cell * 25, {255, 250, 220}, 0.95);
     Star(cr, cx, cy, 60 + cell * 20, cell * 0.3, {255, 240, 180}, 0.9);
@@ -195,7 +196,7 @@ void PaintEnemyBlast(cairo_t* cr, int cell) {
   Rng rng(300 + cell);
   double cx = 96, cy = 96;
   double grow = Smooth(Clamp01(t / 0.35));
-  double fade = 1 - Smooth(Clamp01((t - 0.3) / 0.7));
+  double fade = 0.06 + 0.94 * (1 - Smooth(Clamp01((t - 0.3) / 0.7)));
   if (cell < 3) {
     Glow(cr, cx, cy, 24 + cell * 14, {255, 240, 200}, 0.9);
     Star(cr, cx, cy, 30 + cell * 12, 0.4, {255, 220, 140}, 0.9);

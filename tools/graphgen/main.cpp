@@ -303,8 +303,15 @@ bool Write(const Picture& p, cairo_surface_t* s, const std::string& path) {
   }
 }
 
+// Creates the folder and any missing parents.
 bool MakeDir(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  for (size_t at = path.find('/', 1); at != std::string::npos;
+       at = path.find('/', at + 1))
+    mkdir(path.substr(0, at).c_str(), 0755);
+  struct stat st;
+  if (mkdir(path.c_str(), 0755) == 0 ||
+      (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    return true;
   std::fprintf(stderr, "graphgen: cannot create %s: %s\n", path.c_str(),
                std::strerror(errno));
   return false;

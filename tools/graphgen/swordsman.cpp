@@ -269,7 +269,12 @@ void Spark(cairo_t* cr, V at, double r) {
 
 // Draws a pose with the ground point under the pelvis at (cx, ground) of
 // the cell, mirrored to face left.
-void DrawFigure(cairo_t* cr, const Pose& p, double cx, double ground) {
+void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground) {
+  // A swing passing low must not bury the point in the ground: lift the
+  // hands by what the tip would sink below the soles.
+  Pose p = pose;
+  double tipY = p.grip.y + std::sin(p.blade) * (kBlade + 5);
+  if (tipY > 3) p.grip.y -= tipY - 3;
   cairo_save(cr);
   cairo_translate(cr, cx, ground);
   cairo_scale(cr, -1, 1);
@@ -434,7 +439,7 @@ void PaintHighStrike(cairo_t* cr, int cell) {
   k[2].grip = {2, -94}, k[2].blade = -kPi + 0.35, k[2].lean = 0.0;
   k[3] = k[2];
   k[3].hip = {4, -60}, k[3].footF = {14, -26}, k[3].footB = {-8, -22};
-  k[3].grip = {-4, -95}, k[3].blade = -kPi + 0.05, k[3].lean = -0.12;
+  k[3].grip = {2, -95}, k[3].blade = -kPi + 0.25, k[3].lean = -0.12;
   k[4] = k[3];
   k[4].hip = {8, -58}, k[4].grip = {10, -98}, k[4].blade = -kPi / 2 - 0.5;
   k[4].lean = 0.05;

@@ -1,0 +1,636 @@
+// The generated pictures: every file the game loads exists, decodes, has its
+// size and cell layout, respects its key, and comes out the same each run.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/harness.h"
+#include "platform/platform.h"
+#include "platform/platform_testing.h"
+
+namespace {
+
+const std::string kGraph = std::string(MATERIAL_DIR) + "/Graph/";
+
+enum class Format { kJpeg, kPng, kBmp };
+enum class Key { kBlack, kWhite, kPose };
+
+struct Entry {
+  const char* file;
+  Format format;
+  Key key;
+  int cells, across, down, cellW, cellH;  // cells 0: a single picture
+};
+
+// The catalogue the game loads, with the layout of every sheet.
+const Entry kSheets[] = {
+    {"face.png", Format::kPng, Key::kWhite, 5, 5, 1, 96, 96},
+    {"animation_fire005.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
+    {"animation_explosion004.png", Format::kPng, Key::kWhite, 25, 5, 5, 192,
+     192},
+    {"animation_fire002.png", Format::kPng, Key::kWhite, 25, 5, 5, 192, 192},
+    {"animation_weapon008rapier.png", Format::kPng, Key::kWhite, 20, 5, 4, 192,
+     192},
+    {"animation_weapon004rance.png", Format::kPng, Key::kWhite, 5, 5, 1, 192,
+     192},
+    {"animation_thunder006.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
+    {"animation_weapon005spear.png", Format::kPng, Key::kWhite, 25, 5, 5, 192,
+     192},
+    {"animation_fire004.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
+    {"ready.png", Format::kPng, Key::kPose, 16, 4, 4, 128, 144},
+    {"walk_front.png", Format::kPng, Key::kPose, 12, 4, 3, 128, 144},
+    {"stand_punch_middle.png", Format::kPng, Key::kPose, 10, 4, 3, 192, 144},
+    {"stand_punch_high.png", Format::kPng, Key::kPose, 12, 3, 4, 192, 144},
+    {"stand_gard.png", Format::kPng, Key::kPose, 4, 4, 1, 128, 144},
+};
+
+std::vector<std::string> Numbered(const char* pattern, int n) {
+  std::vector<std::string> out;
+  char name[64];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(name, sizeof name, pattern, i);
+    out.push_back(name);
+  }
+  return out;
+}
+const std::vector<std::string> kEnemies = Numbered("enemy%02d.bmp", 12);
+const std::vector<std::string> kBosses = Numbered("boss%02d.bmp", 4);
+const std::vector<std::string> kKeyboards = Numbered("Keyboard%d.png", 4);
+const char* const kScreens[] = {"title.jpg", "bg0.jpg", "bg1.jpg",
+                                "bg2.jpg",   "bg3.jpg", "ending.jpg"};
+
+// A decoded picture as 8-bit RGBA, row by row.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* At(int x, int y) const { return &px[(y * w + x) * 4]; }
+  bool Is(int x, int y, int r, int g, int b) const {
+    const unsigned char* p = At(x, y);
+    return p[0] == r && p[1] == g && p[2] == b;
+  }
+};
+
+bool Decode(const std::string& path, Image* out) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) return false;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return false;
+  out->w = s->w;
+  out->h = s->h;
+  out->px.resize(size_t(s->w) * s->h * 4);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&out->px[size_t(y) * s->w * 4],
+                static_cast<unsigned char*>(s->pixels) + y * s->pitch,
+                size_t(s->w) * 4);
+  SDL_FreeSurface(s);
+  return true;
+}
+
+Image Load(const std::string& file) {
+  Image img;
+  EXPECT_TRUE(Decode(kGraph + file, &img)) << file << ": " << IMG_GetError();
+  return img;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+int PoseKeyDistance(const unsigned char* p) {
+  return std::abs(p[0] - 130) + std::abs(p[1] - 210) + std::abs(p[2] - 150);
+}
+bool IsPoseKey(const unsigned char* p) {
+  return p[0] == 130 && p[1] == 210 && p[2] == 150;
+}
+bool IsBlack(const unsigned char* p) {
+  return p[0] == 0 && p[1] == 0 && p[2] == 0;
+}
+
+// ---- Files, formats and sizes, straight from the decoder ----
+
+TEST(MaterialFiles, EveryPictureHasItsFormatAndSize) {
+  struct Want {
+    std::string file;
+    Format format;
+    int w, h;  // 0: checked by the picture's own rules below
+  };
+  std::vector<Want> wants;
+  for (const char* f : kScreens) wants.push_back({f, Format::kJpeg, 640, 480});
+  wants.push_back({"chip0.png", Format::kPng, 32, 0});
+  for (const Entry& e : kSheets)
+    wants.push_back({e.file, e.format, e.across * e.cellW, e.down * e.cellH});
+  for (const std::string& f : kEnemies)
+    wants.push_back({f, Format::kBmp, 0, 0});
+  for (const std::string& f : kBosses) wants.push_back({f, Format::kBmp, 0, 0});
+  for (const std::string& f : kKeyboards)
+    wants.push_back({f, Format::kPng, 0, 0});
+  for (const Want& want : wants) {
+    SCOPED_TRACE(want.file);
+    const std::string bytes = ReadFile(kGraph + want.file);
+    ASSERT_GT(bytes.size(), 32u) << "missing or empty";
+    switch (want.format) {
+      case Format::kJpeg:
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
+        break;
+      case Format::kPng:
+        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1A\n");
+        break;
+      case Format::kBmp:
+        EXPECT_EQ(bytes.substr(0, 2), "BM");
+        EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 24) << "bits/pixel";
+        break;
+    }
+    Image img;
+    ASSERT_TRUE(Decode(kGraph + want.file, &img)) << IMG_GetError();
+    if (want.w) {
+      EXPECT_EQ(img.w, want.w);
+    }
+    if (want.h) {
+      EXPECT_EQ(img.h, want.h);
+    }
+  }
+}
+
+TEST(MaterialFiles, CreaturesAndKeyboardsFitTheScreenLayout) {
+  for (const std::string& f : kEnemies) {
+    SCOPED_TRACE(f);
+    Image img = Load(f);
+    EXPECT_GE(img.w, 48);
+    EXPECT_LE(img.w, 112);
+    EXPECT_GE(img.h, 48);
+    EXPECT_LE(img.h, 128);
+  }
+  for (const std::string& f : kBosses) {
+    SCOPED_TRACE(f);
+    Image img = Load(f);
+    EXPECT_GE(img.h, 150);
+    EXPECT_LE(img.h, 240);
+    // Its right edge stands at x 576 and the player ends near x 192.
+    EXPECT_LE(img.w, 320);
+  }
+  for (const std::string& f : kKeyboards) {
+    SCOPED_TRACE(f);
+    Image img = Load(f);
+    // Drawn at (227, 320): left of the portrait at x 528, above the help
+    // text at y 440.
+    EXPECT_LE(227 + img.w, 528);
+    EXPECT_LE(320 + img.h, 440);
+  }
+}
+
+TEST(MaterialFiles, TheContactSheetSitsBesideMaterial) {
+  Image img;
+  EXPECT_TRUE(
+      Decode(std::string(MATERIAL_DIR) + "/../contact-sheet.png", &img));
+  EXPECT_GT(img.w, 640);
+  std::ifstream inside(kGraph + "contact-sheet.png");
+  EXPECT_FALSE(inside.good()) << "the review sheet is not a game picture";
+}
+
+// ---- Key rules, read from the decoded pixels ----
+
+// Pose sheets are opaque: every pixel is exactly the key or clearly not it,
+// so no blended fringe can show around the mirrored figure.
+TEST(PoseSheets, NoPixelIsABlendWithTheKey) {
+  for (const Entry& e : kSheets) {
+    if (e.key != Key::kPose) continue;
+    SCOPED_TRACE(e.file);
+    Image img = Load(e.file);
+    long nearKey = 0, key = 0, translucent = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const unsigned char* p = img.At(x, y);
+        if (p[3] != 255) ++translucent;
+        if (IsPoseKey(p))
+          ++key;
+        else if (PoseKeyDistance(p) < 40)
+          ++nearKey;
+      }
+    EXPECT_EQ(nearKey, 0);
+    EXPECT_EQ(translucent, 0);
+    EXPECT_GT(key, long(img.w) * img.h / 2);
+  }
+}
+
+// Each used cell holds a figure standing on the cell's ground row that does
+// not spill over the cell's sides; unused cells are empty.
+TEST(PoseSheets, FiguresStandInsideTheirCells) {
+  for (const Entry& e : kSheets) {
+    if (e.key != Key::kPose) continue;
+    Image img = Load(e.file);
+    for (int c = 0; c < e.across * e.down; ++c) {
+      SCOPED_TRACE(std::string(e.file) + " cell " + std::to_string(c));
+      const int x0 = (c % e.across) * e.cellW, y0 = (c / e.across) * e.cellH;
+      int figure = 0, lowest = -1, sides = 0;
+      for (int y = 0; y < e.cellH; ++y)
+        for (int x = 0; x < e.cellW; ++x) {
+          if (IsPoseKey(img.At(x0 + x, y0 + y))) continue;
+          ++figure;
+          lowest = std::max(lowest, y);
+          if (x == 0 || x == e.cellW - 1) ++sides;
+        }
+      if (c >= e.cells) {
+        EXPECT_EQ(figure, 0) << "unused cell";
+        continue;
+      }
+      EXPECT_GT(figure, 800);
+      EXPECT_EQ(sides, 0);
+      // Feet at about row 136 of the 144-row cell (the leap may lift them).
+      EXPECT_LE(lowest, 141);
+      if (std::strcmp(e.file, "stand_punch_high.png") != 0) {
+        EXPECT_GE(lowest, 130);
+      }
+    }
+  }
+}
+
+// Pixels of `image` not reached from its border through pixels for which
+// `background` holds: holes of background inside the figure.
+long EnclosedBackground(const Image& img,
+                        const std::function<bool(const unsigned char*)>& bg) {
+  std::vector<char> seen(size_t(img.w) * img.h, 0);
+  std::vector<int> stack;
+  auto push = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= img.w || y >= img.h) return;
+    const size_t i = size_t(y) * img.w + x;
+    if (seen[i] || !bg(img.At(x, y))) return;
+    seen[i] = 1;
+    stack.push_back(int(i));
+  };
+  for (int x = 0; x < img.w; ++x) push(x, 0), push(x, img.h - 1);
+  for (int y = 0; y < img.h; ++y) push(0, y), push(img.w - 1, y);
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const int x = i % img.w, y = i / img.w;
+    push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
+  }
+  long holes = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x)
+      if (bg(img.At(x, y)) && !seen[size_t(y) * img.w + x]) ++holes;
+  return holes;
+}
+
+// Enemies and bosses stand on pure black (their key) with their feet on the
+// bottom row; no pure black pixel lies inside the silhouette, or the
+// backdrop would show through it.
+TEST(Creatures, BlackOnlyAroundTheFigureAndFeetOnTheBottomRow) {
+  std::vector<std::string> all = kEnemies;
+  all.insert(all.end(), kBosses.begin(), kBosses.end());
+  for (const std::string& f : all) {
+    SCOPED_TRACE(f);
+    Image img = Load(f);
+    ASSERT_GT(img.w, 0);
+    EXPECT_TRUE(IsBlack(img.At(0, 0)));
+    EXPECT_TRUE(IsBlack(img.At(img.w - 1, 0)));
+    EXPECT_EQ(EnclosedBackground(img, IsBlack), 0);
+    int bottom = 0, figure = 0;
+    for (int x = 0; x < img.w; ++x) bottom += !IsBlack(img.At(x, img.h - 1));
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) figure += !IsBlack(img.At(x, y));
+    EXPECT_GE(bottom, 6) << "feet on the bottom row";
+    EXPECT_GT(figure, img.w * img.h / 5);
+  }
+}
+
+// The twelve enemies are twelve different creatures, not one shape resized.
+TEST(Creatures, EveryEnemyIsItsOwnPicture) {
+  std::map<std::string, std::string> seen;
+  for (const std::string& f : kEnemies) {
+    const std::string bytes = ReadFile(kGraph + f);
+    EXPECT_TRUE(seen.emplace(bytes, f).second)
+        << f << " repeats " << seen[bytes];
+  }
+}
+
+// Effect sheets: soft alpha on transparency and never opaque pure white,
+// which is their key.
+TEST(Effects, TransparentAroundAndNoKeyWhite) {
+  for (const Entry& e : kSheets) {
+    if (e.key != Key::kWhite) continue;
+    SCOPED_TRACE(e.file);
+    Image img = Load(e.file);
+    long white = 0, soft = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        const unsigned char* p = img.At(x, y);
+        if (p[3] > 0 && p[0] == 255 && p[1] == 255 && p[2] == 255) ++white;
+        if (p[3] > 0 && p[3] < 255) ++soft;
+      }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(soft, 0) << "soft edges";
+    if (std::strcmp(e.file, "face.png") == 0) continue;
+    for (int c = 0; c < e.cells; ++c) {
+      const int x0 = (c % e.across) * e.cellW, y0 = (c / e.across) * e.cellH;
+      EXPECT_EQ(img.At(x0, y0)[3], 0) << "cell " << c << " corner";
+      EXPECT_EQ(img.At(x0 + e.cellW - 1, y0 + e.cellH - 1)[3], 0)
+          << "cell " << c << " corner";
+    }
+  }
+}
+
+double CellCoverage(const Image& img, const Entry& e, int c) {
+  const int x0 = (c % e.across) * e.cellW, y0 = (c / e.across) * e.cellH;
+  double sum = 0;
+  for (int y = 0; y < e.cellH; ++y)
+    for (int x = 0; x < e.cellW; ++x) sum += img.At(x0 + x, y0 + y)[3];
+  return sum / 255;
+}
+
+// Each sequence, over the cells the game shows, starts smaller than its
+// peak and fades out again by its end.
+TEST(Effects, SequencesAppearPeakAndFade) {
+  struct Shown {
+    const char* file;
+    int first, last;  // cells shown, in order
+  } runs[] = {
+      {"animation_fire005.png", 0, 19},
+      {"animation_explosion004.png", 0, 24},
+      {"animation_fire002.png", 0, 24},
+      {"animation_weapon008rapier.png", 0, 4},
+      {"animation_weapon008rapier.png", 5, 9},
+      {"animation_weapon008rapier.png", 10, 14},
+      {"animation_weapon008rapier.png", 15, 19},
+      {"animation_weapon004rance.png", 0, 4},
+      {"animation_thunder006.png", 0, 19},
+      // The boss scene shows the spear's first 20 and the flame's first 15.
+      {"animation_weapon005spear.png", 0, 19},
+      {"animation_fire004.png", 0, 14},
+  };
+  for (const Shown& r : runs) {
+    SCOPED_TRACE(std::string(r.file) + " " + std::to_string(r.first) + ".." +
+                 std::to_string(r.last));
+    const Entry* e = nullptr;
+    for (const Entry& s : kSheets)
+      if (std::strcmp(s.file, r.file) == 0) e = &s;
+    ASSERT_NE(e, nullptr);
+    Image img = Load(r.file);
+    double peak = 0;
+    for (int c = r.first; c <= r.last; ++c) {
+      const double v = CellCoverage(img, *e, c);
+      EXPECT_GT(v, 20) << "cell " << c << " is empty";
+      peak = std::max(peak, v);
+    }
+    EXPECT_LT(CellCoverage(img, *e, r.first), peak * 0.9);
+    EXPECT_LT(CellCoverage(img, *e, r.last), peak * 0.6);
+  }
+}
+
+double Luma(const unsigned char* p) {
+  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+}
+
+// The HUD panel under the ground line is dark and quiet on every backdrop;
+// the scene above it is not.
+TEST(Scenes, BackdropsKeepTheLowerPanelQuiet) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string f = "bg" + std::to_string(i) + ".jpg";
+    SCOPED_TRACE(f);
+    Image img = Load(f);
+    ASSERT_EQ(img.h, 480);
+    double panel = 0, scene = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        (y >= 304 ? panel : scene) += Luma(img.At(x, y));
+    panel /= 640.0 * 176;
+    scene /= 640.0 * 304;
+    EXPECT_LT(panel, 40);
+    EXPECT_GT(scene, panel + 15);
+  }
+}
+
+// The title texts and the menu sit in the middle: keep it dark there.
+TEST(Scenes, TitleAndEndingAreCalmWhereTextGoes) {
+  Image title = Load("title.jpg");
+  double sum = 0;
+  for (int y = 30; y < 400; ++y)
+    for (int x = 160; x < 480; ++x) sum += Luma(title.At(x, y));
+  EXPECT_LT(sum / (370.0 * 320), 70);
+  // The ending's caption band (y 190-255) is smooth sky: no hard edges.
+  Image ending = Load("ending.jpg");
+  double worst = 0;
+  for (int y = 190; y < 255; ++y)
+    for (int x = 100; x < 539; ++x)
+      worst = std::max(
+          worst, std::abs(Luma(ending.At(x, y)) - Luma(ending.At(x + 1, y))));
+  EXPECT_LT(worst, 24);
+}
+
+// The ground strip scrolls: its right edge must run on into its left edge.
+TEST(Scenes, GroundTileTilesWithoutASeam) {
+  Image tile = Load("chip0.png");
+  ASSERT_EQ(tile.w, 32);
+  auto columnStep = [&](int a, int b) {
+    double d = 0;
+    for (int y = 0; y < tile.h; ++y)
+      for (int k = 0; k < 3; ++k)
+        d += std::abs(tile.At(a, y)[k] - tile.At(b, y)[k]);
+    return d / tile.h;
+  };
+  double inner = 0;
+  for (int x = 0; x + 1 < 32; ++x)
+    inner = std::max(inner, columnStep(x, x + 1));
+  EXPECT_LE(columnStep(31, 0), inner + 1);
+  for (int y = 0; y < tile.h; ++y)
+    for (int x = 0; x < 32; ++x) EXPECT_FALSE(IsBlack(tile.At(x, y)));
+}
+
+// ---- Through the game's own platform layer, headless ----
+
+class PlatformPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformOptions options;
+    options.headless = true;
+    options.haveSeed = true;
+    options.seed = 1;
+    ConfigurePlatform(options);
+    ASSERT_EQ(InitGameLibrary(), 0);
+  }
+  void TearDown() override {
+    EndGameLibrary();
+    SetKeyColor(0, 0, 0);
+  }
+  static unsigned Pixel(int x, int y) {
+    unsigned char rgb[3] = {};
+    EXPECT_TRUE(ReadBackBufferPixel(x, y, rgb));
+    return (unsigned(rgb[0]) << 16) | (unsigned(rgb[1]) << 8) | rgb[2];
+  }
+  static void Fill(unsigned rgb) {
+    DrawRect(0, 0, 640, 480, MakeColor(rgb >> 16, (rgb >> 8) & 255, rgb & 255),
+             1);
+  }
+};
+
+TEST_F(PlatformPictures, EverySheetCutsIntoItsCells) {
+  for (const Entry& e : kSheets) {
+    SCOPED_TRACE(e.file);
+    std::vector<int> handles(e.cells, -7);
+    ASSERT_EQ(LoadImageSheet((kGraph + e.file).c_str(), e.cells, e.across,
+                             e.down, e.cellW, e.cellH, handles.data(), 0),
+              0);
+    for (int i = 0; i < e.cells; ++i) {
+      ASSERT_GT(handles[i], 0) << "cell " << i;
+      int w = 0, h = 0;
+      ASSERT_EQ(QueryImageSize(handles[i], &w, &h), 0);
+      EXPECT_EQ(w, e.cellW);
+      EXPECT_EQ(h, e.cellH);
+    }
+  }
+  std::vector<std::string> singles(std::begin(kScreens), std::end(kScreens));
+  singles.push_back("chip0.png");
+  for (const auto* list : {&kEnemies, &kBosses, &kKeyboards})
+    singles.insert(singles.end(), list->begin(), list->end());
+  for (const std::string& f : singles) {
+    SCOPED_TRACE(f);
+    const int image = LoadImageHandle((kGraph + f).c_str(), 0);
+    ASSERT_GT(image, 0);
+    Image decoded = Load(f);
+    int w = 0, h = 0;
+    ASSERT_EQ(QueryImageSize(image, &w, &h), 0);
+    EXPECT_EQ(w, decoded.w);
+    EXPECT_EQ(h, decoded.h);
+  }
+}
+
+// The pose key is transparent in the pose sheets, which load under it, but
+// the same colour inside an enemy (loaded under the black key) is drawn,
+// while the black around the enemy is not.
+TEST_F(PlatformPictures, EachPictureIsKeyedByTheColourItLoadsUnder) {
+  const unsigned kBackdrop = 0x402030, kPoseKey = 0x82D296;
+  SetKeyColor(130, 210, 150);
+  int walk[12];
+  ASSERT_EQ(LoadImageSheet((kGraph + "walk_front.png").c_str(), 12, 4, 3, 128,
+                           144, walk, 0),
+            0);
+  SetKeyColor(0, 0, 0);
+  const int slime = LoadImageHandle((kGraph + "enemy00.bmp").c_str(), 0);
+  ASSERT_GT(slime, 0);
+
+  // The walk cell's corner is key: left out when transparent, drawn when not.
+  Fill(kBackdrop);
+  DrawImage(0, 0, walk[0], 1);
+  DrawImage(200, 0, walk[0], 0);
+  EXPECT_EQ(Pixel(0, 0), kBackdrop);
+  EXPECT_EQ(Pixel(200, 0), kPoseKey);
+  // And the figure itself is drawn.
+  Image sheet = Load("walk_front.png");
+  int fx = -1, fy = -1;
+  for (int y = 0; y < 144 && fx < 0; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (!IsPoseKey(sheet.At(x, y))) {
+        fx = x, fy = y;
+        break;
+      }
+  ASSERT_GE(fx, 0);
+  const unsigned char* f = sheet.At(fx, fy);
+  EXPECT_EQ(Pixel(fx, fy),
+            (unsigned(f[0]) << 16) | (unsigned(f[1]) << 8) | f[2]);
+
+  // The slime holds pixels of the pose key colour: drawn, as is the rest of
+  // it, while its black surround shows the backdrop.
+  Image enemy = Load("enemy00.bmp");
+  int kx = -1, ky = -1;
+  for (int y = 0; y < enemy.h && kx < 0; ++y)
+    for (int x = 0; x < enemy.w; ++x)
+      if (IsPoseKey(enemy.At(x, y))) {
+        kx = x, ky = y;
+        break;
+      }
+  ASSERT_GE(kx, 0) << "the fixture relies on the slime's colour";
+  Fill(kBackdrop);
+  DrawImage(300, 200, slime, 1);
+  EXPECT_EQ(Pixel(300 + kx, 200 + ky), kPoseKey);
+  EXPECT_EQ(Pixel(300, 200), kBackdrop);
+  long shown = 0, black = 0;
+  for (int y = 0; y < enemy.h; ++y)
+    for (int x = 0; x < enemy.w; ++x) {
+      const bool key = IsBlack(enemy.At(x, y));
+      const unsigned got = Pixel(300 + x, 200 + y);
+      if (key) {
+        black += got == kBackdrop;
+      } else {
+        const unsigned char* p = enemy.At(x, y);
+        shown += got == ((unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2]);
+      }
+    }
+  long keyPixels = 0, figurePixels = 0;
+  for (int y = 0; y < enemy.h; ++y)
+    for (int x = 0; x < enemy.w; ++x)
+      (IsBlack(enemy.At(x, y)) ? keyPixels : figurePixels) += 1;
+  EXPECT_EQ(black, keyPixels);
+  EXPECT_EQ(shown, figurePixels);
+}
+
+// ---- The generator itself ----
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TempDir() {
+  char name[] = "/tmp/graphgen-test-XXXXXX";
+  EXPECT_NE(mkdtemp(name), nullptr);
+  return name;
+}
+
+TEST(Generator, TwoRunsWriteTheSameFiles) {
+  const std::string a = TempDir(), b = TempDir();
+  ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + a + "/Material"), 0);
+  ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + b + "/Material"), 0);
+  std::vector<std::string> files(std::begin(kScreens), std::end(kScreens));
+  files.push_back("chip0.png");
+  for (const Entry& e : kSheets) files.push_back(e.file);
+  for (const auto* list : {&kEnemies, &kBosses, &kKeyboards})
+    files.insert(files.end(), list->begin(), list->end());
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    const std::string x = ReadFile(a + "/Material/Graph/" + f);
+    ASSERT_FALSE(x.empty());
+    EXPECT_TRUE(x == ReadFile(b + "/Material/Graph/" + f));
+    // And the same as the copy the build made for the game.
+    EXPECT_TRUE(x == ReadFile(kGraph + f));
+  }
+  EXPECT_TRUE(ReadFile(a + "/contact-sheet.png") ==
+              ReadFile(b + "/contact-sheet.png"));
+  // The tree holds exactly the game's pictures.
+  EXPECT_EQ(Shell("test $(ls -A " + a + "/Material/Graph | wc -l) -eq " +
+                  std::to_string(files.size())),
+            0);
+  Shell("rm -rf '" + a + "' '" + b + "'");
+}
+
+TEST(Generator, BadCommandLinesFailWithAMessage) {
+  EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " 2>/dev/null"), 2);
+  EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " a b 2>/dev/null"), 2);
+  const std::string dir = TempDir();
+  Shell("touch '" + dir + "/file'");
+  const std::string err = dir + "/err.txt";
+  EXPECT_EQ(
+      Shell(std::string(GRAPHGEN_EXE) + " " + dir + "/file/Material 2>" + err),
+      1);
+  EXPECT_NE(ReadFile(err).find("cannot create"), std::string::npos)
+      << ReadFile(err);
+  Shell("rm -rf '" + dir + "'");
+}
+
+}  // namespace
