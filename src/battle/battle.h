@@ -95,6 +95,18 @@ extern ShakeParticle ShakeParticles[SHAKE_PARTICLE_COUNT];
 
 extern const Letter Letters[26];
 
+// A position held in a double as a platform coordinate, truncated toward
+// zero. A beaten boss and a knocked-back player keep falling for as long as
+// their result screen waits, so far-off positions are held at +-2^30 rather
+// than overflowing an int.
+inline int ScreenCoordinate(double value) {
+  constexpr double kLimit = 1 << 30;
+  if (value != value) return 0;  // NaN
+  if (value > kLimit) return static_cast<int>(kLimit);
+  if (value < -kLimit) return static_cast<int>(-kLimit);
+  return static_cast<int>(value);
+}
+
 // Battle state pools: lowest free index, or NONE_FREE.
 int FindFreeSlashEffect();
 int FindFreeBurstEffect();

@@ -1,21 +1,9 @@
-#include <cmath>
-
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace {
-
-// Slain enemies keep falling for the rest of the march; keep the conversion
-// of their far-away positions defined.
-int ScreenCoordinate(double value) {
-  constexpr double kLimit = 1 << 30;
-  if (std::isnan(value)) return 0;
-  if (value > kLimit) return static_cast<int>(kLimit);
-  if (value < -kLimit) return static_cast<int>(-kLimit);
-  return static_cast<int>(value);
-}
 
 void StepEnemy(Enemy &enemy) {
   // Drawn from where it stood before this frame's step; only what overlaps

@@ -37,9 +37,9 @@ void StrikeEnemy() {
   slash.Frame = 0;
   slash.Sequence = SlashSequences[RandomUpTo(3)];
   const int jitterX = RandomUpTo(20);
-  slash.X = static_cast<int>(jitterX + (enemy.Width / 2 + enemy.X - 96 - 10));
+  slash.X = ScreenCoordinate(jitterX + (enemy.Width / 2 + enemy.X - 96 - 10));
   const int jitterY = RandomUpTo(20);
-  slash.Y = static_cast<int>(jitterY + (enemy.Height / 2 + enemy.Y - 96 - 10));
+  slash.Y = ScreenCoordinate(jitterY + (enemy.Height / 2 + enemy.Y - 96 - 10));
   Player.PoseFrame = 0;
   Player.Pose = POSE_SLASH;
 }
@@ -68,9 +68,9 @@ void StrikeBoss() {
   slash.Frame = 0;
   slash.Sequence = SlashSequences[RandomUpTo(3)];
   const int jitterX = RandomUpTo(20);
-  slash.X = static_cast<int>(jitterX + (boss.Width / 2 + boss.X - 106));
+  slash.X = ScreenCoordinate(jitterX + (boss.Width / 2 + boss.X - 106));
   const int jitterY = RandomUpTo(20);
-  slash.Y = static_cast<int>(jitterY + (boss.Height / 2 + boss.Y - 106));
+  slash.Y = ScreenCoordinate(jitterY + (boss.Height / 2 + boss.Y - 106));
   Player.PoseFrame = 0;
   Player.Pose = POSE_SLASH;
 }

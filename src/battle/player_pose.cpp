@@ -1,22 +1,9 @@
-#include <cmath>
-
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace {
-
-// The knockback keeps running for as long as GAME OVER waits, so the offsets
-// grow without bound; clamp before converting so a player who leaves the
-// screen up for many minutes gets a sprite far off-screen, not an overflow.
-int ScreenCoordinate(double value) {
-  constexpr double kLimit = 1 << 30;
-  if (std::isnan(value)) return 0;
-  if (value > kLimit) return static_cast<int>(kLimit);
-  if (value < -kLimit) return static_cast<int>(-kLimit);
-  return static_cast<int>(value);
-}
 
 struct PoseSheet {
   const int *frames;

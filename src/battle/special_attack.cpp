@@ -55,8 +55,8 @@ void UpdateFireWave() {
   enemy.State = 1;
   enemy.BlastActive = 1;
   enemy.BlastFrame = 0;
-  enemy.BlastX = static_cast<int>(enemy.Width / 2 + enemy.X - 96);
-  enemy.BlastY = static_cast<int>(enemy.Height / 2 + enemy.Y - 96);
+  enemy.BlastX = ScreenCoordinate(enemy.Width / 2 + enemy.X - 96);
+  enemy.BlastY = ScreenCoordinate(enemy.Height / 2 + enemy.Y - 96);
   Player.Kills += 1;
 }
 
@@ -84,9 +84,9 @@ void BurstOnBoss() {
   burst.Active = 1;
   burst.Frame = 0;
   const int jitterX = RandomUpTo(20);
-  burst.X = static_cast<int>(jitterX + (boss.Width / 2 + boss.X - 106));
+  burst.X = ScreenCoordinate(jitterX + (boss.Width / 2 + boss.X - 106));
   const int jitterY = RandomUpTo(20);
-  burst.Y = static_cast<int>(jitterY + (boss.Height / 2 + boss.Y - 106));
+  burst.Y = ScreenCoordinate(jitterY + (boss.Height / 2 + boss.Y - 106));
   Player.Pose = POSE_SPECIAL;
   Player.PoseFrame = 0;
 }

@@ -1,22 +1,6 @@
-#include <cmath>
-
 #include "battle/battle.h"
 #include "boss/boss.h"
 #include "platform/platform.h"
-
-namespace {
-
-// A beaten boss keeps falling for as long as STAGE CLEAR waits for SPACE;
-// keep the conversion of its far-away position defined.
-int ScreenCoordinate(double value) {
-  constexpr double kLimit = 1 << 30;
-  if (std::isnan(value)) return 0;
-  if (value > kLimit) return static_cast<int>(kLimit);
-  if (value < -kLimit) return static_cast<int>(-kLimit);
-  return static_cast<int>(value);
-}
-
-}  // namespace
 
 void SpawnShake(int m) {
   // Both offsets are drawn even when no particle is free, so the sequence of

@@ -400,4 +400,19 @@ TEST(LetterStrike, OutsideTheFightsAPressOnlySwings) {
   EXPECT_EQ(Player.Kills, 0);
 }
 
+// STAGE CLEAR waits for SPACE while the beaten boss keeps falling; after about
+// 13 minutes its y no longer fits an int, and the hidden letter still strikes.
+TEST(LetterStrike, SlashOverABossFarBelowStaysOffScreen) {
+  FakeReset();
+  ResetGameState();
+  SetUpBossFight();
+  Bosses[0].Hp = 0;
+  Bosses[0].Defeated = 1;
+  Bosses[0].Y = 3.0e9;
+  PressTarget();
+  StrikeLetter();
+  EXPECT_EQ(SlashEffects[0].Active, 1);
+  EXPECT_GT(SlashEffects[0].Y, 480);
+}
+
 }  // namespace

@@ -341,4 +341,19 @@ TEST(SpecialAttack, RunningWaveStandsStillAndHiddenInTheBossFight) {
   EXPECT_EQ(Enemies[0].State, 0);
 }
 
+// The same far fall seen by a special fired at the beaten boss.
+TEST(SpecialAttack, BurstOverABossFarBelowStaysOffScreen) {
+  FakeReset();
+  ResetGameState();
+  SetUpBossFight();
+  Bosses[0].Hp = 0;
+  Bosses[0].Defeated = 1;
+  Bosses[0].Y = 3.0e9;
+  Player.Gauge = 100;
+  PressSpace();
+  UpdateSpecial();
+  EXPECT_EQ(BurstEffects[0].Active, 1);
+  EXPECT_GT(BurstEffects[0].Y, 480);
+}
+
 }  // namespace
