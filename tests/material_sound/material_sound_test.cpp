@@ -28,16 +28,16 @@ namespace {
 
 const fs::path kMaterial = MATERIAL_DIR;
 
-std::vector<unsigned char> ReadFile(const fs::path &path) {
+std::vector<unsigned char> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-uint32_t Le32(const std::vector<unsigned char> &b, size_t at) {
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
          (static_cast<uint32_t>(b[at + 3]) << 24);
 }
-uint16_t Le16(const std::vector<unsigned char> &b, size_t at) {
+uint16_t Le16(const std::vector<unsigned char>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
@@ -46,7 +46,7 @@ struct Pcm {
   std::string error;
   long rate = 0;
   int channels = 0;
-  std::vector<float> samples; // interleaved
+  std::vector<float> samples;  // interleaved
   size_t Frames() const {
     return channels ? samples.size() / static_cast<size_t>(channels) : 0;
   }
@@ -54,7 +54,7 @@ struct Pcm {
 
 // Decodes an MP3 to float with libmpg123, the decoder behind SDL_mixer's
 // MP3 support, honouring the encoder's delay and padding from the info tag.
-Pcm DecodeMp3(const fs::path &path) {
+Pcm DecodeMp3(const fs::path& path) {
   Pcm pcm;
   static const bool initialised = mpg123_init() == MPG123_OK;
   if (!initialised) {
@@ -62,7 +62,7 @@ Pcm DecodeMp3(const fs::path &path) {
     return pcm;
   }
   int err = 0;
-  mpg123_handle *h = mpg123_new(nullptr, &err);
+  mpg123_handle* h = mpg123_new(nullptr, &err);
   if (!h) {
     pcm.error = "mpg123_new failed";
     return pcm;
@@ -81,12 +81,10 @@ Pcm DecodeMp3(const fs::path &path) {
   for (;;) {
     size_t done = 0;
     const int r = mpg123_read(h, buffer.data(), buffer.size(), &done);
-    const float *f = reinterpret_cast<const float *>(buffer.data());
+    const float* f = reinterpret_cast<const float*>(buffer.data());
     pcm.samples.insert(pcm.samples.end(), f, f + done / sizeof(float));
-    if (r == MPG123_DONE)
-      break;
-    if (r == MPG123_NEW_FORMAT)
-      continue;
+    if (r == MPG123_DONE) break;
+    if (r == MPG123_NEW_FORMAT) continue;
     if (r != MPG123_OK) {
       pcm.error = std::string("decode error: ") + mpg123_strerror(h);
       mpg123_close(h);
@@ -100,12 +98,12 @@ Pcm DecodeMp3(const fs::path &path) {
   return pcm;
 }
 
-const std::vector<soundgen::Tune> &Tunes() {
+const std::vector<soundgen::Tune>& Tunes() {
   static const std::vector<soundgen::Tune> tunes = soundgen::ComposeAllTunes();
   return tunes;
 }
 
-const Pcm &Decoded(const std::string &file) {
+const Pcm& Decoded(const std::string& file) {
   static std::map<std::string, Pcm> cache;
   auto it = cache.find(file);
   if (it == cache.end()) {
@@ -114,16 +112,15 @@ const Pcm &Decoded(const std::string &file) {
   return it->second;
 }
 
-double RmsDb(const Pcm &pcm) {
+double RmsDb(const Pcm& pcm) {
   double sum = 0;
-  for (float v : pcm.samples)
-    sum += static_cast<double>(v) * v;
+  for (float v : pcm.samples) sum += static_cast<double>(v) * v;
   return 10 * std::log10(sum / static_cast<double>(pcm.samples.size()));
 }
 
 // Opens SDL audio on the dummy driver for the duration of a test.
 class MixerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // No sound card is needed to decode; keep any driver the caller chose.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -139,7 +136,7 @@ protected:
 };
 
 struct EffectCase {
-  const char *file;
+  const char* file;
   double min_seconds, max_seconds;
 };
 const EffectCase kEffects[] = {
@@ -150,7 +147,7 @@ const EffectCase kEffects[] = {
 };
 
 TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
-  for (const EffectCase &c : kEffects) {
+  for (const EffectCase& c : kEffects) {
     SCOPED_TRACE(c.file);
     const fs::path path = kMaterial / "SE" / c.file;
     const std::vector<unsigned char> b = ReadFile(path);
@@ -181,18 +178,18 @@ TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
     // The ends must not click when the game plays the effect.
     EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, b.size() - 2))), 200);
 
-    Mix_Chunk *chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     Mix_FreeChunk(chunk);
   }
 }
 
 TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
     const fs::path path = kMaterial / "BGM" / tune.file;
     ASSERT_TRUE(fs::is_regular_file(path));
-    Mix_Music *music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
     ASSERT_NE(music, nullptr) << Mix_GetError();
     EXPECT_EQ(Mix_GetMusicType(music), MUS_MP3);
     const double composed =
@@ -206,7 +203,7 @@ TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {
 
 TEST(MaterialSound, TunesAreWholeBarsOfFortyFiveToNinetySeconds) {
   ASSERT_EQ(Tunes().size(), 6u);
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
     const double bar_samples = 44100.0 * 60 * tune.beats_per_bar / tune.bpm;
     EXPECT_EQ(bar_samples, std::floor(bar_samples));
@@ -215,16 +212,16 @@ TEST(MaterialSound, TunesAreWholeBarsOfFortyFiveToNinetySeconds) {
     EXPECT_GE(seconds, 45.0);
     EXPECT_LE(seconds, 90.0);
     // Nothing may be scheduled past the loop but note releases.
-    for (const soundgen::Event &e : tune.events) {
+    for (const soundgen::Event& e : tune.events) {
       ASSERT_LT(e.tick, tune.LoopTicks());
     }
   }
 }
 
 TEST(MaterialSound, DecodedTunesHaveExactlyTheComposedLength) {
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
-    const Pcm &pcm = Decoded(tune.file);
+    const Pcm& pcm = Decoded(tune.file);
     ASSERT_TRUE(pcm.ok) << pcm.error;
     EXPECT_EQ(pcm.rate, 44100);
     EXPECT_EQ(pcm.channels, 2);
@@ -240,9 +237,9 @@ TEST(MaterialSound, DecodedTunesHaveExactlyTheComposedLength) {
 // a click or a badly coded first frame shows) stays within the 99.9th
 // percentile of the curvature in the two seconds around the join.
 TEST(MaterialSound, TunesLoopWithoutAJumpAtTheJoin) {
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
-    const Pcm &pcm = Decoded(tune.file);
+    const Pcm& pcm = Decoded(tune.file);
     ASSERT_TRUE(pcm.ok) << pcm.error;
     const long n = static_cast<long>(pcm.Frames());
     ASSERT_GT(n, 100000);
@@ -260,8 +257,7 @@ TEST(MaterialSound, TunesLoopWithoutAJumpAtTheJoin) {
       }
       std::vector<double> around;
       for (long i = -44100; i < 44100; ++i) {
-        if (i != 0 && i != -1)
-          around.push_back(curve(i));
+        if (i != 0 && i != -1) around.push_back(curve(i));
       }
       std::sort(around.begin(), around.end());
       const double usual = around[around.size() * 999 / 1000];
@@ -279,13 +275,12 @@ TEST(MaterialSound, TunesLoopWithoutAJumpAtTheJoin) {
 
 TEST(MaterialSound, TunesShareOneLoudnessAndNeverReachFullScale) {
   double lo = 1e9, hi = -1e9;
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
-    const Pcm &pcm = Decoded(tune.file);
+    const Pcm& pcm = Decoded(tune.file);
     ASSERT_TRUE(pcm.ok) << pcm.error;
     float peak = 0;
-    for (float v : pcm.samples)
-      peak = std::max(peak, std::fabs(v));
+    for (float v : pcm.samples) peak = std::max(peak, std::fabs(v));
     EXPECT_LT(peak, 32767.0f / 32768.0f) << "full scale";
     const double rms = RmsDb(pcm);
     std::printf("%s: RMS %.2f dBFS, peak %.2f dBFS\n", tune.file.c_str(), rms,
@@ -299,12 +294,11 @@ TEST(MaterialSound, TunesShareOneLoudnessAndNeverReachFullScale) {
 // Each rock tune has its drums, bass, distorted guitars and a lead; the
 // ending is piano alone. Each has a tempo and key of its own.
 TEST(MaterialSound, TunesHaveTheirInstruments) {
-  auto programs = [](const soundgen::Tune &tune) {
-    std::map<int, int> used; // program -> notes
-    for (const soundgen::Event &e : tune.events) {
-      if (e.kind != soundgen::kNote)
-        continue;
-      for (const soundgen::ChannelSetup &c : tune.channels) {
+  auto programs = [](const soundgen::Tune& tune) {
+    std::map<int, int> used;  // program -> notes
+    for (const soundgen::Event& e : tune.events) {
+      if (e.kind != soundgen::kNote) continue;
+      for (const soundgen::ChannelSetup& c : tune.channels) {
         if (c.channel == e.channel) {
           ++used[e.channel == soundgen::kDrumChannel ? -1 : c.program];
         }
@@ -313,7 +307,7 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
     return used;
   };
   std::map<std::string, int> tempo_and_key;
-  for (const soundgen::Tune &tune : Tunes()) {
+  for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
     const std::map<int, int> used = programs(tune);
     if (tune.file.find("piano") != std::string::npos) {
@@ -324,7 +318,7 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
       EXPECT_TRUE(used.count(32) || used.count(33) || used.count(34)) << "bass";
       EXPECT_TRUE(used.count(29) || used.count(30)) << "distorted guitar";
       int lead_notes = 0;
-      for (const soundgen::Event &e : tune.events) {
+      for (const soundgen::Event& e : tune.events) {
         lead_notes += e.kind == soundgen::kNote && e.channel == 4;
       }
       EXPECT_GT(lead_notes, 64) << "lead";
@@ -334,7 +328,7 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
   EXPECT_EQ(tempo_and_key.size(), 6u) << "two tunes share a tempo";
 }
 
-int RunSoundgen(const std::string &args, const std::string &env = "") {
+int RunSoundgen(const std::string& args, const std::string& env = "") {
   const std::string command =
       env + " " + SOUNDGEN_EXE + " " + args + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
@@ -343,10 +337,9 @@ int RunSoundgen(const std::string &args, const std::string &env = "") {
 
 std::vector<std::string> MaterialFiles() {
   std::vector<std::string> files;
-  for (const EffectCase &c : kEffects)
+  for (const EffectCase& c : kEffects)
     files.push_back("SE/" + std::string(c.file));
-  for (const soundgen::Tune &t : Tunes())
-    files.push_back("BGM/" + t.file);
+  for (const soundgen::Tune& t : Tunes()) files.push_back("BGM/" + t.file);
   return files;
 }
 
@@ -356,7 +349,7 @@ TEST(MaterialSound, GeneratorWritesTheSameBytesEveryRun) {
   fs::remove_all(base);
   ASSERT_EQ(RunSoundgen((base / "a").string()), 0);
   ASSERT_EQ(RunSoundgen((base / "b").string()), 0);
-  for (const std::string &f : MaterialFiles()) {
+  for (const std::string& f : MaterialFiles()) {
     SCOPED_TRACE(f);
     const std::vector<unsigned char> a = ReadFile(base / "a" / f);
     ASSERT_FALSE(a.empty());
@@ -364,8 +357,8 @@ TEST(MaterialSound, GeneratorWritesTheSameBytesEveryRun) {
     EXPECT_TRUE(a == ReadFile(kMaterial / f)) << "build copy is stale";
   }
   // No half-written leftovers beside the results.
-  for (const char *dir : {"a/SE", "a/BGM"}) {
-    for (const auto &entry : fs::directory_iterator(base / dir)) {
+  for (const char* dir : {"a/SE", "a/BGM"}) {
+    for (const auto& entry : fs::directory_iterator(base / dir)) {
       EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
   }
@@ -390,4 +383,4 @@ TEST(MaterialSound, GeneratorFailsClearlyOnBadUse) {
   fs::remove_all(base);
 }
 
-} // namespace
+}  // namespace

@@ -9,20 +9,19 @@ namespace soundgen {
 
 namespace {
 
-std::vector<std::string> Tokens(const std::string &text) {
+std::vector<std::string> Tokens(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
   std::string token;
   while (in >> token) {
-    if (token != "|")
-      out.push_back(token);
+    if (token != "|") out.push_back(token);
   }
   return out;
 }
 
 // Parses "[#b]*digit[',]*" into scale index, accidentals and octave shift.
-bool ParseDegree(const std::string &token, int *index, int *accidental,
-                 int *octave) {
+bool ParseDegree(const std::string& token, int* index, int* accidental,
+                 int* octave) {
   size_t i = 0;
   *accidental = 0;
   *octave = 0;
@@ -30,8 +29,7 @@ bool ParseDegree(const std::string &token, int *index, int *accidental,
     *accidental += token[i] == '#' ? 1 : -1;
     ++i;
   }
-  if (i >= token.size() || token[i] < '1' || token[i] > '9')
-    return false;
+  if (i >= token.size() || token[i] < '1' || token[i] > '9') return false;
   *index = token[i] - '1';
   ++i;
   for (; i < token.size(); ++i) {
@@ -48,39 +46,33 @@ bool ParseDegree(const std::string &token, int *index, int *accidental,
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
-} // namespace
+}  // namespace
 
-std::string ShiftMelody(const std::string &text, int steps) {
+std::string ShiftMelody(const std::string& text, int steps) {
   std::string out;
-  auto shift = [&](const std::string &token) {
+  auto shift = [&](const std::string& token) {
     std::string core = token, suffix;
     while (!core.empty() && (core.back() == '!' || core.back() == '~')) {
       suffix.insert(suffix.begin(), core.back());
       core.pop_back();
     }
     int index, accidental, octave;
-    if (!ParseDegree(core, &index, &accidental, &octave))
-      return token;
+    if (!ParseDegree(core, &index, &accidental, &octave)) return token;
     int moved = index + steps;
     octave += moved >= 0 ? moved / 7 : -((6 - moved) / 7);
     moved = ((moved % 7) + 7) % 7;
     std::string r;
     if (steps % 7 == 0) {
-      for (int a = 0; a < accidental; ++a)
-        r += '#';
-      for (int a = 0; a > accidental; --a)
-        r += 'b';
+      for (int a = 0; a < accidental; ++a) r += '#';
+      for (int a = 0; a > accidental; --a) r += 'b';
     }
     r += static_cast<char>('1' + moved);
-    for (int o = 0; o < octave; ++o)
-      r += '\'';
-    for (int o = 0; o > octave; --o)
-      r += ',';
+    for (int o = 0; o < octave; ++o) r += '\'';
+    for (int o = 0; o > octave; --o) r += ',';
     return r + suffix;
   };
-  for (const std::string &token : Tokens(text)) {
-    if (!out.empty())
-      out += ' ';
+  for (const std::string& token : Tokens(text)) {
+    if (!out.empty()) out += ' ';
     size_t from = 0, plus;
     while ((plus = token.find('+', from)) != std::string::npos) {
       out += shift(token.substr(from, plus - from)) + '+';
@@ -91,18 +83,19 @@ std::string ShiftMelody(const std::string &text, int steps) {
   return out;
 }
 
-Composer::Composer(Tune *tune, int tonic, const Scale &scale, uint32_t seed)
-    : tune_(tune), tonic_(((tonic % 12) + 12) % 12), scale_(scale), rng_(seed) {
-}
+Composer::Composer(Tune* tune, int tonic, const Scale& scale, uint32_t seed)
+    : tune_(tune),
+      tonic_(((tonic % 12) + 12) % 12),
+      scale_(scale),
+      rng_(seed) {}
 
-void Composer::Channel(const ChannelSetup &setup) {
+void Composer::Channel(const ChannelSetup& setup) {
   tune_->channels.push_back(setup);
 }
 
 void Composer::Note(int channel, int64_t tick, int64_t length, int key,
                     int velocity) {
-  if (length <= 0 || key < 0 || key > 127)
-    return;
+  if (length <= 0 || key < 0 || key > 127) return;
   Event e{};
   e.tick = tick;
   e.length = length;
@@ -132,16 +125,16 @@ void Composer::Bend(int channel, int64_t tick, int value) {
   tune_->events.push_back(e);
 }
 
-bool Composer::DegreeSemitones(const std::string &token, int *semitones) const {
+bool Composer::DegreeSemitones(const std::string& token, int* semitones) const {
   int index, accidental, octave;
-  if (!ParseDegree(token, &index, &accidental, &octave))
-    return false;
+  if (!ParseDegree(token, &index, &accidental, &octave)) return false;
   *semitones = scale_[index % 7] + 12 * (index / 7) + accidental + 12 * octave;
   return true;
 }
 
 int64_t Composer::Melody(int channel, int64_t tick, int64_t step, int base_key,
-                         const std::string &text, int velocity, double gate) {
+                         const std::string& text, int velocity, double gate,
+                         bool vibrato) {
   struct Pending {
     bool active = false;
     int64_t start = 0;
@@ -150,18 +143,23 @@ int64_t Composer::Melody(int channel, int64_t tick, int64_t step, int base_key,
     int velocity = 0;
   } pending;
   auto flush = [&]() {
-    if (!pending.active)
-      return;
+    if (!pending.active) return;
     const int64_t len = std::max<int64_t>(
         1, static_cast<int64_t>(static_cast<double>(pending.length) * gate));
     Note(channel, pending.start, len, pending.key, pending.velocity);
+    if (vibrato) {
+      Control(channel, pending.start, 1, 0);
+      if (pending.length >= kBeat) {
+        Control(channel, pending.start + pending.length * 2 / 5, 1, 36);
+        Control(channel, pending.start + pending.length * 3 / 5, 1, 60);
+      }
+    }
     pending.active = false;
   };
   int64_t t = tick;
   auto one = [&](std::string token, int64_t len) {
     if (token == "-") {
-      if (pending.active)
-        pending.length += len;
+      if (pending.active) pending.length += len;
     } else if (token == "r") {
       flush();
     } else {
@@ -192,7 +190,7 @@ int64_t Composer::Melody(int channel, int64_t tick, int64_t step, int base_key,
     }
     t += len;
   };
-  for (const std::string &token : Tokens(text)) {
+  for (const std::string& token : Tokens(text)) {
     if (token.find('+') != std::string::npos) {
       std::vector<std::string> parts;
       size_t from = 0, plus;
@@ -202,8 +200,7 @@ int64_t Composer::Melody(int channel, int64_t tick, int64_t step, int base_key,
       }
       parts.push_back(token.substr(from));
       const int64_t sub = step / static_cast<int64_t>(parts.size());
-      for (const std::string &p : parts)
-        one(p, sub);
+      for (const std::string& p : parts) one(p, sub);
     } else {
       one(token, step);
     }
@@ -213,9 +210,9 @@ int64_t Composer::Melody(int channel, int64_t tick, int64_t step, int base_key,
 }
 
 std::vector<Chord> Composer::Chart(int64_t tick, int64_t span,
-                                   const std::string &text) const {
+                                   const std::string& text) const {
   std::vector<Chord> chords;
-  for (const std::string &token : Tokens(text)) {
+  for (const std::string& token : Tokens(text)) {
     if (token == "%" && !chords.empty()) {
       Chord c = chords.back();
       c.tick = tick;
@@ -237,6 +234,8 @@ std::vector<Chord> Composer::Chart(int64_t tick, int64_t span,
       const std::string ext = root.substr(colon + 1);
       c.seventh = ext.find('7') != std::string::npos;
       c.ninth = ext.find('9') != std::string::npos;
+      if (ext.find('M') != std::string::npos) c.third = 4;
+      if (ext.find('m') != std::string::npos) c.third = 3;
       root = root.substr(0, colon);
     }
     int index, accidental, octave;
@@ -246,6 +245,7 @@ std::vector<Chord> Composer::Chart(int64_t tick, int64_t span,
       std::abort();
     }
     c.degree = index % 7;
+    if (accidental != 0 && c.third == 0) c.third = 4;
     c.bass = c.root;
     if (!bass.empty() && !DegreeSemitones(bass, &c.bass)) {
       std::fprintf(stderr, "soundgen: bad bass '%s'\n", token.c_str());
@@ -257,23 +257,19 @@ std::vector<Chord> Composer::Chart(int64_t tick, int64_t span,
   return chords;
 }
 
-void Composer::Drums(int64_t tick, int64_t length, const DrumGrid &grid,
+void Composer::Drums(int64_t tick, int64_t length, const DrumGrid& grid,
                      int velocity_scale) {
   const int64_t bar_ticks = bar();
-  for (const DrumLane &lane : grid) {
+  for (const DrumLane& lane : grid) {
     const int64_t steps = static_cast<int64_t>(std::strlen(lane.steps));
     const int64_t step = bar_ticks / steps;
     for (int64_t t = 0; t < length; t += step) {
       const char c = lane.steps[(t % bar_ticks) / step];
       int v = 0;
-      if (c == 'o')
-        v = 46;
-      if (c == 'x')
-        v = 92;
-      if (c == 'X')
-        v = 118;
-      if (v == 0)
-        continue;
+      if (c == 'o') v = 46;
+      if (c == 'x') v = 92;
+      if (c == 'X') v = 118;
+      if (v == 0) continue;
       Note(kDrumChannel, tick + t, step, lane.key,
            Humanise(v * velocity_scale / 100, 5));
     }
@@ -282,24 +278,21 @@ void Composer::Drums(int64_t tick, int64_t length, const DrumGrid &grid,
 
 int Composer::KeyNear(int semitones, int low) const {
   int key = tonic_ + semitones;
-  while (key < low)
-    key += 12;
-  while (key - 12 >= low)
-    key -= 12;
+  while (key < low) key += 12;
+  while (key - 12 >= low) key -= 12;
   return key;
 }
 
-void Composer::PowerChords(int channel, const std::vector<Chord> &chords,
-                           const char *grid, int low, int velocity,
+void Composer::PowerChords(int channel, const std::vector<Chord>& chords,
+                           const char* grid, int low, int velocity,
                            int64_t delay, bool with_octave) {
   const int64_t steps = static_cast<int64_t>(std::strlen(grid));
   const int64_t step = bar() / steps;
-  for (const Chord &c : chords) {
+  for (const Chord& c : chords) {
     const int root = KeyNear(c.root, low);
     for (int64_t t = c.tick; t < c.tick + c.length; t += step) {
       const char ch = grid[(t % bar()) / step];
-      if (ch != 'x' && ch != 'X')
-        continue;
+      if (ch != 'x' && ch != 'X') continue;
       int64_t len = step;
       if (ch == 'X') {
         while (t + len < c.tick + c.length &&
@@ -313,18 +306,17 @@ void Composer::PowerChords(int channel, const std::vector<Chord> &chords,
       const int v = Humanise(ch == 'X' ? velocity : velocity * 82 / 100, 4);
       Note(channel, t + delay, len, root, v);
       Note(channel, t + delay, len, root + 7, v - 6);
-      if (with_octave)
-        Note(channel, t + delay, len, root + 12, v - 10);
+      if (with_octave) Note(channel, t + delay, len, root + 12, v - 10);
     }
   }
 }
 
-void Composer::Bass(int channel, const std::vector<Chord> &chords,
-                    const char *grid, int low, int velocity) {
+void Composer::Bass(int channel, const std::vector<Chord>& chords,
+                    const char* grid, int low, int velocity) {
   const int64_t steps = static_cast<int64_t>(std::strlen(grid));
   const int64_t step = bar() / steps;
   for (size_t i = 0; i < chords.size(); ++i) {
-    const Chord &c = chords[i];
+    const Chord& c = chords[i];
     const int root = KeyNear(c.bass, low);
     const int next =
         i + 1 < chords.size() ? KeyNear(chords[i + 1].bass, low) : root;
@@ -332,20 +324,20 @@ void Composer::Bass(int channel, const std::vector<Chord> &chords,
       const char ch = grid[(t % bar()) / step];
       int key;
       switch (ch) {
-      case 'x':
-        key = root;
-        break;
-      case 'o':
-        key = root + 12;
-        break;
-      case '5':
-        key = root + 7;
-        break;
-      case 'b':
-        key = next == root ? root + 7 : next - 1;
-        break;
-      default:
-        continue;
+        case 'x':
+          key = root;
+          break;
+        case 'o':
+          key = root + 12;
+          break;
+        case '5':
+          key = root + 7;
+          break;
+        case 'b':
+          key = next == root ? root + 7 : next - 1;
+          break;
+        default:
+          continue;
       }
       int64_t len = step;
       while (t + len < c.tick + c.length &&
@@ -357,18 +349,20 @@ void Composer::Bass(int channel, const std::vector<Chord> &chords,
   }
 }
 
-std::vector<int> Composer::ChordKeys(const Chord &chord, int low,
+std::vector<int> Composer::ChordKeys(const Chord& chord, int low,
                                      int count) const {
   std::vector<int> degrees = {0, 2, 4};
-  if (chord.seventh)
-    degrees.push_back(6);
-  if (chord.ninth)
-    degrees.push_back(8);
+  if (chord.seventh) degrees.push_back(6);
+  if (chord.ninth) degrees.push_back(8);
   const int root = KeyNear(chord.root, low);
   auto semis = [&](int k) { return scale_[k % 7] + 12 * (k / 7); };
   std::vector<int> tones;
   for (int d : degrees) {
-    tones.push_back(root + semis(chord.degree + d) - semis(chord.degree));
+    int interval = semis(chord.degree + d) - semis(chord.degree);
+    if (chord.third != 0 && d == 0) interval = 0;
+    if (chord.third != 0 && d == 2) interval = chord.third;
+    if (chord.third != 0 && d == 4) interval = 7;
+    tones.push_back(root + interval);
   }
   std::vector<int> keys;
   for (int octave = 0; static_cast<int>(keys.size()) < count; ++octave) {
@@ -387,4 +381,4 @@ int Composer::Humanise(int velocity, int spread) {
   return Clamp(velocity + r, 1, 127);
 }
 
-} // namespace soundgen
+}  // namespace soundgen

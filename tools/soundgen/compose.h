@@ -42,69 +42,72 @@ enum Drum : int {
 // 'o' ghost, 'x' normal, 'X' accent).
 struct DrumLane {
   int key;
-  const char *steps;
+  const char* steps;
 };
 using DrumGrid = std::vector<DrumLane>;
 
 struct Chord {
   int64_t tick;
   int64_t length;
-  int root;   // semitones above the tonic
-  int degree; // 0-based scale degree of the root (for triads)
-  int bass;   // semitones above the tonic for the bass note
+  int root;    // semitones above the tonic
+  int degree;  // 0-based scale degree of the root (for triads)
+  int bass;    // semitones above the tonic for the bass note
   bool seventh;
   bool ninth;
+  int third;  // semitones from root to third: 3 minor, 4 major, 0 diatonic
 };
 
 // Moves every degree of a melody by `steps` scale steps (7 = an octave).
 // Accidentals are kept only for whole octaves: a third under a leading note
 // is the plain scale degree.
-std::string ShiftMelody(const std::string &text, int steps);
+std::string ShiftMelody(const std::string& text, int steps);
 
 class Composer {
-public:
-  Composer(Tune *tune, int tonic, const Scale &scale, uint32_t seed);
+ public:
+  Composer(Tune* tune, int tonic, const Scale& scale, uint32_t seed);
 
-  void Channel(const ChannelSetup &setup);
+  void Channel(const ChannelSetup& setup);
   void Note(int channel, int64_t tick, int64_t length, int key, int velocity);
   void Control(int channel, int64_t tick, int controller, int value);
   void Bend(int channel, int64_t tick, int value);
 
   // Semitones above the tonic of a degree token such as "5", "b7", "#4'",
   // "3,"; returns false for anything else.
-  bool DegreeSemitones(const std::string &token, int *semitones) const;
+  bool DegreeSemitones(const std::string& token, int* semitones) const;
 
   // Lays a melody written on a grid of `step` ticks. Tokens: a degree (see
   // DegreeSemitones), "r" rest, "-" hold, "a+b" splits a step in two, a
   // trailing "!" accents, a trailing "~" bends up into the note. Returns the
   // ticks covered.
   int64_t Melody(int channel, int64_t tick, int64_t step, int base_key,
-                 const std::string &text, int velocity, double gate = 0.92);
+                 const std::string& text, int velocity, double gate = 0.92,
+                 bool vibrato = false);
 
   // Chord chart: one token per `span` ticks; a token is a root degree with
-  // optional suffixes "7", "9" and "/deg" for the bass. "%" repeats the
-  // previous chord.
+  // optional ":" suffixes "7", "9", "M" (major) or "m" (minor) and "/deg"
+  // for the bass. A root off the scale ("b2") is major unless marked. "%"
+  // repeats the previous chord.
   std::vector<Chord> Chart(int64_t tick, int64_t span,
-                           const std::string &text) const;
+                           const std::string& text) const;
 
   // Drum grid of 16th steps repeated over [tick, tick+length).
-  void Drums(int64_t tick, int64_t length, const DrumGrid &grid,
+  void Drums(int64_t tick, int64_t length, const DrumGrid& grid,
              int velocity_scale = 100);
 
   // Power chords on a 16th grid over each chord: 'x' short chug, 'X' open
   // accent, '-' holds the previous hit, '.' rest. `low` is the lowest root.
-  void PowerChords(int channel, const std::vector<Chord> &chords,
-                   const char *grid, int low, int velocity, int64_t delay = 0,
+  void PowerChords(int channel, const std::vector<Chord>& chords,
+                   const char* grid, int low, int velocity, int64_t delay = 0,
                    bool with_octave = true);
 
   // Bass on a 16th grid over each chord: 'x' root, 'o' octave up, '5' fifth,
   // 'b' the bass degree a step below the next root, '-' hold, '.' rest.
-  void Bass(int channel, const std::vector<Chord> &chords, const char *grid,
+  void Bass(int channel, const std::vector<Chord>& chords, const char* grid,
             int low, int velocity);
 
   // Chord tones (root position triad from the scale, plus seventh or ninth)
   // near `low`, ascending.
-  std::vector<int> ChordKeys(const Chord &chord, int low, int count) const;
+  std::vector<int> ChordKeys(const Chord& chord, int low, int count) const;
 
   // Velocity with a little deterministic spread, so repeats are not robotic.
   int Humanise(int velocity, int spread);
@@ -118,13 +121,13 @@ public:
   // tonic.
   int KeyNear(int semitones, int low) const;
 
-private:
-  Tune *tune_;
+ private:
+  Tune* tune_;
   int tonic_;
   Scale scale_;
   uint32_t rng_;
 };
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_COMPOSE_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_COMPOSE_H_

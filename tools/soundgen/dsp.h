@@ -72,17 +72,15 @@ struct Biquad {
   }
 };
 
-inline double Rms(const std::vector<float> &x) {
+inline double Rms(const std::vector<float>& x) {
   double sum = 0;
-  for (float v : x)
-    sum += static_cast<double>(v) * v;
+  for (float v : x) sum += static_cast<double>(v) * v;
   return x.empty() ? 0 : std::sqrt(sum / static_cast<double>(x.size()));
 }
 
-inline double Peak(const std::vector<float> &x) {
+inline double Peak(const std::vector<float>& x) {
   double p = 0;
-  for (float v : x)
-    p = std::max(p, static_cast<double>(std::fabs(v)));
+  for (float v : x) p = std::max(p, static_cast<double>(std::fabs(v)));
   return p;
 }
 
@@ -93,13 +91,12 @@ inline double GainToDb(double g) { return 20 * std::log10(g); }
 // smoothly above it. Being memoryless it keeps a seamless loop seamless.
 inline double SoftClip(double x, double knee, double ceiling) {
   const double a = std::fabs(x);
-  if (a <= knee)
-    return x;
+  if (a <= knee) return x;
   const double room = ceiling - knee;
   const double y = knee + room * std::tanh((a - knee) / room);
   return x < 0 ? -y : y;
 }
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_DSP_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_DSP_H_

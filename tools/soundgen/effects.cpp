@@ -17,14 +17,14 @@ namespace {
 constexpr double kRate = kSampleRate;
 
 class Noise {
-public:
+ public:
   explicit Noise(uint32_t seed) : state_(seed) {}
   double Next() {
     state_ = state_ * 1664525u + 1013904223u;
     return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
   }
 
-private:
+ private:
   uint32_t state_;
 };
 
@@ -33,22 +33,20 @@ std::vector<float> Samples(double seconds) {
 }
 
 // Scales to the effect peak and fades the last milliseconds to silence.
-void Finish(std::vector<float> *x) {
+void Finish(std::vector<float>* x) {
   const size_t fade = std::min<size_t>(x->size(), 220);
   for (size_t i = 0; i < fade; ++i) {
     (*x)[x->size() - 1 - i] *= static_cast<float>(i) / fade;
   }
   const double peak = Peak(*x);
-  if (peak <= 0)
-    return;
+  if (peak <= 0) return;
   const double g = DbToGain(kEffectPeakDb) / peak;
-  for (float &v : *x)
-    v = static_cast<float>(v * g);
+  for (float& v : *x) v = static_cast<float>(v * g);
 }
 
 // Noise through a band-pass whose centre follows `centre(t)`: the air torn
 // by a moving blade.
-void AddSweep(std::vector<float> *x, size_t start, double seconds,
+void AddSweep(std::vector<float>* x, size_t start, double seconds,
               uint32_t seed, double q, double (*centre)(double),
               double (*envelope)(double), double level) {
   Noise noise(seed);
@@ -70,7 +68,7 @@ void AddSweep(std::vector<float> *x, size_t start, double seconds,
 }
 
 // Inharmonic partials of a struck blade, decaying at their own rates.
-void AddRing(std::vector<float> *x, size_t start, const double *hz, int count,
+void AddRing(std::vector<float>* x, size_t start, const double* hz, int count,
              double tau, double level) {
   for (size_t i = start; i < x->size(); ++i) {
     const double t = static_cast<double>(i - start) / kRate;
@@ -84,7 +82,7 @@ void AddRing(std::vector<float> *x, size_t start, const double *hz, int count,
   }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<float> CursorTick() {
   std::vector<float> x = Samples(0.06);
@@ -157,17 +155,16 @@ std::vector<float> HeavySlash() {
 
 namespace {
 
-std::vector<short> *g_speech = nullptr;
+std::vector<short>* g_speech = nullptr;
 
-int CollectSpeech(short *wav, int count, espeak_EVENT *) {
-  if (wav && count > 0)
-    g_speech->insert(g_speech->end(), wav, wav + count);
+int CollectSpeech(short* wav, int count, espeak_EVENT*) {
+  if (wav && count > 0) g_speech->insert(g_speech->end(), wav, wav + count);
   return 0;
 }
 
-} // namespace
+}  // namespace
 
-bool BattleShout(std::vector<float> *out, std::string *error) {
+bool BattleShout(std::vector<float>* out, std::string* error) {
   const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
   if (rate <= 0) {
     *error = "espeak-ng could not start (is espeak-ng-data installed?)";
@@ -176,16 +173,18 @@ bool BattleShout(std::vector<float> *out, std::string *error) {
   std::vector<short> speech;
   g_speech = &speech;
   espeak_SetSynthCallback(CollectSpeech);
-  if (espeak_SetVoiceByName("en") != EE_OK) {
+  // A lower male variant when the data has it.
+  if (espeak_SetVoiceByName("en+m3") != EE_OK &&
+      espeak_SetVoiceByName("en") != EE_OK) {
     espeak_Terminate();
     *error = "espeak-ng has no English voice";
     return false;
   }
-  espeak_SetParameter(espeakRATE, 260, 0);
-  espeak_SetParameter(espeakPITCH, 38, 0);
+  espeak_SetParameter(espeakRATE, 220, 0);
+  espeak_SetParameter(espeakPITCH, 35, 0);
   espeak_SetParameter(espeakRANGE, 90, 0);
   espeak_SetParameter(espeakVOLUME, 100, 0);
-  const char text[] = "hyah!";
+  const char text[] = "hyaah!";
   espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                nullptr, nullptr);
   espeak_Synchronize();
@@ -194,10 +193,8 @@ bool BattleShout(std::vector<float> *out, std::string *error) {
 
   // Trim the silence around the word.
   size_t first = 0, last = speech.size();
-  while (first < last && std::abs(speech[first]) < 200)
-    ++first;
-  while (last > first && std::abs(speech[last - 1]) < 200)
-    --last;
+  while (first < last && std::abs(speech[first]) < 200) ++first;
+  while (last > first && std::abs(speech[last - 1]) < 200) --last;
   if (last - first < static_cast<size_t>(rate / 20)) {
     *error = "espeak-ng produced no speech";
     return false;
@@ -226,10 +223,9 @@ bool BattleShout(std::vector<float> *out, std::string *error) {
     (*out)[i] = static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v))));
   }
   const size_t fade = std::min<size_t>(n, 220);
-  for (size_t i = 0; i < fade; ++i)
-    (*out)[i] *= static_cast<float>(i) / fade;
+  for (size_t i = 0; i < fade; ++i) (*out)[i] *= static_cast<float>(i) / fade;
   Finish(out);
   return true;
 }
 
-} // namespace soundgen
+}  // namespace soundgen

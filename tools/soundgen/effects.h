@@ -14,8 +14,8 @@ std::vector<float> BladeWhoosh();
 std::vector<float> HeavySlash();
 // A short voiced battle shout spoken by espeak-ng; false with a message when
 // the speech library cannot start.
-bool BattleShout(std::vector<float> *out, std::string *error);
+bool BattleShout(std::vector<float>* out, std::string* error);
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_

@@ -27,8 +27,8 @@ constexpr char kDefaultSoundfont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // Writes beside the target and renames, so an interrupted run never leaves a
 // half-written file under the final name.
-bool Publish(const fs::path &tmp, const fs::path &final_path,
-             std::string *error) {
+bool Publish(const fs::path& tmp, const fs::path& final_path,
+             std::string* error) {
   std::error_code ec;
   fs::rename(tmp, final_path, ec);
   if (ec) {
@@ -38,8 +38,8 @@ bool Publish(const fs::path &tmp, const fs::path &final_path,
   return true;
 }
 
-bool WriteEffect(const fs::path &dir, const char *name,
-                 const std::vector<float> &samples, std::string *error) {
+bool WriteEffect(const fs::path& dir, const char* name,
+                 const std::vector<float>& samples, std::string* error) {
   const fs::path tmp = dir / (std::string(name) + ".part");
   return WriteWav(tmp.string(), samples, kSampleRate, error) &&
          Publish(tmp, dir / name, error);
@@ -48,11 +48,11 @@ bool WriteEffect(const fs::path &dir, const char *name,
 // The synthesiser and the encoder fill some shared tables on first use; do
 // that once here before the tunes are rendered in parallel.
 void WarmUpLibraries() {
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_synth_t *synth = new_fluid_synth(settings);
+  fluid_settings_t* settings = new_fluid_settings();
+  fluid_synth_t* synth = new_fluid_synth(settings);
   delete_fluid_synth(synth);
   delete_fluid_settings(settings);
-  lame_global_flags *lame = lame_init();
+  lame_global_flags* lame = lame_init();
   lame_set_in_samplerate(lame, kSampleRate);
   lame_set_num_channels(lame, 2);
   lame_set_brate(lame, 160);
@@ -68,7 +68,7 @@ void WarmUpLibraries() {
   lame_close(lame);
 }
 
-bool CheckTune(const Tune &tune, std::string *error) {
+bool CheckTune(const Tune& tune, std::string* error) {
   const int64_t bar_num = tune.TicksPerBar() * kSampleRate * 60;
   const int64_t bar_den = int64_t{tune.bpm} * kTicksPerBeat;
   const double seconds = static_cast<double>(tune.LoopSamples()) / kSampleRate;
@@ -85,20 +85,18 @@ bool CheckTune(const Tune &tune, std::string *error) {
 }
 
 struct Job {
-  const Tune *tune;
+  const Tune* tune;
   std::string error;
   double rms_db = 0, peak_db = 0;
   bool ok = false;
 };
 
-void RunJob(Job *job, const std::string &soundfont, const fs::path &dir) {
+void RunJob(Job* job, const std::string& soundfont, const fs::path& dir) {
   StereoLoop loop;
-  if (!RenderLoop(*job->tune, soundfont, &loop, &job->error))
-    return;
+  if (!RenderLoop(*job->tune, soundfont, &loop, &job->error)) return;
   double sum = 0, peak = 0;
-  for (const std::vector<float> *side : {&loop.left, &loop.right}) {
-    for (float v : *side)
-      sum += static_cast<double>(v) * v;
+  for (const std::vector<float>* side : {&loop.left, &loop.right}) {
+    for (float v : *side) sum += static_cast<double>(v) * v;
     peak = std::max(peak, Peak(*side));
   }
   job->rms_db =
@@ -109,17 +107,18 @@ void RunJob(Job *job, const std::string &soundfont, const fs::path &dir) {
             Publish(tmp, dir / job->tune->file, &job->error);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: soundgen OUTDIR\n"
-                         "Writes OUTDIR/SE/*.wav and OUTDIR/BGM/*.mp3.\n");
+    std::fprintf(stderr,
+                 "usage: soundgen OUTDIR\n"
+                 "Writes OUTDIR/SE/*.wav and OUTDIR/BGM/*.mp3.\n");
     return 2;
   }
   const auto started = std::chrono::steady_clock::now();
   const fs::path out = argv[1];
-  const char *env_font = std::getenv("SORVELIN_SOUNDFONT");
+  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
   const std::string soundfont =
       env_font && *env_font ? env_font : kDefaultSoundfont;
   if (!fs::is_regular_file(soundfont)) {
@@ -131,8 +130,7 @@ int main(int argc, char **argv) {
   }
   std::error_code ec;
   fs::create_directories(out / "SE", ec);
-  if (!ec)
-    fs::create_directories(out / "BGM", ec);
+  if (!ec) fs::create_directories(out / "BGM", ec);
   if (ec) {
     std::fprintf(stderr, "soundgen: cannot create %s: %s\n",
                  out.string().c_str(), ec.message().c_str());
@@ -151,7 +149,7 @@ int main(int argc, char **argv) {
   }
 
   const std::vector<Tune> tunes = ComposeAllTunes();
-  for (const Tune &tune : tunes) {
+  for (const Tune& tune : tunes) {
     if (!CheckTune(tune, &error)) {
       std::fprintf(stderr, "soundgen: %s\n", error.c_str());
       return 1;
@@ -164,10 +162,9 @@ int main(int argc, char **argv) {
     jobs[i].tune = &tunes[i];
     threads.emplace_back(RunJob, &jobs[i], soundfont, out / "BGM");
   }
-  for (std::thread &t : threads)
-    t.join();
+  for (std::thread& t : threads) t.join();
   int status = 0;
-  for (const Job &job : jobs) {
+  for (const Job& job : jobs) {
     if (!job.ok) {
       std::fprintf(stderr, "soundgen: %s: %s\n", job.tune->file.c_str(),
                    job.error.c_str());

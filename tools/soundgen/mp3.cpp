@@ -23,7 +23,7 @@ constexpr size_t kLeadIn = 2304;
 constexpr size_t kLeadOut = 1152;
 
 // CRC-16 (polynomial 0x8005, reflected) as the info tag uses it.
-uint16_t TagCrc(const unsigned char *data, size_t size) {
+uint16_t TagCrc(const unsigned char* data, size_t size) {
   uint16_t crc = 0;
   for (size_t i = 0; i < size; ++i) {
     crc ^= data[i];
@@ -37,7 +37,7 @@ uint16_t TagCrc(const unsigned char *data, size_t size) {
 
 // Adds the lead-in and lead-out to the delay and padding recorded in the
 // LAME extension of the info tag and re-seals its checksum.
-bool PatchGaplessTag(unsigned char *tag, size_t size, std::string *error) {
+bool PatchGaplessTag(unsigned char* tag, size_t size, std::string* error) {
   size_t lame = 0;
   for (size_t i = 0; i + 4 <= size; ++i) {
     if (std::memcmp(tag + i, "LAME", 4) == 0) {
@@ -75,15 +75,15 @@ bool PatchGaplessTag(unsigned char *tag, size_t size, std::string *error) {
 }
 
 struct LameDeleter {
-  void operator()(lame_global_flags *g) const { lame_close(g); }
+  void operator()(lame_global_flags* g) const { lame_close(g); }
 };
 struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
-} // namespace
+}  // namespace
 
-bool WriteMp3(const std::string &path, const StereoLoop &loop,
-              std::string *error) {
+bool WriteMp3(const std::string& path, const StereoLoop& loop,
+              std::string* error) {
   std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
   if (!lame) {
     *error = "cannot start the LAME encoder";
@@ -109,7 +109,7 @@ bool WriteMp3(const std::string &path, const StereoLoop &loop,
     return false;
   }
   std::vector<float> left, right;
-  for (const auto &[in, out] : {std::make_pair(&loop.left, &left),
+  for (const auto& [in, out] : {std::make_pair(&loop.left, &left),
                                 std::make_pair(&loop.right, &right)}) {
     out->reserve(loop_size + kLeadIn + kLeadOut);
     out->insert(out->end(), in->end() - kLeadIn, in->end());
@@ -145,8 +145,7 @@ bool WriteMp3(const std::string &path, const StereoLoop &loop,
     *error = "LAME produced no info tag";
     return false;
   }
-  if (!PatchGaplessTag(tag, tag_size, error))
-    return false;
+  if (!PatchGaplessTag(tag, tag_size, error)) return false;
   std::copy(tag, tag + tag_size, mp3.begin());
 
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
@@ -161,4 +160,4 @@ bool WriteMp3(const std::string &path, const StereoLoop &loop,
   return true;
 }
 
-} // namespace soundgen
+}  // namespace soundgen

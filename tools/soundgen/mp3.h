@@ -9,9 +9,9 @@
 
 namespace soundgen {
 
-bool WriteMp3(const std::string &path, const StereoLoop &loop,
-              std::string *error);
+bool WriteMp3(const std::string& path, const StereoLoop& loop,
+              std::string* error);
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_MP3_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_MP3_H_

@@ -16,32 +16,30 @@ constexpr int64_t kTailSamples = 6 * kSampleRate;
 
 struct Timed {
   int64_t sample;
-  int order; // releases before controls before attacks at one instant
-  const Event *event;
+  int order;  // releases before controls before attacks at one instant
+  const Event* event;
   bool on;
 };
 
 struct SettingsDeleter {
-  void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); }
+  void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
 };
 struct SynthDeleter {
-  void operator()(fluid_synth_t *s) const { delete_fluid_synth(s); }
+  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
 };
 
 // Renders the channels of one bus from silence until the tail has died,
 // then wraps everything past the loop end back onto its start.
-bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
-               StereoLoop *out, std::string *error) {
+bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
+               StereoLoop* out, std::string* error) {
   const int64_t loop = tune.LoopSamples();
   out->left.assign(static_cast<size_t>(loop), 0.f);
   out->right.assign(static_cast<size_t>(loop), 0.f);
   std::vector<int> channels;
-  for (const ChannelSetup &c : tune.channels) {
-    if (c.bus == bus)
-      channels.push_back(c.channel);
+  for (const ChannelSetup& c : tune.channels) {
+    if (c.bus == bus) channels.push_back(c.channel);
   }
-  if (channels.empty())
-    return true;
+  if (channels.empty()) return true;
 
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(
       new_fluid_settings());
@@ -68,9 +66,8 @@ bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
     return false;
   }
   fluid_synth_set_interp_method(synth.get(), -1, FLUID_INTERP_7THORDER);
-  for (const ChannelSetup &c : tune.channels) {
-    if (c.bus != bus)
-      continue;
+  for (const ChannelSetup& c : tune.channels) {
+    if (c.bus != bus) continue;
     if (c.channel != kDrumChannel) {
       fluid_synth_program_change(synth.get(), c.channel, c.program);
     }
@@ -81,7 +78,7 @@ bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
   }
 
   std::vector<Timed> timed;
-  for (const Event &e : tune.events) {
+  for (const Event& e : tune.events) {
     if (std::find(channels.begin(), channels.end(), e.channel) ==
         channels.end()) {
       continue;
@@ -94,7 +91,7 @@ bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
     }
   }
   std::stable_sort(
-      timed.begin(), timed.end(), [](const Timed &a, const Timed &b) {
+      timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
         return a.sample != b.sample ? a.sample < b.sample : a.order < b.order;
       });
 
@@ -111,9 +108,9 @@ bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
       cursor += n;
     }
   };
-  for (const Timed &t : timed) {
+  for (const Timed& t : timed) {
     advance(t.sample);
-    const Event &e = *t.event;
+    const Event& e = *t.event;
     if (e.kind == kNote) {
       if (t.on) {
         fluid_synth_noteon(synth.get(), e.channel, e.data1, e.data2);
@@ -136,16 +133,15 @@ bool RenderBus(const Tune &tune, Bus bus, const std::string &soundfont,
 
 // Runs a filter chain over a loop as if it had been playing forever: one
 // pass to settle the filters' state, the second kept.
-template <typename Fn> void Circular(std::vector<float> *x, Fn &&fn) {
-  for (float v : *x)
-    fn(static_cast<double>(v));
-  for (float &v : *x)
-    v = static_cast<float>(fn(static_cast<double>(v)));
+template <typename Fn>
+void Circular(std::vector<float>* x, Fn&& fn) {
+  for (float v : *x) fn(static_cast<double>(v));
+  for (float& v : *x) v = static_cast<float>(fn(static_cast<double>(v)));
 }
 
 // The soundfont's distortion guitars are dull and boxy: drive them again
 // through a bright pre-emphasis and a speaker-like roll-off, then blend.
-void GuitarTone(std::vector<float> *x, double drive, double wet) {
+void GuitarTone(std::vector<float>* x, double drive, double wet) {
   const double rate = kSampleRate;
   Biquad hp = Biquad::HighPass(rate, 110, 0.7);
   Biquad pre = Biquad::HighShelf(rate, 1200, 12);
@@ -168,28 +164,28 @@ void GuitarTone(std::vector<float> *x, double drive, double wet) {
   }
 }
 
-} // namespace
+}  // namespace
 
-bool RenderLoop(const Tune &tune, const std::string &soundfont, StereoLoop *out,
-                std::string *error) {
+bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
+                std::string* error) {
   StereoLoop buses[kBusCount];
   for (int b = 0; b < kBusCount; ++b) {
     if (!RenderBus(tune, static_cast<Bus>(b), soundfont, &buses[b], error)) {
       return false;
     }
   }
-  for (std::vector<float> *side :
+  for (std::vector<float>* side :
        {&buses[kBusRhythm].left, &buses[kBusRhythm].right}) {
     GuitarTone(side, 3.0, 0.75);
   }
-  for (std::vector<float> *side :
+  for (std::vector<float>* side :
        {&buses[kBusLead].left, &buses[kBusLead].right}) {
     GuitarTone(side, 2.0, 0.6);
   }
   const size_t n = buses[kBusDry].left.size();
   out->left.assign(n, 0.f);
   out->right.assign(n, 0.f);
-  for (const StereoLoop &b : buses) {
+  for (const StereoLoop& b : buses) {
     for (size_t i = 0; i < n; ++i) {
       out->left[i] += b.left[i];
       out->right[i] += b.right[i];
@@ -207,14 +203,14 @@ bool RenderLoop(const Tune &tune, const std::string &soundfont, StereoLoop *out,
     *error = "tune " + tune.file + " rendered silent";
     return false;
   }
-  const double gain = DbToGain(kTargetRmsDb) / rms;
+  const double gain = DbToGain(kTargetRmsDb + tune.level_trim_db) / rms;
   const double ceiling = DbToGain(-1.5), knee = DbToGain(-6.0);
-  for (std::vector<float> *side : {&out->left, &out->right}) {
-    for (float &v : *side) {
+  for (std::vector<float>* side : {&out->left, &out->right}) {
+    for (float& v : *side) {
       v = static_cast<float>(SoftClip(v * gain, knee, ceiling));
     }
   }
   return true;
 }
 
-} // namespace soundgen
+}  // namespace soundgen

@@ -20,9 +20,9 @@ constexpr double kTargetRmsDb = -16.0;
 // the start (so the last bar rings on into the first), brightens the guitars,
 // matches loudness and softly limits peaks. Returns false with a message in
 // `error` when the soundfont cannot be used.
-bool RenderLoop(const Tune &tune, const std::string &soundfont, StereoLoop *out,
-                std::string *error);
+bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
+                std::string* error);
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_RENDER_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_RENDER_H_

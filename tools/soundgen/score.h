@@ -10,7 +10,7 @@
 namespace soundgen {
 
 constexpr int kSampleRate = 44100;
-constexpr int kTicksPerBeat = 96; // 16th = 24, 8th triplet = 32
+constexpr int kTicksPerBeat = 96;  // 16th = 24, 8th triplet = 32
 constexpr int kDrumChannel = 9;
 
 // Each bus is rendered by its own synth so that the guitars can be driven and
@@ -21,30 +21,30 @@ struct ChannelSetup {
   int channel;
   int program;
   Bus bus;
-  int volume; // CC7
-  int pan;    // CC10, 64 = centre
-  int reverb; // CC91
+  int volume;  // CC7
+  int pan;     // CC10, 64 = centre
+  int reverb;  // CC91
 };
 
 enum EventKind : uint8_t { kNote, kControl, kPitchBend };
 
 struct Event {
   int64_t tick;
-  int64_t length; // notes only
+  int64_t length;  // notes only
   uint8_t kind;
   uint8_t channel;
-  uint8_t data1; // key or controller
-  uint8_t data2; // velocity or value
-  int bend;      // pitch bend value (0..16383)
+  uint8_t data1;  // key or controller
+  uint8_t data2;  // velocity or value
+  int bend;       // pitch bend value (0..16383)
 };
 
 struct Tune {
-  std::string file;    // e.g. "maoudamashii-neorock02.mp3"
-  std::string summary; // tempo, key, form for the record
+  std::string file;     // e.g. "maoudamashii-neorock02.mp3"
+  std::string summary;  // tempo, key, form for the record
   int bpm = 120;
   int beats_per_bar = 4;
   int bars = 0;
-  float level_trim_db = 0; // balance of the mix before loudness matching
+  float level_trim_db = 0;  // balance of the mix before loudness matching
   std::vector<ChannelSetup> channels;
   std::vector<Event> events;
 
@@ -60,6 +60,6 @@ struct Tune {
   int64_t LoopSamples() const { return SampleAt(LoopTicks()); }
 };
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_SCORE_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_SCORE_H_

@@ -91,33 +91,33 @@ enum : int {
 };
 
 struct RockSetup {
-  const char *file;
-  const char *summary;
-  int bpm;
-  int tonic; // pitch class
-  Scale scale;
-  int guitar_low, bass_low, lead_base;
-  int guitar_program_left, guitar_program_right, lead_program;
-  int pad_program;
-  uint32_t seed;
+  const char* file = "";
+  const char* summary = "";
+  int bpm = 120;
+  int tonic = 0;  // pitch class
+  Scale scale = kMinor;
+  int guitar_low = 40, bass_low = 28, lead_base = 64;  // lowest keys
+  int guitar_program_left = 30, guitar_program_right = 30, lead_program = 30;
+  int pad_program = 48;
+  uint32_t seed = 1;
 };
 
 struct Section {
   int bars;
-  const char *chart; // one chord per `chord_beats`
+  const char* chart;  // one chord per `chord_beats`
   int chord_beats;
-  const DrumGrid *beat;
-  const DrumGrid *fill; // the section's last bar, or null
-  const char *guitar;   // power-chord grid over the chart, or null
-  const char *riff;     // or a riff for guitars and bass (8th grid)
-  const char *bass;     // bass grid over the chart, or null for the riff
-  const char *lead;     // 8th grid, or null
-  int harmony;          // scale steps of a second lead voice, 0 for none
+  const DrumGrid* beat;
+  const DrumGrid* fill;  // the section's last bar, or null
+  const char* guitar;    // power-chord grid over the chart, or null
+  const char* riff;      // or a riff for guitars and bass (8th grid)
+  const char* bass;      // bass grid over the chart, or null for the riff
+  const char* lead;      // 8th grid, or null
+  int harmony;           // scale steps of a second lead voice, 0 for none
   bool crash;
   bool pad;
 };
 
-Tune BuildRock(const RockSetup &s, const std::vector<Section> &sections) {
+Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
   Tune tune;
   tune.file = s.file;
   tune.summary = s.summary;
@@ -134,15 +134,14 @@ Tune BuildRock(const RockSetup &s, const std::vector<Section> &sections) {
   const int tonic_bass = c.KeyNear(0, s.bass_low);
 
   int64_t t = 0;
-  for (const Section &sec : sections) {
+  for (const Section& sec : sections) {
     const int64_t length = c.bar() * sec.bars;
     const std::vector<Chord> chords =
         c.Chart(t, Composer::kBeat * sec.chord_beats, sec.chart);
     // Drums, with the fill in the last bar.
     const int beat_bars = sec.fill ? sec.bars - 1 : sec.bars;
     c.Drums(t, c.bar() * beat_bars, *sec.beat);
-    if (sec.fill)
-      c.Drums(t + c.bar() * beat_bars, c.bar(), *sec.fill);
+    if (sec.fill) c.Drums(t + c.bar() * beat_bars, c.bar(), *sec.fill);
     if (sec.crash) {
       c.Note(kDrumChannel, t, Composer::kBeat, kCrash, c.Humanise(112, 4));
     }
@@ -167,17 +166,17 @@ Tune BuildRock(const RockSetup &s, const std::vector<Section> &sections) {
       c.PowerChords(kGuitarL, chords, sec.guitar, s.guitar_low, 104);
       c.PowerChords(kGuitarR, chords, sec.guitar, s.guitar_low, 100, 2);
     }
-    if (sec.bass)
-      c.Bass(kBassCh, chords, sec.bass, s.bass_low, 104);
+    if (sec.bass) c.Bass(kBassCh, chords, sec.bass, s.bass_low, 104);
     if (sec.lead) {
-      c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104, 0.96);
+      c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104, 0.96,
+               true);
       if (sec.harmony) {
         c.Melody(kHarmonyCh, t, Composer::k8, s.lead_base,
-                 ShiftMelody(sec.lead, sec.harmony), 92, 0.96);
+                 ShiftMelody(sec.lead, sec.harmony), 92, 0.96, true);
       }
     }
     if (sec.pad) {
-      for (const Chord &ch : chords) {
+      for (const Chord& ch : chords) {
         for (int key : c.ChordKeys(ch, 55, 3)) {
           c.Note(kPadCh, ch.tick, ch.length - 4, key, 70);
         }
@@ -193,37 +192,39 @@ Tune BuildRock(const RockSetup &s, const std::vector<Section> &sections) {
 
 // Title and first stage: heroic, driving, E minor.
 Tune Neorock02() {
-  const RockSetup s{"maoudamashii-neorock02.mp3",
-                    "150 BPM, E minor, 36 bars: intro 4, verse 8, verse 8 "
-                    "(harmonised), chorus 8, chorus 8 (harmonised)",
-                    150,
-                    4,
-                    kMinor,
-                    40,
-                    28,
-                    64,
-                    30,
-                    29,
-                    30,
-                    48,
-                    0x02u};
-  const char *verse =
+  RockSetup s;
+  s.file = "maoudamashii-neorock02.mp3";
+  s.summary =
+      "150 BPM, E minor, 36 bars: intro 4, verse 8, verse 8 (harmonised), "
+      "chorus 8, chorus 8 (harmonised)";
+  s.bpm = 150;
+  s.tonic = 4;
+  s.scale = kMinor;
+  s.guitar_low = 40;
+  s.bass_low = 28;
+  s.lead_base = 64;
+  s.guitar_program_left = 30;
+  s.guitar_program_right = 29;
+  s.lead_program = 30;
+  s.pad_program = 48;
+  s.seed = 0x02u;
+  const char* verse =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
       "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 5 - 3 - 6 - "
       "| 7 - - - 2' - 1' 7";
-  const char *verse2 =
+  const char* verse2 =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
       "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 1' - 3' - 2' 1' "
       "| 2' - - - 7 1' 2' -";
-  const char *chorus =
+  const char* chorus =
       "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
       "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
       "| 5' - - 4' 3' - 2' - | 4' - - - 2' - 7 -";
-  const char *chorus2 =
+  const char* chorus2 =
       "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
       "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
       "| 5' - - 4' 3' - 2' - | 4' - 2' - 1' - 7 -";
-  const char *fanfare =
+  const char* fanfare =
       "1' - - 5 1' - 2' - | 3' - - - 2' - 1' - | 6 - - - 1' - 3' - "
       "| 2' - - - - - r r";
   return BuildRock(s, {
@@ -242,30 +243,32 @@ Tune Neorock02() {
 
 // Second stage: darker, D minor with a Phrygian riff.
 Tune Neorock12() {
-  const RockSetup s{"maoudamashii-neorock12.mp3",
-                    "126 BPM, D minor, 32 bars: intro riff 4, verse 8, "
-                    "chorus 8, verse 8 (harmonised), bridge 4",
-                    126,
-                    2,
-                    kMinor,
-                    38,
-                    26,
-                    62,
-                    30,
-                    30,
-                    30,
-                    52,
-                    0x12u};
-  const char *riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
-  const char *verse =
+  RockSetup s;
+  s.file = "maoudamashii-neorock12.mp3";
+  s.summary =
+      "126 BPM, D minor, 32 bars: intro riff 4, verse 8, chorus 8, verse 8 "
+      "(harmonised), bridge 4";
+  s.bpm = 126;
+  s.tonic = 2;
+  s.scale = kMinor;
+  s.guitar_low = 38;
+  s.bass_low = 26;
+  s.lead_base = 62;
+  s.guitar_program_left = 30;
+  s.guitar_program_right = 30;
+  s.lead_program = 30;
+  s.pad_program = 52;
+  s.seed = 0x12u;
+  const char* riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
+  const char* verse =
       "5 - - - - - 4 5 | 6 - 5 - 4 - 2 - | 3 - - - 2 - 1 - | #7, - - - 1 - - - "
       "| 5 - - - - - 4 5 | 6 - - - 1' - 7 - | 5 - 4 - 3 - 2 - "
       "| 1 - - - r r r r";
-  const char *chorus =
+  const char* chorus =
       "3' - - - 1' - 6 - | 7 - - - 2' - - - | 3' - - - 1' - 5 - "
       "| 1' - - - r r 5 6 | 4' - - - 3' - 1' - | 2' - - - 3' - 2' - "
       "| #7 - 2' - 5' - 4' - | 5' - - - - - r r";
-  const char *bridge =
+  const char* bridge =
       "3' - - - - - - - | b2' - - - - - - - | 1' - - - 6 - - - "
       "| #7 - - - - - - -";
   return BuildRock(s, {
@@ -273,145 +276,151 @@ Tune Neorock12() {
                            riff, nullptr, nullptr, 0, false, false},
                           {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare,
                            nullptr, riff, nullptr, verse, 0, true, false},
-                          {8, "6 7 1 1 6 7 5 5", 4, &kDriveBeat, &kFillToms,
+                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kDriveBeat, &kFillToms,
                            kOpen8, nullptr, kBass8, chorus, 0, true, true},
                           {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare,
                            nullptr, riff, nullptr, verse, -2, true, false},
-                          {4, "6 b2 6 5", 4, &kHeavyHalf, &kFillBig, kWhole,
+                          {4, "6 b2 6 5:M", 4, &kHeavyHalf, &kFillBig, kWhole,
                            nullptr, kBassWhole, bridge, 0, true, true},
                       });
 }
 
 // Third stage: faster, A minor, galloping.
 Tune Neorock05() {
-  const RockSetup s{"maoudamashii-neorock05.mp3",
-                    "180 BPM, A minor, 44 bars: intro 4, verse 8, verse 8 "
-                    "(harmonised), chorus 8, breakdown 8, chorus 8",
-                    180,
-                    9,
-                    kMinor,
-                    40,
-                    28,
-                    69,
-                    30,
-                    29,
-                    81,
-                    48,
-                    0x05u};
-  const char *verse =
+  RockSetup s;
+  s.file = "maoudamashii-neorock05.mp3";
+  s.summary =
+      "180 BPM, A minor, 44 bars: intro 4, verse 8, verse 8 (harmonised), "
+      "chorus 8, breakdown 8, chorus 8";
+  s.bpm = 180;
+  s.tonic = 9;
+  s.scale = kMinor;
+  s.guitar_low = 40;
+  s.bass_low = 28;
+  s.lead_base = 69;
+  s.guitar_program_left = 30;
+  s.guitar_program_right = 29;
+  s.lead_program = 81;
+  s.pad_program = 48;
+  s.seed = 0x05u;
+  const char* verse =
       "1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 6 - | 7 - 6 7 2' - 7 - "
       "| 1' - - - 5 - 3 - | 1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 3' - "
       "| 2' - 1' #7 1' - #7 6 | #7 - - - 5 - #7 -";
-  const char *chorus =
+  const char* chorus =
       "6 - - - 5 - 4 - | 5 - - - 4 - 2 - | 3 - - - 5 - 1' - "
       "| 1' - - - - - 6 7 | 1' - - - 7 - 6 - | #7 - - - 6 - 5 - "
       "| 5 - 3 - 1 - 3 - | #7, - 2 - 5 - #7 -";
-  const char *breakdown =
+  const char* breakdown =
       "r r r r r r r r | r r r r r r r r | r r r r r r r r "
       "| r r r r r r r r | 4 - 6 - 1' - 6 - | 3' - 1' - 6 - 4 - "
       "| #7 - 2' - 4' - 2' - | #7 - - - 5 - - -";
-  return BuildRock(s,
-                   {
-                       {4, "1 1 6 5", 4, &kGallopBeat, &kFillToms, kGallop,
-                        nullptr, kBassGallop, nullptr, 0, true, false},
-                       {8, "1 6 7 1 1 6 5 5", 4, &kGallopBeat, &kFillSnare,
-                        kGallop, nullptr, kBassGallop, verse, 0, true, false},
-                       {8, "1 6 7 1 1 6 5 5", 4, &kTwoBeat, &kFillToms, kChug8,
-                        nullptr, kBass8, verse, -2, true, false},
-                       {8, "4 7 3 6 2 5 1 5", 4, &kDriveBeat, &kFillSnare,
-                        kOpen8, nullptr, kBass8, chorus, 0, true, true},
-                       {8, "1 1 6 6 4 4 5 5", 4, &kHalfTime, &kFillBig, kBreak,
-                        nullptr, kBassPush, breakdown, 0, true, false},
-                       {8, "4 7 3 6 2 5 1 5", 4, &kGallopBeat, &kFillBig,
-                        kOpen8, nullptr, kBassGallop, chorus, -2, true, true},
-                   });
+  return BuildRock(
+      s, {
+             {4, "1 1 6 5:M", 4, &kGallopBeat, &kFillToms, kGallop, nullptr,
+              kBassGallop, nullptr, 0, true, false},
+             {8, "1 6 7 1 1 6 5:M 5:M", 4, &kGallopBeat, &kFillSnare, kGallop,
+              nullptr, kBassGallop, verse, 0, true, false},
+             {8, "1 6 7 1 1 6 5:M 5:M", 4, &kTwoBeat, &kFillToms, kChug8,
+              nullptr, kBass8, verse, -2, true, false},
+             {8, "4 7 3 6 2 5:M 1 5:M", 4, &kDriveBeat, &kFillSnare, kOpen8,
+              nullptr, kBass8, chorus, 0, true, true},
+             {8, "1 1 6 6 4 4 5:M 5:M", 4, &kHalfTime, &kFillBig, kBreak,
+              nullptr, kBassPush, breakdown, 0, true, false},
+             {8, "4 7 3 6 2 5:M 1 5:M", 4, &kGallopBeat, &kFillBig, kOpen8,
+              nullptr, kBassGallop, chorus, -2, true, true},
+         });
 }
 
 // Fourth stage: the most intense, B minor, double kick and blasts.
 Tune Neorock14() {
-  const RockSetup s{"maoudamashii-neorock14.mp3",
-                    "168 BPM, B minor, 42 bars: intro 2, verse 8, chorus 8 "
-                    "(blast), verse 8 (harmonised), breakdown 8, chorus 8",
-                    168,
-                    11,
-                    kMinor,
-                    40,
-                    28,
-                    71,
-                    30,
-                    30,
-                    30,
-                    49,
-                    0x14u};
-  const char *verse =
+  RockSetup s;
+  s.file = "maoudamashii-neorock14.mp3";
+  s.summary =
+      "168 BPM, B minor, 42 bars: intro 2, verse 8, chorus 8 (blast), verse 8 "
+      "(harmonised), breakdown 8, chorus 8";
+  s.bpm = 168;
+  s.tonic = 11;
+  s.scale = kMinor;
+  s.guitar_low = 40;
+  s.bass_low = 28;
+  s.lead_base = 71;
+  s.guitar_program_left = 30;
+  s.guitar_program_right = 30;
+  s.lead_program = 30;
+  s.pad_program = 49;
+  s.seed = 0x14u;
+  const char* verse =
       "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 5 - 6 - | 7 - 6 - 5 - 4 - "
       "| 1 - - 2 3 - 5 - | 1' - 7 - 5 - 3 - | 4 - 5 - 6 - 1' - "
       "| #7 - - - 5 - #7 -";
-  const char *chorus =
+  const char* chorus =
       "6 - - - 5 - 3 - | 7 - - - 2' - 7 - | 1' - - - - - 5 - "
       "| 3' - 2' - 1' - 7 - | 6 - - - 1' - 3' - | 2' - - - 1' - 7 - "
       "| #7 - - - 2' - 1' - | #7 - - - - - r r";
-  const char *rise =
+  const char* rise =
       "1'~ - - - - - - - | 7 - - - 6 - - - | 4~ - - - - - - - "
       "| 5 - - - 6 - - - | #7~ - - - - - - - | 2' - - - 1' - #7 -";
   return BuildRock(s, {
                           {2, "1 5", 4, &kDoubleKick, &kFillBlast, kWhole,
                            nullptr, kBassWhole, nullptr, 0, true, false},
-                          {8, "1 1 6 7 1 1 4 5", 4, &kDoubleKick, &kFillSnare,
+                          {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare,
                            kChug16, nullptr, kBass16, verse, 0, true, false},
-                          {8, "6 7 1 1 6 7 5 5", 4, &kBlast, &kFillToms, kOpen8,
-                           nullptr, kBass8, chorus, 0, true, true},
-                          {8, "1 1 6 7 1 1 4 5", 4, &kDoubleKick, &kFillSnare,
+                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillToms,
+                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                          {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare,
                            kChug16, nullptr, kBass16, verse, -2, true, false},
                           {2, "1 1", 4, &kHeavyHalf, nullptr, kBreak, nullptr,
                            kBassPush, nullptr, 0, true, false},
-                          {6, "6 6 4 4 5 5", 4, &kHeavyHalf, &kFillBig, kBreak,
-                           nullptr, kBassPush, rise, 0, false, true},
-                          {8, "6 7 1 1 6 7 5 5", 4, &kBlast, &kFillBlast,
+                          {6, "6 6 4 4 5:M 5:M", 4, &kHeavyHalf, &kFillBig,
+                           kBreak, nullptr, kBassPush, rise, 0, false, true},
+                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillBlast,
                            kOpen8, nullptr, kBass8, chorus, -2, true, true},
                       });
 }
 
 // The boss: heavy and urgent, C minor, chromatic riff and Neapolitan chords.
 Tune Neorock09() {
-  const RockSetup s{"maoudamashii-neorock09.mp3",
-                    "160 BPM, C minor, 38 bars: intro stabs 2, riff verse 8, "
-                    "chorus 8, riff verse 8 (harmonised), breakdown 4, "
-                    "chorus 8",
-                    160,
-                    0,
-                    kMinor,
-                    36,
-                    28,
-                    60,
-                    30,
-                    30,
-                    30,
-                    52,
-                    0x09u};
-  const char *riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
-  const char *verse =
+  RockSetup s;
+  s.file = "maoudamashii-neorock09.mp3";
+  s.summary =
+      "160 BPM, C minor, 38 bars: intro stabs 2, riff verse 8, chorus 8, riff "
+      "verse 8 (harmonised), breakdown 4, chorus 8";
+  s.bpm = 160;
+  s.tonic = 0;
+  s.scale = kMinor;
+  s.guitar_low = 36;
+  s.bass_low = 24;
+  s.lead_base = 60;
+  s.guitar_program_left = 30;
+  s.guitar_program_right = 30;
+  s.lead_program = 30;
+  s.pad_program = 52;
+  s.seed = 0x09u;
+  const char* riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
+  const char* verse =
       "5' - - - b5' - 4' - | 3' - 2' - 1' - - - | 5' - - - b5' - 4' - "
       "| 3' - 4' - b5' - - - | 6' - 5' - b5' - 4' - | 3' - - - 4' - 3' - "
       "| 2' - - - #7 - 2' - | 1' - - - r r r r";
-  const char *chorus =
+  const char* chorus =
       "3' - - - - - 1' - | 3' - 4' - 3' - 1' - | 2' - - - - - #7 - "
       "| 2' - 4' - 2' - #7 - | 4' - - - - - b2' - | 4' - b2' - 6 - 4 - "
       "| #7 - - - 2' - 4' - | 5' - - - - - r r";
-  return BuildRock(s, {
-                          {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr,
-                           kBassPush, nullptr, 0, true, false},
-                          {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare,
-                           nullptr, riff, nullptr, verse, 0, true, false},
-                          {8, "6 6 5 5 b2 b2 5 5", 4, &kDriveBeat, &kFillToms,
-                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
-                          {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare,
-                           nullptr, riff, nullptr, verse, -2, true, false},
-                          {4, "1 1 b2 5", 4, &kHeavyHalf, &kFillBig, kPush,
-                           nullptr, kBassPush, nullptr, 0, true, true},
-                          {8, "6 6 5 5 b2 b2 5 5", 4, &kDoubleKick, &kFillBlast,
-                           kOpen8, nullptr, kBass16, chorus, -2, true, true},
-                      });
+  return BuildRock(
+      s, {
+             {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, nullptr,
+              0, true, false},
+             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
+              nullptr, verse, 0, true, false},
+             {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDriveBeat, &kFillToms,
+              kOpen8, nullptr, kBass8, chorus, 0, true, true},
+             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
+              nullptr, verse, -2, true, false},
+             {4, "1 1 b2 5:M", 4, &kHeavyHalf, &kFillBig, kPush, nullptr,
+              kBassPush, nullptr, 0, true, true},
+             {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDoubleKick, &kFillBlast,
+              kOpen8, nullptr, kBass16, chorus, -2, true, true},
+         });
 }
 
 // The ending: gentle solo piano in F major.
@@ -421,20 +430,23 @@ Tune Piano05() {
   tune.summary =
       "72 BPM, F major, 24 bars: theme 8, middle 8, theme an octave up 8";
   tune.bpm = 72;
+  // A lone piano at the band's power sounds louder and runs into the
+  // limiter; a little under it matches by ear.
+  tune.level_trim_db = -2;
   Composer c(&tune, 5, kMajor, 0x0505u);
   constexpr int kPiano = 0;
   c.Channel({kPiano, 0, kBusDry, 112, 64, 70});
-  const char *theme =
+  const char* theme =
       "3 - - 4 5 - - - | 5 - 4 - 3 - 2 - | 1 - - 2 3 - - - | 3 - - - 5 - 3 - "
       "| 4 - - 5 6 - - - | 5 - - - 3 - 1 - | 2 - - 3 4 - 3 - "
       "| 2 - - - - - r r";
-  const char *middle =
+  const char* middle =
       "6 - - 5 4 - 6 - | 5 - - - 1' - 7 - | 7 - - 6 5 - 3 - | 6 - - - - - 5 6 "
       "| 6 - - 5 4 - 2 - | 3 - - 2 3 - 5 - | 1' - - - - - 7 6 "
       "| 5 - - - - - r r";
   struct Part {
-    const char *chart;
-    const char *melody;
+    const char* chart;
+    const char* melody;
     int octave;
     bool thirds;
   };
@@ -444,14 +456,14 @@ Tune Piano05() {
       {"1 5/7 6 3 4 1/3 2:7 5:7", theme, 1, true},
   };
   int64_t t = 0;
-  for (const Part &p : parts) {
+  for (const Part& p : parts) {
     const std::vector<Chord> chords = c.Chart(t, c.bar(), p.chart);
-    for (const Chord &ch : chords) {
+    for (const Chord& ch : chords) {
       // Pedal down just after the change, up just before the next one.
       c.Control(kPiano, ch.tick + 6, 64, 127);
       c.Control(kPiano, ch.tick + ch.length - 6, 64, 0);
       const int bass = c.KeyNear(ch.bass, 36);
-      const std::vector<int> keys = c.ChordKeys(ch, 53, 4);
+      const std::vector<int> keys = c.ChordKeys(ch, 48, 4);
       const int order[8] = {-1, 0, 1, 2, 3, 2, 1, 0};
       for (int i = 0; i < 8; ++i) {
         const int key =
@@ -472,11 +484,11 @@ Tune Piano05() {
   return tune;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Tune> ComposeAllTunes() {
   return {Neorock02(), Neorock12(), Neorock05(),
           Neorock14(), Neorock09(), Piano05()};
 }
 
-} // namespace soundgen
+}  // namespace soundgen

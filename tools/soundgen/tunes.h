@@ -11,6 +11,6 @@ namespace soundgen {
 // In the order title/stage 1, stage 2, stage 3, stage 4, boss, ending.
 std::vector<Tune> ComposeAllTunes();
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_TUNES_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_TUNES_H_

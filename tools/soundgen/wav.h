@@ -9,9 +9,9 @@ namespace soundgen {
 
 // Writes mono float samples (full scale = 1.0) as 16-bit PCM, rounding and
 // clamping each sample.
-bool WriteWav(const std::string &path, const std::vector<float> &mono, int rate,
-              std::string *error);
+bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate,
+              std::string* error);
 
-} // namespace soundgen
+}  // namespace soundgen
 
-#endif // SORVELIN_TOOLS_SOUNDGEN_WAV_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_WAV_H_
