@@ -107,6 +107,7 @@ int LoadSoundHandle(const char* path, int voices, int) {
   const std::string file = ResolvePath(path);
   Sound sound;
   sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
+  if (!Readable(file, path, "sound")) return -1;
   if (b.audioOpen) {
     sound.chunk = Mix_LoadWAV(file.c_str());
     if (!sound.chunk) {
@@ -119,7 +120,6 @@ int LoadSoundHandle(const char* path, int voices, int) {
   } else {
     // Silent: the file must still decode, so a broken file fails the same
     // way with and without sound.
-    if (!Readable(file, path, "sound")) return -1;
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 size = 0;

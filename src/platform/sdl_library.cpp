@@ -89,6 +89,26 @@ bool SoftwareOnlyVideo() {
                     std::strcmp(driver, "offscreen") == 0);
 }
 
+// True for an OpenGL renderer that runs on a CPU rasteriser (llvmpipe and
+// friends, as on a machine without GPU drivers or under Xvfb), unless the
+// user chose the render driver.
+bool RasterisesOnTheCpu(SDL_Renderer* renderer) {
+  if (std::getenv("SDL_RENDER_DRIVER")) return false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get) return false;
+  const unsigned char* name = get(0x1F01);  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+         std::strstr(text, "swrast") || std::strstr(text, "Software");
+}
+
 bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
@@ -114,8 +134,15 @@ bool OpenWindow() {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (b.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
+    if (b.renderer && RasterisesOnTheCpu(b.renderer)) {
+      SDL_DestroyRenderer(b.renderer);
+      b.renderer = nullptr;
+    }
     if (!b.renderer) {
+      // SDL's own software renderer costs a third of a CPU-emulated GPU;
+      // it reaches the screen directly rather than through OpenGL.
       b.vsync = false;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
     }
   }

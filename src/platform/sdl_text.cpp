@@ -408,6 +408,8 @@ void EndText() {
   b.fonts.shrink_to_fit();
   gFaceFiles.clear();
   ConvertIconvEnd();
+  if (gFontconfigUp) FcFini();
+  gFontconfigUp = false;
 }
 
 }  // namespace sorvelin_sdl

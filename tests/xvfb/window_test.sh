@@ -1,0 +1,115 @@
+#!/bin/bash
+# Usage: window_test.sh GAME OUTDIR
+# Starts the game with --windowed on a private Xvfb display, waits for its
+# window, takes a screenshot, types a key, checks that a second copy is
+# refused with exit code 255, then quits with F12 and expects exit code 0.
+# Exits 77 (skipped) when Xvfb or the X tools are missing.
+set -u
+game=$1
+out=${2:-$(mktemp -d)}
+for tool in Xvfb xdotool xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool x11-utils)"
+    exit 77
+  fi
+done
+rm -rf "$out"
+mkdir -p "$out/runtime"
+chmod 700 "$out/runtime"
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$out"/*.err "$out"/xvfb.log; do
+    [ -s "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  exit 1
+}
+
+# A display number nobody uses.
+display=""
+for n in $(seq 70 160); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+    display=$n
+    break
+  fi
+done
+[ -n "$display" ] || fail "no free X display number"
+
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 1 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.05
+done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not answer"
+
+# The lock lives in a runtime folder of our own, so parallel runs of this
+# test or a game on the desktop do not interfere.
+export XDG_RUNTIME_DIR="$out/runtime"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+cd "$(dirname "$game")" || fail "no game folder"
+
+"$game" --windowed --record "$out/keys.txt" >"$out/game.out" 2>"$out/game.err" &
+game_pid=$!
+
+window=""
+for _ in $(seq 1 200); do
+  window=$(xwininfo -root -children 2>/dev/null |
+           awk '/Sorvelin/ && /640x480/ {print $1; exit}')
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing a window"
+  sleep 0.05
+done
+[ -n "$window" ] || fail "no 640x480 game window appeared"
+sleep 1  # let it draw some frames
+
+if command -v import >/dev/null; then
+  import -window root "$out/screen.png" || fail "screenshot failed"
+  if command -v convert >/dev/null; then
+    mean=$(convert "$out/screen.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
+    awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
+      fail "the window shows nothing (mean brightness $mean)"
+  fi
+fi
+
+# A second copy is refused at once.
+"$game" --windowed --frames 1 >"$out/second.out" 2>"$out/second.err"
+second=$?
+[ "$second" -eq 255 ] || fail "second copy exited $second, expected 255"
+grep -q "already running" "$out/second.err" ||
+  fail "second copy gave no clear message"
+
+xdotool windowfocus "$window" 2>/dev/null
+xdotool key --delay 0 k  # down and up within a few milliseconds
+sleep 0.3
+kill -0 "$game_pid" 2>/dev/null || fail "the game died after a key"
+xdotool keydown F12
+sleep 0.1
+xdotool keyup F12
+
+status=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    wait "$game_pid"
+    status=$?
+    break
+  fi
+  sleep 0.05
+done
+[ -n "$status" ] || fail "the game did not quit within 5 s of F12"
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game exited $status after F12, expected 0"
+grep -q "down K" "$out/keys.txt" || fail "the key K never reached the game"
+grep -q "down F12" "$out/keys.txt" || fail "F12 never reached the game"
+echo "PASS: window shown, key seen, second copy refused, F12 quit"
