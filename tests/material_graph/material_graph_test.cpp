@@ -230,7 +230,8 @@ TEST(PoseSheets, NoPixelIsABlendWithTheKey) {
 }
 
 // Each used cell holds a figure standing on the cell's ground row that does
-// not spill over the cell's sides; unused cells are empty.
+// not spill over the cell's edges (it would be cut off); unused cells are
+// empty.
 TEST(PoseSheets, FiguresStandInsideTheirCells) {
   for (const Entry& e : kSheets) {
     if (e.key != Key::kPose) continue;
@@ -238,20 +239,20 @@ TEST(PoseSheets, FiguresStandInsideTheirCells) {
     for (int c = 0; c < e.across * e.down; ++c) {
       SCOPED_TRACE(std::string(e.file) + " cell " + std::to_string(c));
       const int x0 = (c % e.across) * e.cellW, y0 = (c / e.across) * e.cellH;
-      int figure = 0, lowest = -1, sides = 0;
+      int figure = 0, lowest = -1, edges = 0;
       for (int y = 0; y < e.cellH; ++y)
         for (int x = 0; x < e.cellW; ++x) {
           if (IsPoseKey(img.At(x0 + x, y0 + y))) continue;
           ++figure;
           lowest = std::max(lowest, y);
-          if (x == 0 || x == e.cellW - 1) ++sides;
+          if (x == 0 || y == 0 || x == e.cellW - 1 || y == e.cellH - 1) ++edges;
         }
       if (c >= e.cells) {
         EXPECT_EQ(figure, 0) << "unused cell";
         continue;
       }
       EXPECT_GT(figure, 800);
-      EXPECT_EQ(sides, 0);
+      EXPECT_EQ(edges, 0) << "figure cut at the cell's edge";
       // Feet at about row 136 of the 144-row cell (the leap may lift them).
       EXPECT_LE(lowest, 141);
       if (std::strcmp(e.file, "stand_punch_high.png") != 0) {

@@ -113,9 +113,9 @@ void PaintTitle(cairo_t* cr, int) {
   Moon(cr, 560, 78, 30, {236, 230, 200});
   Cloud(cr, 520, 110, 180, {60, 64, 100}, 0.5);
   Cloud(cr, 110, 60, 200, {40, 44, 80}, 0.45);
-  Ridge(cr, rng, 380, 30, 0.55, {34, 36, 70}, 480);
-  Ridge(cr, rng, 410, 26, 0.55, {22, 22, 48}, 480);
-  Ridge(cr, rng, 445, 18, 0.6, {12, 12, 28}, 480);
+  Ridge(cr, rng, 392, 70, 0.62, {34, 36, 72}, 480);
+  Ridge(cr, rng, 420, 44, 0.6, {22, 22, 50}, 480);
+  Ridge(cr, rng, 452, 22, 0.6, {12, 12, 28}, 480);
   // Mist over the valley.
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 380, 0, 480);
   cairo_pattern_add_color_stop_rgba(g, 0, 0.5, 0.55, 0.8, 0);
@@ -171,7 +171,7 @@ void PaintBackdrop1(cairo_t* cr, int) {
   // Three depths of bamboo, further ones paler and thinner.
   const Rgb depth[3] = {{40, 70, 80}, {28, 62, 56}, {16, 44, 36}};
   for (int layer = 0; layer < 3; ++layer) {
-    int count = 22 - layer * 6;
+    int count = 34 - layer * 10;
     for (int i = 0; i < count; ++i) {
       double x = rng.Range(-10, 650);
       if (layer == 2 && x > 40 && x < 230) x += 200;  // keep the player clear
@@ -358,17 +358,23 @@ void PaintEnding(cairo_t* cr, int) {
   Cloud(cr, 500, 130, 200, {170, 130, 170}, 0.35);
   // The sun rising between the peaks, with soft rays.
   Glow(cr, 320, 372, 220, {255, 220, 160}, 0.6);
+  // Short rays that die out below the caption band.
+  cairo_pattern_t* rays =
+      cairo_pattern_create_radial(320, 372, 40, 320, 372, 130);
+  cairo_pattern_add_color_stop_rgba(rays, 0, 1, 0.92, 0.75, 0.12);
+  cairo_pattern_add_color_stop_rgba(rays, 1, 1, 0.92, 0.75, 0);
   for (int i = 0; i < 12; ++i) {
     double a = kPi + (i + 0.5) * kPi / 12;
     cairo_move_to(cr, 320, 372);
-    cairo_line_to(cr, 320 + std::cos(a - 0.05) * 420,
-                  372 + std::sin(a - 0.05) * 420);
-    cairo_line_to(cr, 320 + std::cos(a + 0.05) * 420,
-                  372 + std::sin(a + 0.05) * 420);
+    cairo_line_to(cr, 320 + std::cos(a - 0.05) * 130,
+                  372 + std::sin(a - 0.05) * 130);
+    cairo_line_to(cr, 320 + std::cos(a + 0.05) * 130,
+                  372 + std::sin(a + 0.05) * 130);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 1, 0.92, 0.75, 0.07);
-    cairo_fill(cr);
   }
+  cairo_set_source(cr, rays);
+  cairo_fill(cr);
+  cairo_pattern_destroy(rays);
   Circle(cr, 320, 372, 40);
   SetRgb(cr, {255, 240, 200});
   cairo_fill(cr);

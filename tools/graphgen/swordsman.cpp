@@ -32,6 +32,9 @@ const Rgb kSpark = {255, 226, 90};
 
 const double kThigh = 25, kShin = 25, kUpperArm = 17, kForearm = 16;
 const double kTorso = 32, kBlade = 56;
+// The skeleton is measured in these units; the sheets draw it a little
+// larger so that he fills his cell.
+const double kFigureScale = 1.15;
 
 struct V {
   double x, y;
@@ -52,11 +55,12 @@ struct Pose {
   V grip;
   double blade;
   bool twoHands;
-  V freeHand;    // the back hand's target when not on the hilt
-  double wind;   // phase of the headband tails and hair
-  double smear;  // 0 none; else the swept arc's opacity stage (hard: 0/1)
-  double smearFrom, smearTo;  // blade angles swept this frame
-  bool spark;                 // a struck spark on the blade
+  V freeHand;        // the back hand's target when not on the hilt
+  double wind;       // phase of the headband tails and hair
+  bool smear;        // show the sweep of the blade since the previous frame
+  V smearGrip;       // where the hands were then
+  double smearFrom;  // and where the blade pointed
+  bool spark;        // a struck spark on the blade
   double crouch;
 };
 
@@ -71,7 +75,7 @@ Pose Blend(const Pose& a, const Pose& b, double t) {
   p.blade = Lerp(a.blade, b.blade, t);
   p.freeHand = lv(a.freeHand, b.freeHand);
   p.wind = Lerp(a.wind, b.wind, t);
-  p.smear = 0;
+  p.smear = false;
   p.spark = false;
   return p;
 }
@@ -243,14 +247,34 @@ void Torso(cairo_t* cr, V hip, V neck) {
   Quad(cr, o0 + n * 9.6, o1 + n * 9.3, o1 - n * 9.3, o0 - n * 9.6, kObi);
 }
 
-void Smear(cairo_t* cr, V pivot, double from, double to, double radius) {
-  if (from > to) std::swap(from, to);
-  cairo_new_path(cr);
-  cairo_arc(cr, pivot.x, pivot.y, radius, from, to);
-  cairo_arc_negative(cr, pivot.x + std::cos((from + to) / 2) * 7,
-                     pivot.y + std::sin((from + to) / 2) * 7, radius - 13, to,
-                     from);
-  cairo_close_path(cr);
+// The band the blade's outer half swept between two poses, kept inside the
+// cell's limits so that it is never cut off.
+struct Limits {
+  double forward, back, top;
+};
+
+void Smear(cairo_t* cr, V grip0, double a0, V grip1, double a1,
+           const Limits& lim) {
+  const int kSteps = 12;
+  double pts[4 * (kSteps + 1)];
+  auto clampV = [&](V v) {
+    v.x = v.x > lim.forward ? lim.forward : (v.x < lim.back ? lim.back : v.x);
+    v.y = v.y < lim.top ? lim.top : (v.y > 4 ? 4 : v.y);
+    return v;
+  };
+  // Only the latter part of the sweep trails the blade; the start of a long
+  // swing has faded already.
+  for (int i = 0; i <= kSteps; ++i) {
+    double t = 0.4 + 0.6 * i / kSteps;
+    V g = grip0 + (grip1 - grip0) * t;
+    double a = Lerp(a0, a1, t);
+    V tip = clampV(g + Dir(a) * (kBlade + 4));
+    V mid = clampV(g + Dir(a) * (kBlade * (0.5 + 0.4 * (t - 0.4) / 0.6)));
+    pts[2 * i] = tip.x, pts[2 * i + 1] = tip.y;
+    pts[4 * (kSteps + 1) - 2 * i - 2] = mid.x;
+    pts[4 * (kSteps + 1) - 2 * i - 1] = mid.y;
+  }
+  Poly(cr, pts, 2 * (kSteps + 1));
   SetRgb(cr, kSmear);
   cairo_fill(cr);
 }
@@ -269,7 +293,8 @@ void Spark(cairo_t* cr, V at, double r) {
 
 // Draws a pose with the ground point under the pelvis at (cx, ground) of
 // the cell, mirrored to face left.
-void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground) {
+void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground,
+                double cellW) {
   // A swing passing low must not bury the point in the ground: lift the
   // hands by what the tip would sink below the soles.
   Pose p = pose;
@@ -277,17 +302,17 @@ void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground) {
   if (tipY > 3) p.grip.y -= tipY - 3;
   cairo_save(cr);
   cairo_translate(cr, cx, ground);
-  cairo_scale(cr, -1, 1);
+  cairo_scale(cr, -kFigureScale, kFigureScale);
   V up = {std::sin(p.lean), -std::cos(p.lean)};
   V neck = p.hip + up * kTorso;
   V shoulderF = neck + up * (-4) + V{1.5, 0};
   V shoulderB = neck + up * (-4) + V{-2.5, 0};
   V u = Dir(p.blade);
   V backHand = p.twoHands ? p.grip - u * 7 : p.freeHand;
-  if (p.smear > 0) {
-    V pivot = shoulderF;
-    Smear(cr, pivot, p.smearFrom, p.smearTo,
-          Len(p.grip - pivot) + kBlade * 0.95);
+  if (p.smear) {
+    Limits lim = {cx / kFigureScale - 3, -(cellW - 1 - cx) / kFigureScale + 3,
+                  -ground / kFigureScale + 3};
+    Smear(cr, p.smearGrip, p.smearFrom, p.grip, p.blade, lim);
   }
   Arm(cr, shoulderB, backHand, true);
   Leg(cr, p.hip + V{-2, 0}, p.footB, true);
@@ -296,7 +321,7 @@ void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground) {
   Head(cr, neck, p.lean * 0.6, p.wind);
   Sword(cr, p.grip, p.blade);
   Arm(cr, shoulderF, p.grip, false);
-  if (p.spark) Spark(cr, p.grip + u * (kBlade * 0.55) + V{6, 0}, 9);
+  if (p.spark) Spark(cr, p.grip + u * (kBlade * 0.45) + V{7, 0}, 9);
   cairo_restore(cr);
 }
 
@@ -345,8 +370,8 @@ Pose ReadyPose(double phase) {
   p.hip = {0, -45 + 1.2 * b};
   p.footF = {15, -3};
   p.footB = {-17, -3};
-  p.grip = {7, -70 + 1.6 * b};
-  p.blade = -kPi / 2 - 0.6 + 0.04 * b;
+  p.grip = {7, -66 + 1.6 * b};
+  p.blade = -kPi / 2 - 0.7 + 0.04 * b;
   p.lean = 0.05 + 0.015 * b;
   p.wind = phase;
   return p;
@@ -355,23 +380,23 @@ Pose ReadyPose(double phase) {
 }  // namespace
 
 void PaintWalk(cairo_t* cr, int cell) {
-  DrawFigure(cr, WalkPose(2 * kPi * cell / 12), 62, kGroundRow);
+  DrawFigure(cr, WalkPose(2 * kPi * cell / 12), 62, kGroundRow, 128);
 }
 
 void PaintReady(cairo_t* cr, int cell) {
-  DrawFigure(cr, ReadyPose(2 * kPi * cell / 16), 64, kGroundRow);
+  DrawFigure(cr, ReadyPose(2 * kPi * cell / 16), 64, kGroundRow, 128);
 }
 
 // Wind-up, cut and follow-through, then back to the walking stance.
 void PaintSlash(cairo_t* cr, int cell) {
   Pose k[7];
   k[0] = ReadyPose(0);
-  k[0].grip = {2, -74};
+  k[0].grip = {2, -70};
   k[0].blade = -kPi / 2 - 0.8;
   k[1] = k[0];
   k[1].lean = -0.1;
-  k[1].grip = {-6, -80};
-  k[1].blade = -kPi + 0.45;
+  k[1].grip = {0, -80};
+  k[1].blade = -kPi + 0.6;
   k[1].footF = {22, -8};
   k[2] = k[1];
   k[2].hip = {8, -44};
@@ -407,11 +432,11 @@ void PaintSlash(cairo_t* cr, int cell) {
       break;
     case 3:
       p = k[3];
-      p.smear = 1, p.smearFrom = -kPi / 2 - 1.0, p.smearTo = -0.2;
+      p.smear = true, p.smearGrip = k[2].grip, p.smearFrom = k[2].blade;
       break;
     case 4:
       p = k[4];
-      p.smear = 1, p.smearFrom = -0.6, p.smearTo = 0.45;
+      p.smear = true, p.smearGrip = k[3].grip, p.smearFrom = k[3].blade;
       break;
     case 5:
       p = k[5];
@@ -421,7 +446,7 @@ void PaintSlash(cairo_t* cr, int cell) {
       break;
   }
   p.wind = cell * 0.9;
-  DrawFigure(cr, p, 128, kGroundRow);
+  DrawFigure(cr, p, 128, kGroundRow, 192);
 }
 
 // Crouch, leap with the blade drawn back overhead, a downward blow that
@@ -435,21 +460,21 @@ void PaintHighStrike(cairo_t* cr, int cell) {
   k[1] = k[0];
   k[1].hip = {-1, -35}, k[1].grip = {2, -66}, k[1].blade = -kPi / 2 - 0.7;
   k[1].lean = 0.28;
-  k[2].hip = {2, -56}, k[2].footF = {10, -16}, k[2].footB = {-12, -11};
-  k[2].grip = {2, -94}, k[2].blade = -kPi + 0.35, k[2].lean = 0.0;
+  k[2].hip = {2, -54}, k[2].footF = {10, -16}, k[2].footB = {-12, -11};
+  k[2].grip = {4, -86}, k[2].blade = -kPi + 0.45, k[2].lean = 0.0;
   k[3] = k[2];
-  k[3].hip = {4, -60}, k[3].footF = {14, -26}, k[3].footB = {-8, -22};
-  k[3].grip = {2, -95}, k[3].blade = -kPi + 0.25, k[3].lean = -0.12;
+  k[3].hip = {4, -57}, k[3].footF = {14, -24}, k[3].footB = {-8, -20};
+  k[3].grip = {6, -92}, k[3].blade = -kPi + 0.3, k[3].lean = -0.12;
   k[4] = k[3];
-  k[4].hip = {8, -58}, k[4].grip = {10, -98}, k[4].blade = -kPi / 2 - 0.5;
+  k[4].hip = {8, -56}, k[4].grip = {14, -84}, k[4].blade = -kPi / 2 - 1.15;
   k[4].lean = 0.05;
   k[5] = k[4];
   k[5].hip = {14, -52}, k[5].footF = {24, -14}, k[5].footB = {-6, -12};
-  k[5].grip = {30, -86}, k[5].blade = -0.65, k[5].lean = 0.25;
-  k[5].smear = 1, k[5].smearFrom = -kPi / 2 - 0.5, k[5].smearTo = -0.65;
+  k[5].grip = {30, -76}, k[5].blade = -0.65, k[5].lean = 0.25;
+  k[5].smear = true, k[5].smearGrip = k[4].grip, k[5].smearFrom = k[4].blade;
   k[6].hip = {18, -40}, k[6].footF = {34, -3}, k[6].footB = {-14, -3};
   k[6].grip = {42, -56}, k[6].blade = 0.5, k[6].lean = 0.42;
-  k[6].smear = 1, k[6].smearFrom = -0.9, k[6].smearTo = 0.5;
+  k[6].smear = true, k[6].smearGrip = k[5].grip, k[6].smearFrom = k[5].blade;
   k[7] = k[6];
   k[7].hip = {18, -35}, k[7].grip = {40, -44}, k[7].blade = 0.9;
   k[7].spark = true;
@@ -463,33 +488,33 @@ void PaintHighStrike(cairo_t* cr, int cell) {
   k[11] = Blend(k[9], end, 0.8);
   Pose p = k[cell];
   p.wind = cell * 0.8;
-  DrawFigure(cr, p, 128, kGroundRow);
+  DrawFigure(cr, p, 128, kGroundRow, 192);
 }
 
-// Blade held across the body, point up and forward; the third frame takes
-// the blow and braces hardest.
+// Blade held across the body, point up and back, hands low in front; the
+// third frame takes the blow and braces hardest.
 void PaintGuard(cairo_t* cr, int cell) {
   Pose p = ReadyPose(0);
   switch (cell) {
     case 0:
-      p.hip = {0, -46}, p.grip = {8, -60}, p.blade = -kPi / 2 + 0.95;
+      p.hip = {0, -45}, p.grip = {10, -64}, p.blade = -kPi / 2 - 0.5;
       break;
     case 1:
-      p.hip = {-1, -43}, p.grip = {11, -66}, p.blade = -kPi / 2 + 0.5;
+      p.hip = {-1, -43}, p.grip = {18, -63}, p.blade = -kPi / 2 - 0.85;
       p.lean = -0.04, p.footF = {17, -3}, p.footB = {-18, -3};
       break;
     case 2:
-      p.hip = {-4, -38}, p.grip = {8, -62}, p.blade = -kPi / 2 + 0.42;
-      p.lean = -0.2, p.footF = {20, -3}, p.footB = {-23, -3};
+      p.hip = {-5, -38}, p.grip = {15, -58}, p.blade = -kPi / 2 - 0.8;
+      p.lean = -0.2, p.footF = {19, -3}, p.footB = {-24, -3};
       p.spark = true;
       break;
     default:
-      p.hip = {-2, -43}, p.grip = {10, -65}, p.blade = -kPi / 2 + 0.55;
+      p.hip = {-2, -43}, p.grip = {17, -62}, p.blade = -kPi / 2 - 0.85;
       p.lean = -0.08, p.footF = {17, -3}, p.footB = {-19, -3};
       break;
   }
   p.wind = cell * 1.4;
-  DrawFigure(cr, p, 64, kGroundRow);
+  DrawFigure(cr, p, 64, kGroundRow, 128);
 }
 
 // The portrait: the same man close up, on a dark round-cornered card, in
