@@ -23,6 +23,7 @@ constexpr int kScreenHeight = 480;
 // One decoded file: its texture and the key it was loaded with.
 struct Picture {
   SDL_Texture* texture = nullptr;
+  SDL_Texture* mirrored = nullptr;  // flipped copy, for software rendering
   int width = 0;
   int height = 0;
 };
@@ -73,6 +74,7 @@ struct Backend {
   // Drawing.
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  bool softwareRenderer = false;
   SDL_Surface* headlessSurface = nullptr;  // the back buffer when headless
   SDL_Texture* backTexture = nullptr;      // the back buffer with a window
   SDL_Surface* captureSurface = nullptr;

@@ -138,6 +138,18 @@ int LoadPicture(const char* path) {
   Picture picture;
   picture.width = argb->w;
   picture.height = argb->h;
+  if (texture && b.softwareRenderer) {
+    // The software renderer flips through scratch surfaces on every draw;
+    // a flipped copy made once keeps mirrored drawing free of allocation.
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+      Uint32* row = reinterpret_cast<Uint32*>(
+          static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+      std::reverse(row, row + argb->w);
+    }
+    SDL_UnlockSurface(argb);
+    picture.mirrored = SDL_CreateTextureFromSurface(b.renderer, argb);
+  }
   SDL_FreeSurface(argb);
   if (!texture) {
     Log("%s: cannot load picture: %s", path, SDL_GetError());
@@ -160,23 +172,46 @@ int AddCell(int picture, const SDL_Rect& area) {
 void DropPicture(int picture) {
   Backend& b = State();
   SDL_DestroyTexture(b.pictures[picture].texture);
+  if (b.pictures[picture].mirrored) {
+    SDL_DestroyTexture(b.pictures[picture].mirrored);
+  }
   b.pictures[picture].texture = nullptr;
+  b.pictures[picture].mirrored = nullptr;
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
-}
-
-// The cell a handle names and its texture, or null.
-const ImageCell* Cell(int handle, SDL_Texture** texture) {
-  Backend& b = State();
-  if (!b.renderer || handle < 1 || handle > static_cast<int>(b.images.size()))
-    return nullptr;
-  const ImageCell& cell = b.images[handle - 1];
-  *texture = b.pictures[cell.picture].texture;
-  return *texture ? &cell : nullptr;
 }
 
 void Blend(SDL_Texture* texture, int transparent) {
   SDL_SetTextureBlendMode(
       texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
+
+// The cell a handle names and its texture, or null.
+const ImageCell* Cell(int handle, SDL_Texture** texture,
+                      const Picture** picture = nullptr) {
+  Backend& b = State();
+  if (!b.renderer || handle < 1 || handle > static_cast<int>(b.images.size()))
+    return nullptr;
+  const ImageCell& cell = b.images[handle - 1];
+  *texture = b.pictures[cell.picture].texture;
+  if (picture) *picture = &b.pictures[cell.picture];
+  return *texture ? &cell : nullptr;
+}
+
+// Draws a cell flipped left to right over the area to.
+int CopyMirrored(const Picture& picture, const ImageCell& cell,
+                 SDL_Texture* texture, const SDL_Rect& to, int flip,
+                 int transparent) {
+  SDL_Renderer* r = State().renderer;
+  if (picture.mirrored && flip == SDL_FLIP_HORIZONTAL) {
+    const SDL_Rect from{picture.width - cell.area.x - cell.area.w, cell.area.y,
+                        cell.area.w, cell.area.h};
+    Blend(picture.mirrored, transparent);
+    return SDL_RenderCopy(r, picture.mirrored, &from, &to) == 0 ? 0 : -1;
+  }
+  return SDL_RenderCopyEx(r, texture, &cell.area, &to, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip)) == 0
+             ? 0
+             : -1;
 }
 
 }  // namespace
@@ -185,6 +220,7 @@ void EndImages() {
   Backend& b = State();
   for (Picture& p : b.pictures) {
     if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.mirrored) SDL_DestroyTexture(p.mirrored);
   }
   b.pictures.clear();
   b.pictures.shrink_to_fit();
@@ -271,7 +307,8 @@ int DrawImage(int x, int y, int image, int transparent) {
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
                        int transparent) {
   SDL_Texture* texture = nullptr;
-  const ImageCell* cell = Cell(image, &texture);
+  const Picture* picture = nullptr;
+  const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
   x1 = ClampCoordinate(x1);
   x2 = ClampCoordinate(x2);
@@ -284,25 +321,23 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
   int flip = SDL_FLIP_NONE;
   if (x2 < x1) flip |= SDL_FLIP_HORIZONTAL;
   if (y2 < y1) flip |= SDL_FLIP_VERTICAL;
-  const int result =
-      flip == SDL_FLIP_NONE
-          ? SDL_RenderCopy(State().renderer, texture, &cell->area, &to)
-          : SDL_RenderCopyEx(State().renderer, texture, &cell->area, &to, 0.0,
-                             nullptr, static_cast<SDL_RendererFlip>(flip));
-  return result == 0 ? 0 : -1;
+  if (flip != SDL_FLIP_NONE) {
+    return CopyMirrored(*picture, *cell, texture, to, flip, transparent);
+  }
+  return SDL_RenderCopy(State().renderer, texture, &cell->area, &to) == 0 ? 0
+                                                                          : -1;
 }
 
 int DrawImageMirrored(int x, int y, int image, int transparent) {
   SDL_Texture* texture = nullptr;
-  const ImageCell* cell = Cell(image, &texture);
+  const Picture* picture = nullptr;
+  const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
   Blend(texture, transparent);
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
-  return SDL_RenderCopyEx(State().renderer, texture, &cell->area, &to, 0.0,
-                          nullptr, SDL_FLIP_HORIZONTAL) == 0
-             ? 0
-             : -1;
+  return CopyMirrored(*picture, *cell, texture, to, SDL_FLIP_HORIZONTAL,
+                      transparent);
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {

@@ -309,6 +309,9 @@ int InitGameLibrary() {
     return -1;
   }
   SDL_StopTextInput();
+  SDL_RendererInfo info;
+  b.softwareRenderer = SDL_GetRendererInfo(b.renderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
   if (!o.captureDir.empty()) {
     if (!MakeDirectories(o.captureDir)) {
