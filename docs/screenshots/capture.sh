@@ -25,15 +25,20 @@ shot() {  # shot NAME FRAME FLAGS...: the back buffer of FRAME as NAME.png
 : >"$scratch/none.keys"
 shot title 120 --keys "$scratch/none.keys"
 
-# A march at a slow pace, so that enemies walk into reach before they fall.
-shot march 1500 --autoplay --autoplay-pace 24
+# STAGE01 left to march for fifteen seconds, then a fire wave through the
+# wolves that have walked in meanwhile.
+printf '0 tap SPACE\n900 tap SPACE\n' >"$scratch/wave.keys"
+shot march 910 --keys "$scratch/wave.keys"
 
-# The boss fight: the boss walks at 2 pixels a frame from where the stage put
-# it, whatever is pressed, so its arrival follows from an early dump.
-game --frames 10 --autoplay --dump-state "$scratch/early.json"
+# The boss fight: a special bursting on the first boss. The boss walks at 2
+# pixels a frame from where the stage put it, whatever is pressed, so its
+# arrival follows from an early dump.
+printf '0 tap SPACE\n' >"$scratch/start.keys"
+game --frames 10 --keys "$scratch/start.keys" --dump-state "$scratch/early.json"
 arrival=$(field "$scratch/early.json" \
   "10 + -(-(d['Bosses'][0]['X'] - (576 - d['Bosses'][0]['Width'])) // 2) - 1")
-shot boss $((arrival + 40)) --autoplay --autoplay-pace 12
+printf '0 tap SPACE\n%d tap SPACE\n' $((arrival + 20)) >"$scratch/burst.keys"
+shot boss $((arrival + 32)) --keys "$scratch/burst.keys"
 
 # The ending with its first three captions (ending frames 700-899): find how
 # long the whole game runs, then where the ending stands shortly before.
