@@ -111,7 +111,7 @@ std::vector<float> BladeWhoosh() {
       },
       [](double u) {
         return u < 0.35 ? std::pow(u / 0.35, 2.0)
-                        : std::exp(-(u - 0.35) * 7.0) * (1 - u);
+                        : std::exp(-(u - 0.35) * 7.0) * (1 - u) / 0.65;
       },
       1.0);
   const double shing[] = {3170, 4740, 6310, 8020};
@@ -128,11 +128,11 @@ std::vector<float> HeavySlash() {
         return 350 + 2600 * std::sin(kPi * std::min(1.0, u * 1.1));
       },
       [](double u) { return u < 0.6 ? std::pow(u / 0.6, 2.0) : (1 - u) / 0.4; },
-      1.0);
+      2.4);
   // The impact: a falling thump, a burst of grit and the blade ringing.
   const size_t hit = static_cast<size_t>(0.12 * kRate);
   Noise noise(31);
-  Biquad lp = Biquad::LowPass(kRate, 1800, 0.8);
+  Biquad lp = Biquad::LowPass(kRate, 2600, 0.8);
   double phase = 0;
   for (size_t i = hit; i < x.size(); ++i) {
     const double t = static_cast<double>(i - hit) / kRate;
@@ -140,7 +140,7 @@ std::vector<float> HeavySlash() {
     phase += 2 * kPi * hz / kRate;
     const double thump = std::sin(phase) * std::exp(-t / 0.09);
     const double grit = lp.Run(noise.Next()) * std::exp(-t / 0.03);
-    x[i] += static_cast<float>(std::tanh(2.2 * thump) * 0.9 + grit * 1.4);
+    x[i] += static_cast<float>(std::tanh(2.2 * thump) * 0.6 + grit * 1.8);
   }
   const double ring[] = {1870, 2950, 4410, 5690};
   AddRing(&x, hit, ring, 4, 0.09, 0.12);
@@ -180,9 +180,10 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
     *error = "espeak-ng has no English voice";
     return false;
   }
-  espeak_SetParameter(espeakRATE, 220, 0);
-  espeak_SetParameter(espeakPITCH, 35, 0);
-  espeak_SetParameter(espeakRANGE, 90, 0);
+  // Raised and held up: a low, falling pitch ends in a croak, not a cry.
+  espeak_SetParameter(espeakRATE, 200, 0);
+  espeak_SetParameter(espeakPITCH, 70, 0);
+  espeak_SetParameter(espeakRANGE, 50, 0);
   espeak_SetParameter(espeakVOLUME, 100, 0);
   const char text[] = "hyaah!";
   espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
