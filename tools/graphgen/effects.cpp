@@ -151,8 +151,8 @@ void PaintBurst(cairo_t* cr, int cell) {
   // Never quite nothing: the last cell is the last wisp, not a blank.
   double fade = 0.06 + 0.94 * (1 - Smooth(Clamp01((t - 0.4) / 0.6)));
   if (cell <= 2) {
-    Glow(cr, cx, cy, 40 + cell * 25, {255, 250, 220}, 0.95);
-    Star(cr, cx, cy, 60 + cell * 20, cell * 0.3, {255, 240, 180}, 0.9);
+    Glow(cr, cx, cy, 40 + cell * 25, {255, 236, 170}, 0.95);
+    Star(cr, cx, cy, 60 + cell * 20, cell * 0.3, {255, 220, 140}, 0.9);
     return;
   }
   // Shock ring.
@@ -160,33 +160,39 @@ void PaintBurst(cairo_t* cr, int cell) {
   double ringA = 0.7 * (1 - Smooth(Clamp01((t - 0.1) / 0.45)));
   if (ringA > 0) {
     Circle(cr, cx, cy, ring);
-    SetRgba(cr, {255, 230, 170}, ringA);
+    SetRgba(cr, {255, 210, 140}, ringA);
     cairo_set_line_width(cr, 6 * (1 - t));
     cairo_stroke(cr);
   }
-  // Smoke behind the fire, darkening as the fire dies.
+  // Smoke rising behind the fire, darkening as the fire dies.
   for (int i = 0; i < 9; ++i) {
     double a = i * 2 * kPi / 9 + rng.Range(-0.3, 0.3);
-    double d = 20 + 45 * grow + 10 * t;
-    Puff(cr, cx + std::cos(a) * d, cy + std::sin(a) * d - 12 * t,
-         22 + 18 * grow, Mix(kFlameEdge, kSmoke, Clamp01(t * 1.6)), 0.7 * fade);
+    double d = 14 + 40 * grow + 10 * t;
+    Puff(cr, cx + std::cos(a) * d, cy + std::sin(a) * d - 22 * t,
+         24 + 20 * grow, Mix({150, 60, 30}, kSmoke, Clamp01(t * 1.8)),
+         0.75 * fade);
   }
-  // Fireball lobes.
+  Puff(cr, cx, cy - 20 * t, 30 + 30 * grow, Mix({150, 60, 30}, kSmoke, 0.8),
+       0.6 * fade * Clamp01(t * 3));
+  // Fireball: red-edged lobes around an orange body and a yellow heart.
   double fire = 1 - Smooth(Clamp01((t - 0.3) / 0.45));
-  for (int i = 0; i < 7; ++i) {
-    double a = i * 2 * kPi / 7 + cell * 0.15;
-    double d = 18 + 28 * grow;
-    double r = (26 + 22 * grow) * (0.8 + 0.2 * rng.Uniform());
-    Puff(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, r, kFlameMid,
-         0.85 * fire);
+  for (int i = 0; i < 8; ++i) {
+    double a = i * 2 * kPi / 8 + cell * 0.15;
+    double d = 16 + 30 * grow;
+    double r = (24 + 20 * grow) * (0.8 + 0.25 * rng.Uniform());
+    Puff(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, r, kFlameEdge,
+         0.9 * fire);
+    Puff(cr, cx + std::cos(a) * d * 0.8, cy + std::sin(a) * d * 0.8, r * 0.7,
+         kFlameMid, 0.9 * fire);
   }
-  Puff(cr, cx, cy, 40 + 20 * grow, kFlameCore, 0.9 * fire * fire);
+  Puff(cr, cx, cy, 34 + 18 * grow, kFlameMid, 0.95 * fire);
+  Puff(cr, cx, cy, 24 + 10 * grow, kFlameCore, 0.9 * fire * fire);
   // Embers thrown outward.
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 18; ++i) {
     double a = rng.Range(0, 2 * kPi);
     double d = 30 + 60 * grow + rng.Range(0, 20);
-    Ember(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, rng.Range(1.5, 3.2),
-          fade);
+    Ember(cr, cx + std::cos(a) * d, cy + std::sin(a) * d + 10 * t * t,
+          rng.Range(1.5, 3.2), fade);
   }
 }
 

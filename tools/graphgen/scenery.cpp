@@ -469,11 +469,6 @@ void Keyboard(cairo_t* cr, const char* lit) {
                     y + (kKeyH - 2 - e.height) / 2 - e.y_bearing);
       SetRgb(cr, on ? Rgb{26, 22, 34} : Rgb{120, 122, 140});
       cairo_show_text(cr, text);
-      if (c == 'F' || c == 'J') {
-        cairo_rectangle(cr, x + kKeyW / 2 - 4, y + kKeyH - 7, 8, 1.6);
-        SetRgba(cr, on ? Rgb{26, 22, 34} : Rgb{120, 122, 140}, 0.8);
-        cairo_fill(cr);
-      }
     }
   }
 }
