@@ -273,6 +273,95 @@ TEST(MaterialSound, TunesLoopWithoutAJumpAtTheJoin) {
   }
 }
 
+// What the game hears: SDL_mixer plays each tune on repeat into a file
+// (the disk driver, as fast as it can) and the stream must be the decoded
+// loop back to back, starting at its first sample, the same across the join.
+TEST(MaterialSound, MixerPlaysEachTuneBackToBackFromItsFirstSample) {
+  const fs::path raw = fs::temp_directory_path() /
+                       ("soundgen_play_" + std::to_string(::getpid()) + ".raw");
+  for (const soundgen::Tune& tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const Pcm& pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    const long loop = static_cast<long>(pcm.Frames());
+    const long wanted = loop + 2 * 44100;  // past the join by two seconds
+    const long lead = 20 * 44100;          // room for the silence before it
+    SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+    SDL_setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 4096), 0) << Mix_GetError();
+    Mix_Music* music = Mix_LoadMUS((kMaterial / "BGM" / tune.file).c_str());
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
+    const Uint32 start = SDL_GetTicks();
+    std::error_code ec;
+    while (
+        SDL_GetTicks() - start < 30000 &&
+        (!fs::exists(raw, ec) ||
+         fs::file_size(raw, ec) < static_cast<uintmax_t>(wanted + lead) * 4)) {
+      SDL_Delay(5);
+    }
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_Quit();
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    const std::vector<unsigned char> bytes = ReadFile(raw);
+    fs::remove(raw, ec);
+    auto played = [&](long frame, int ch) {
+      const size_t at = static_cast<size_t>(frame * 4 + ch * 2);
+      return static_cast<int16_t>(Le16(bytes, at)) / 32768.0;
+    };
+    // The device runs before the music starts: skip its leading silence and
+    // find where the tune begins (its first samples may round to zero).
+    const long frames = static_cast<long>(bytes.size() / 4);
+    long nonzero = 0;
+    while (nonzero < frames && played(nonzero, 0) == 0 &&
+           played(nonzero, 1) == 0) {
+      ++nonzero;
+    }
+    long begin = -1;
+    double best = 1e9;
+    for (long off = std::max(0L, nonzero - 4096); off <= nonzero; ++off) {
+      double err = 0;
+      for (long f = 0; f < 4096 && err < best; ++f) {
+        for (int ch = 0; ch < 2; ++ch) {
+          err += std::fabs(played(off + f, ch) -
+                           pcm.samples[static_cast<size_t>(2 * f + ch)]);
+        }
+      }
+      if (err < best) {
+        best = err;
+        begin = off;
+      }
+    }
+    ASSERT_GE(begin, 0);
+    ASSERT_GE(frames - begin, wanted) << "the mixer stopped early";
+    // The mixer's 16-bit output may differ from the float decode by a step.
+    double worst = 0;
+    long first_bad = -1;
+    for (long f = 0; f < wanted; ++f) {
+      for (int ch = 0; ch < 2; ++ch) {
+        const double d =
+            std::fabs(played(begin + f, ch) -
+                      pcm.samples[static_cast<size_t>(2 * (f % loop) + ch)]);
+        if (d > 3.0 / 32768 && first_bad < 0) first_bad = f;
+        worst = std::max(worst, d);
+      }
+    }
+    EXPECT_EQ(first_bad, -1) << "playback departs from the loop at frame "
+                             << first_bad << " (loop " << loop << ")";
+    std::printf(
+        "%s: played %ld frames across the join, largest difference "
+        "from the loop %.6f\n",
+        tune.file.c_str(), wanted, worst);
+  }
+}
+
 TEST(MaterialSound, TunesShareOneLoudnessAndNeverReachFullScale) {
   double lo = 1e9, hi = -1e9;
   for (const soundgen::Tune& tune : Tunes()) {

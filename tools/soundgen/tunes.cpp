@@ -1,5 +1,7 @@
 #include "tunes.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -81,6 +83,14 @@ const char kBassWhole[] = "x---------------";
 
 // ---------------------------------------------------------- rock builder
 
+// A chart or melody that does not fill its section is a slip of the pen
+// that would shift everything after it; stop rather than write such a tune.
+void Require(bool ok, const std::string& tune, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "soundgen: %s: %s\n", tune.c_str(), what);
+  std::abort();
+}
+
 enum : int {
   kBassCh = 1,
   kGuitarL = 2,
@@ -138,6 +148,10 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
     const int64_t length = c.bar() * sec.bars;
     const std::vector<Chord> chords =
         c.Chart(t, Composer::kBeat * sec.chord_beats, sec.chart);
+    Require(static_cast<int64_t>(chords.size()) * Composer::kBeat *
+                    sec.chord_beats ==
+                length,
+            tune.file, "chord chart does not fill its section");
     // Drums, with the fill in the last bar.
     const int beat_bars = sec.fill ? sec.bars - 1 : sec.bars;
     c.Drums(t, c.bar() * beat_bars, *sec.beat);
@@ -159,6 +173,8 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
         if (!sec.bass) {
           c.Melody(kBassCh, at, Composer::k8, tonic_bass, sec.riff, 104, 0.85);
         }
+        Require(used > 0 && length % used == 0, tune.file,
+                "riff does not divide its section");
         at += used;
       }
     }
@@ -168,8 +184,9 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
     }
     if (sec.bass) c.Bass(kBassCh, chords, sec.bass, s.bass_low, 104);
     if (sec.lead) {
-      c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104, 0.96,
-               true);
+      Require(c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104,
+                       0.96, true) == length,
+              tune.file, "lead does not fill its section");
       if (sec.harmony) {
         c.Melody(kHarmonyCh, t, Composer::k8, s.lead_base,
                  ShiftMelody(sec.lead, sec.harmony), 92, 0.96, true);
@@ -458,6 +475,7 @@ Tune Piano05() {
   int64_t t = 0;
   for (const Part& p : parts) {
     const std::vector<Chord> chords = c.Chart(t, c.bar(), p.chart);
+    Require(chords.size() == 8, tune.file, "chart is not 8 bars");
     for (const Chord& ch : chords) {
       // Pedal down just after the change, up just before the next one.
       c.Control(kPiano, ch.tick + 6, 64, 127);
@@ -474,7 +492,9 @@ Tune Piano05() {
       }
     }
     const std::string melody = ShiftMelody(p.melody, 7 * p.octave);
-    c.Melody(kPiano, t, Composer::k8, 65, melody, 78, 1.0);
+    Require(
+        c.Melody(kPiano, t, Composer::k8, 65, melody, 78, 1.0) == c.bar() * 8,
+        tune.file, "melody is not 8 bars");
     if (p.thirds) {
       c.Melody(kPiano, t, Composer::k8, 65, ShiftMelody(melody, -2), 56, 1.0);
     }
