@@ -262,37 +262,44 @@ TEST(PoseSheets, FiguresStandInsideTheirCells) {
   }
 }
 
-// Pixels of `image` not reached from its border through pixels for which
-// `background` holds: holes of background inside the figure.
-long EnclosedBackground(const Image& img,
-                        const std::function<bool(const unsigned char*)>& bg) {
+// Sizes of the regions of background pixels (by `background`) that do not
+// reach the picture's border: holes inside the figure.
+std::vector<long> EnclosedBackground(
+    const Image& img, const std::function<bool(const unsigned char*)>& bg) {
   std::vector<char> seen(size_t(img.w) * img.h, 0);
-  std::vector<int> stack;
-  auto push = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= img.w || y >= img.h) return;
-    const size_t i = size_t(y) * img.w + x;
-    if (seen[i] || !bg(img.At(x, y))) return;
-    seen[i] = 1;
-    stack.push_back(int(i));
-  };
-  for (int x = 0; x < img.w; ++x) push(x, 0), push(x, img.h - 1);
-  for (int y = 0; y < img.h; ++y) push(0, y), push(img.w - 1, y);
-  while (!stack.empty()) {
-    const int i = stack.back();
-    stack.pop_back();
-    const int x = i % img.w, y = i / img.w;
-    push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
-  }
-  long holes = 0;
-  for (int y = 0; y < img.h; ++y)
-    for (int x = 0; x < img.w; ++x)
-      if (bg(img.At(x, y)) && !seen[size_t(y) * img.w + x]) ++holes;
+  std::vector<long> holes;
+  for (int y0 = 0; y0 < img.h; ++y0)
+    for (int x0 = 0; x0 < img.w; ++x0) {
+      if (seen[size_t(y0) * img.w + x0] || !bg(img.At(x0, y0))) continue;
+      long size = 0;
+      bool border = false;
+      std::vector<int> stack{y0 * img.w + x0};
+      seen[size_t(y0) * img.w + x0] = 1;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        ++size;
+        const int x = i % img.w, y = i / img.w;
+        if (x == 0 || y == 0 || x == img.w - 1 || y == img.h - 1) border = true;
+        const int nx[4] = {x + 1, x - 1, x, x}, ny[4] = {y, y, y + 1, y - 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= img.w || ny[k] >= img.h)
+            continue;
+          const size_t j = size_t(ny[k]) * img.w + nx[k];
+          if (seen[j] || !bg(img.At(nx[k], ny[k]))) continue;
+          seen[j] = 1;
+          stack.push_back(int(j));
+        }
+      }
+      if (!border) holes.push_back(size);
+    }
   return holes;
 }
 
 // Enemies and bosses stand on pure black (their key) with their feet on the
-// bottom row; no pure black pixel lies inside the silhouette, or the
-// backdrop would show through it.
+// bottom row. No pure black speck lies inside the silhouette (the backdrop
+// would show through as a pinhole); only real gaps, such as between an arm
+// and a staff, may enclose key.
 TEST(Creatures, BlackOnlyAroundTheFigureAndFeetOnTheBottomRow) {
   std::vector<std::string> all = kEnemies;
   all.insert(all.end(), kBosses.begin(), kBosses.end());
@@ -302,7 +309,8 @@ TEST(Creatures, BlackOnlyAroundTheFigureAndFeetOnTheBottomRow) {
     ASSERT_GT(img.w, 0);
     EXPECT_TRUE(IsBlack(img.At(0, 0)));
     EXPECT_TRUE(IsBlack(img.At(img.w - 1, 0)));
-    EXPECT_EQ(EnclosedBackground(img, IsBlack), 0);
+    for (long hole : EnclosedBackground(img, IsBlack))
+      EXPECT_GT(hole, 24) << "a pinhole of key inside the figure";
     int bottom = 0, figure = 0;
     for (int x = 0; x < img.w; ++x) bottom += !IsBlack(img.At(x, img.h - 1));
     for (int y = 0; y < img.h; ++y)

@@ -213,9 +213,11 @@ void FixBlackKeyedAlpha(cairo_surface_t* s) {
 
 // Enemies and bosses: drawn with soft edges on transparency, then laid on
 // the black key. Faint edge pixels become key; everything else gets its own
-// colour, never pure black. Pockets of background enclosed by the figure are
-// filled with the outline colour so that the key never shows inside it.
+// colour, never pure black. Gaps the figure encloses (between an arm and a
+// staff, say) stay key so the backdrop shows through them, but pinholes of
+// key inside the figure are filled with the outline colour.
 void FlattenOnBlack(cairo_surface_t* s) {
+  const size_t kLargestPinhole = 24;
   int w = cairo_image_surface_get_width(s),
       h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -239,27 +241,36 @@ void FlattenOnBlack(cairo_surface_t* s) {
       at(x, y) = 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
     }
   }
-  std::vector<unsigned char> outside(size_t(w) * h, 0);
-  std::vector<int> stack;
-  auto push = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    size_t i = size_t(y) * w + x;
-    if (outside[i] || (at(x, y) & 0xFFFFFF) != 0) return;
-    outside[i] = 1;
-    stack.push_back(int(i));
-  };
-  for (int x = 0; x < w; ++x) push(x, 0), push(x, h - 1);
-  for (int y = 0; y < h; ++y) push(0, y), push(w - 1, y);
-  while (!stack.empty()) {
-    int i = stack.back();
-    stack.pop_back();
-    int x = i % w, y = i / w;
-    push(x + 1, y), push(x - 1, y), push(x, y + 1), push(x, y - 1);
+  // Label the key regions; those touching the border are the surround.
+  std::vector<int> region(size_t(w) * h, -1);
+  std::vector<int> stack, members;
+  auto isKey = [&](int x, int y) { return (at(x, y) & 0xFFFFFF) == 0; };
+  for (int y0 = 0; y0 < h; ++y0) {
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (region[size_t(y0) * w + x0] >= 0 || !isKey(x0, y0)) continue;
+      bool border = false;
+      members.clear();
+      stack.assign(1, y0 * w + x0);
+      region[size_t(y0) * w + x0] = 1;
+      while (!stack.empty()) {
+        int i = stack.back();
+        stack.pop_back();
+        members.push_back(i);
+        int x = i % w, y = i / w;
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1) border = true;
+        const int nx[4] = {x + 1, x - 1, x, x}, ny[4] = {y, y, y + 1, y - 1};
+        for (int k = 0; k < 4; ++k) {
+          if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h) continue;
+          size_t j = size_t(ny[k]) * w + nx[k];
+          if (region[j] >= 0 || !isKey(nx[k], ny[k])) continue;
+          region[j] = 1;
+          stack.push_back(int(j));
+        }
+      }
+      if (!border && members.size() <= kLargestPinhole)
+        for (int i : members) at(i % w, i / w) = 0xFF1A1420u;
+    }
   }
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((at(x, y) & 0xFFFFFF) == 0 && !outside[size_t(y) * w + x])
-        at(x, y) = 0xFF1A1420u;
 }
 
 SDL_Surface* ToRgb24(cairo_surface_t* s) {
