@@ -128,8 +128,9 @@ CreatureSize BossSize(int n);
 void PaintEnemy(cairo_t* cr, int n);
 void PaintBoss(cairo_t* cr, int n);
 
-// The review sheet of every picture, from the rendered surfaces.
-void WriteContactSheet(const std::string& path,
+// The review sheet of every picture, from the rendered surfaces; false if
+// it could not be written.
+bool WriteContactSheet(const std::string& path,
                        const std::vector<Picture>& pictures,
                        const std::vector<cairo_surface_t*>& surfaces);
 

@@ -2,6 +2,7 @@
 // a review sheet into OUTDIR/../contact-sheet.png.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -393,16 +394,22 @@ int main(int argc, char** argv) {
     workers.emplace_back([&] {
       for (size_t i; (i = next++) < pictures.size();)
         if (!pictures[i].usesText) job(i);
+      SDL_TLSCleanup();  // SDL keeps an error buffer per thread
     });
   }
   for (std::thread& t : workers) t.join();
   for (size_t i = 0; i < pictures.size(); ++i)
     if (pictures[i].usesText) job(i);
 
-  WriteContactSheet(out + "/../contact-sheet.png", pictures, surfaces);
+  bool sheetOk =
+      WriteContactSheet(out + "/../contact-sheet.png", pictures, surfaces);
   for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+  // Hand back the libraries' caches too, so a leak checker sees none.
   IMG_Quit();
+  SDL_Quit();
+  cairo_debug_reset_static_data();
+  FcFini();
   for (char g : ok)
     if (!g) return 1;
-  return 0;
+  return sheetOk ? 0 : 1;
 }

@@ -86,29 +86,50 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 // Pictures flow left to right in rows; large ones are halved. Each sits on a
 // checkerboard (so alpha shows), with its cell grid and cell numbers drawn
 // over it and its file name and size above it.
-void WriteContactSheet(const std::string& path,
+bool WriteContactSheet(const std::string& path,
                        const std::vector<Picture>& pictures,
                        const std::vector<cairo_surface_t*>& surfaces) {
-  const double kSheetW = 2000, kGap = 16, kLabel = 20;
+  const double kSheetW = 2000, kGap = 16, kLabel = 34;
   struct Place {
     double x, y, scale;
+    std::string name, layout;
   };
+  // Labels are measured on a scratch surface before the sheet's size is
+  // known.
+  cairo_surface_t* scratch =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* measure = cairo_create(scratch);
+  cairo_select_font_face(measure, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(measure, 12);
   std::vector<Place> places;
   double x = kGap, y = kGap, rowH = 0;
   for (const Picture& p : pictures) {
     double w = p.across * p.cellW, h = p.down * p.cellH;
     double scale = (w > 700 || h > 700) ? 0.5 : 1.0;
     if (w * scale < 160 && h * scale < 160) scale = 2.0;
-    double bw = std::fmax(w * scale, 150), bh = h * scale + kLabel;
+    char layout[96];
+    if (p.cells > 1)
+      std::snprintf(layout, sizeof layout, "%gx%g, %d of %dx%d cells", w, h,
+                    p.cells, p.across, p.down);
+    else
+      std::snprintf(layout, sizeof layout, "%gx%g", w, h);
+    cairo_text_extents_t e1, e2;
+    cairo_text_extents(measure, p.file, &e1);
+    cairo_text_extents(measure, layout, &e2);
+    double bw = std::fmax(w * scale, std::fmax(e1.x_advance, e2.x_advance));
+    double bh = h * scale + kLabel;
     if (x + bw > kSheetW - kGap) {
       x = kGap;
       y += rowH + kGap;
       rowH = 0;
     }
-    places.push_back({x, y + kLabel, scale});
+    places.push_back({x, y + kLabel, scale, p.file, layout});
     x += bw + kGap;
     rowH = std::fmax(rowH, bh);
   }
+  cairo_destroy(measure);
+  cairo_surface_destroy(scratch);
   double sheetH = y + rowH + kGap;
   cairo_surface_t* s =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(kSheetW), int(sheetH));
@@ -121,13 +142,13 @@ void WriteContactSheet(const std::string& path,
     const Picture& p = pictures[i];
     const Place& at = places[i];
     double w = p.across * p.cellW, h = p.down * p.cellH;
-    char label[128];
-    std::snprintf(label, sizeof label, "%s  %gx%g  %d cells of %dx%d", p.file,
-                  w, h, p.cells, p.cellW, p.cellH);
     cairo_set_font_size(cr, 12);
-    cairo_set_source_rgb(cr, 0.9, 0.9, 0.8);
+    cairo_set_source_rgb(cr, 0.95, 0.92, 0.8);
+    cairo_move_to(cr, at.x, at.y - 20);
+    cairo_show_text(cr, at.name.c_str());
+    cairo_set_source_rgb(cr, 0.65, 0.65, 0.6);
     cairo_move_to(cr, at.x, at.y - 6);
-    cairo_show_text(cr, label);
+    cairo_show_text(cr, at.layout.c_str());
     Checker(cr, at.x, at.y, w * at.scale, h * at.scale);
     cairo_save(cr);
     cairo_translate(cr, at.x, at.y);
@@ -149,8 +170,8 @@ void WriteContactSheet(const std::string& path,
           cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.8);
         }
         cairo_stroke(cr);
-        char num[8];
-        std::snprintf(num, sizeof num, c < p.cells ? "%d" : "(%d)", c);
+        char num[16];
+        std::snprintf(num, sizeof num, c < p.cells ? "%d" : "(%d unused)", c);
         cairo_set_font_size(cr, 11);
         cairo_set_source_rgb(cr, 1, 0.95, 0.3);
         cairo_move_to(cr, cx + 3, cy + 12);
@@ -159,9 +180,10 @@ void WriteContactSheet(const std::string& path,
     }
   }
   cairo_destroy(cr);
-  if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS)
-    std::fprintf(stderr, "graphgen: cannot write %s\n", path.c_str());
+  bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  if (!ok) std::fprintf(stderr, "graphgen: cannot write %s\n", path.c_str());
   cairo_surface_destroy(s);
+  return ok;
 }
 
 }  // namespace gg
