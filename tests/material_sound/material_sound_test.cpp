@@ -417,6 +417,41 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
   EXPECT_EQ(tempo_and_key.size(), 6u) << "two tunes share a tempo";
 }
 
+// A lead note held on a beat must not sit a semitone (or a major seventh)
+// from anything the band is playing under it: that is a wrong note, not a
+// colour. Short passing notes between the beats are free.
+TEST(MaterialSound, RockLeadsNeverRubAgainstTheBand) {
+  for (const soundgen::Tune& tune : Tunes()) {
+    if (tune.file.find("neorock") == std::string::npos) continue;
+    SCOPED_TRACE(tune.file);
+    int rubs = 0;
+    for (const soundgen::Event& lead : tune.events) {
+      const bool held_on_beat = lead.kind == soundgen::kNote &&
+                                (lead.channel == 4 || lead.channel == 5) &&
+                                lead.tick % soundgen::kTicksPerBeat == 0 &&
+                                lead.length >= soundgen::kTicksPerBeat * 9 / 10;
+      if (!held_on_beat) continue;
+      for (const soundgen::Event& band : tune.events) {
+        if (band.kind != soundgen::kNote || band.channel == 4 ||
+            band.channel == 5 || band.channel == soundgen::kDrumChannel ||
+            band.tick > lead.tick || band.tick + band.length <= lead.tick) {
+          continue;
+        }
+        const int interval = ((lead.data1 - band.data1) % 12 + 12) % 12;
+        if (interval == 1 || interval == 11) {
+          if (++rubs <= 5) {
+            ADD_FAILURE() << "bar " << lead.tick / tune.TicksPerBar() + 1
+                          << " key " << int{lead.data1} << " against "
+                          << int{band.data1} << " on channel "
+                          << int{band.channel};
+          }
+        }
+      }
+    }
+    EXPECT_EQ(rubs, 0);
+  }
+}
+
 int RunSoundgen(const std::string& args, const std::string& env = "") {
   const std::string command =
       env + " " + SOUNDGEN_EXE + " " + args + " >/dev/null 2>&1";

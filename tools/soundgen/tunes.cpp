@@ -1,5 +1,6 @@
 #include "tunes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +123,7 @@ struct Section {
   const char* riff;      // or a riff for guitars and bass (8th grid)
   const char* bass;      // bass grid over the chart, or null for the riff
   const char* lead;      // 8th grid, or null
-  int harmony;           // scale steps of a second lead voice, 0 for none
+  bool harmony;          // a second lead voice under the melody
   bool crash;
   bool pad;
 };
@@ -184,12 +185,33 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
     }
     if (sec.bass) c.Bass(kBassCh, chords, sec.bass, s.bass_low, 104);
     if (sec.lead) {
+      const size_t first = tune.events.size();
       Require(c.Melody(kLeadCh, t, Composer::k8, s.lead_base, sec.lead, 104,
                        0.96, true) == length,
               tune.file, "lead does not fill its section");
       if (sec.harmony) {
-        c.Melody(kHarmonyCh, t, Composer::k8, s.lead_base,
-                 ShiftMelody(sec.lead, sec.harmony), 92, 0.96, true);
+        // A second voice under the melody, on the nearest tone of the chord
+        // at least a minor third down, so it never rubs against the band.
+        std::vector<Event> notes;
+        for (size_t i = first; i < tune.events.size(); ++i) {
+          const Event& e = tune.events[i];
+          if (e.kind == kNote && e.channel == kLeadCh) notes.push_back(e);
+        }
+        for (const Event& e : notes) {
+          const Chord* chord = &chords.front();
+          for (const Chord& ch : chords) {
+            if (ch.tick <= e.tick) chord = &ch;
+          }
+          const std::vector<int> tones = c.ChordKeys(*chord, 0, 3);
+          for (int key = e.data1 - 3; key >= e.data1 - 9; --key) {
+            bool in_chord = false;
+            for (int tone : tones) in_chord |= (key - tone) % 12 == 0;
+            if (in_chord) {
+              c.Note(kHarmonyCh, e.tick, e.length, key, e.data2 - 12);
+              break;
+            }
+          }
+        }
       }
     }
     if (sec.pad) {
@@ -226,35 +248,35 @@ Tune Neorock02() {
   s.pad_program = 48;
   s.seed = 0x02u;
   const char* verse =
-      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
-      "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 5 - 3 - 6 - "
+      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
+      "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 3 - 6 - 1' - "
       "| 7 - - - 2' - 1' 7";
   const char* verse2 =
-      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 5 - | 4 - 2 - 7, - 2 - "
+      "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
       "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 1' - 3' - 2' 1' "
       "| 2' - - - 7 1' 2' -";
   const char* chorus =
-      "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
+      "3' - - - 1' - 2' 3' | 4' - - 3' 2' - - - | 2' - - 1' 7 - 5 - "
       "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
-      "| 5' - - 4' 3' - 2' - | 4' - - - 2' - 7 -";
+      "| 3' - - 4' 3' - 1' - | 4' - - - 2' - 7 -";
   const char* chorus2 =
-      "3' - - - 1' - 2' 3' | 4' - 3' - 2' - - - | 2' - - 1' 7 - 5 - "
+      "3' - - - 1' - 2' 3' | 4' - - 3' 2' - - - | 2' - - 1' 7 - 5 - "
       "| 1' - - - - - r r | 1' - 6 - 1' - 3' - | 2' - 7 - 2' - 4' - "
-      "| 5' - - 4' 3' - 2' - | 4' - 2' - 1' - 7 -";
+      "| 3' - - 4' 3' - 1' - | 4' - 2' - 1' - 7 -";
   const char* fanfare =
       "1' - - 5 1' - 2' - | 3' - - - 2' - 1' - | 6 - - - 1' - 3' - "
       "| 2' - - - - - r r";
   return BuildRock(s, {
                           {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush,
-                           nullptr, kBassPush, fanfare, 0, true, false},
+                           nullptr, kBassPush, fanfare, false, true, false},
                           {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare,
-                           kChug8, nullptr, kBass8, verse, 0, true, false},
+                           kChug8, nullptr, kBass8, verse, false, true, false},
                           {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms,
-                           kPush, nullptr, kBass8, verse2, -2, true, false},
+                           kPush, nullptr, kBass8, verse2, true, true, false},
                           {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare,
-                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
+                           kOpen8, nullptr, kBass8, chorus, false, true, true},
                           {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig,
-                           kOpen8, nullptr, kBass8, chorus2, -2, true, true},
+                           kOpen8, nullptr, kBass8, chorus2, true, true, true},
                       });
 }
 
@@ -263,8 +285,8 @@ Tune Neorock12() {
   RockSetup s;
   s.file = "maoudamashii-neorock12.mp3";
   s.summary =
-      "126 BPM, D minor, 32 bars: intro riff 4, verse 8, chorus 8, verse 8 "
-      "(harmonised), bridge 4";
+      "126 BPM, D minor, 32 bars: intro riff 4, riff verse 8, chorus 8, "
+      "riff verse 8 (octave up), bridge 4";
   s.bpm = 126;
   s.tonic = 2;
   s.scale = kMinor;
@@ -278,28 +300,31 @@ Tune Neorock12() {
   s.seed = 0x12u;
   const char* riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
   const char* verse =
-      "5 - - - - - 4 5 | 6 - 5 - 4 - 2 - | 3 - - - 2 - 1 - | #7, - - - 1 - - - "
-      "| 5 - - - - - 4 5 | 6 - - - 1' - 7 - | 5 - 4 - 3 - 2 - "
-      "| 1 - - - r r r r";
+      "3 - - - 4 - 5 4 | 3 - - - 1' - 7 - | 7 - - - 4 - 3 2 | 3 - - - - - r r "
+      "| 5 - 4 - 3 - 5 4 | 3 - 4 - 5 - 3 - | 7 - - - 5 - 3 5 "
+      "| 4 - - - - - r r";
+  // The second verse an octave up, over the same riff.
+  const std::string verse_up = ShiftMelody(verse, 7);
   const char* chorus =
       "3' - - - 1' - 6 - | 7 - - - 2' - - - | 3' - - - 1' - 5 - "
-      "| 1' - - - r r 5 6 | 4' - - - 3' - 1' - | 2' - - - 3' - 2' - "
+      "| 1' - - - r r 5 6 | 4' - - - 3' - 1' - | 2' - - - 7 - 2' - "
       "| #7 - 2' - 5' - 4' - | 5' - - - - - r r";
   const char* bridge =
       "3' - - - - - - - | b2' - - - - - - - | 1' - - - 6 - - - "
       "| #7 - - - - - - -";
-  return BuildRock(s, {
-                          {4, "1 1 1 1", 4, &kHalfTime, &kFillToms, nullptr,
-                           riff, nullptr, nullptr, 0, false, false},
-                          {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare,
-                           nullptr, riff, nullptr, verse, 0, true, false},
-                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kDriveBeat, &kFillToms,
-                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
-                          {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare,
-                           nullptr, riff, nullptr, verse, -2, true, false},
-                          {4, "6 b2 6 5:M", 4, &kHeavyHalf, &kFillBig, kWhole,
-                           nullptr, kBassWhole, bridge, 0, true, true},
-                      });
+  return BuildRock(
+      s, {
+             {4, "1 1 1 1", 4, &kHalfTime, &kFillToms, nullptr, riff, nullptr,
+              nullptr, false, false, false},
+             {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare, nullptr, riff,
+              nullptr, verse, false, true, false},
+             {8, "6 7 1 1 6 7 5:M 5:M", 4, &kDriveBeat, &kFillToms, kOpen8,
+              nullptr, kBass8, chorus, false, true, true},
+             {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare, nullptr, riff,
+              nullptr, verse_up.c_str(), false, true, false},
+             {4, "6 b2 6 5:M", 4, &kHeavyHalf, &kFillBig, kWhole, nullptr,
+              kBassWhole, bridge, false, true, true},
+         });
 }
 
 // Third stage: faster, A minor, galloping.
@@ -308,7 +333,7 @@ Tune Neorock05() {
   s.file = "maoudamashii-neorock05.mp3";
   s.summary =
       "180 BPM, A minor, 44 bars: intro 4, verse 8, verse 8 (harmonised), "
-      "chorus 8, breakdown 8, chorus 8";
+      "chorus 8, breakdown 8, chorus 8 (harmonised)";
   s.bpm = 180;
   s.tonic = 9;
   s.scale = kMinor;
@@ -325,8 +350,8 @@ Tune Neorock05() {
       "| 1' - - - 5 - 3 - | 1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 3' - "
       "| 2' - 1' #7 1' - #7 6 | #7 - - - 5 - #7 -";
   const char* chorus =
-      "6 - - - 5 - 4 - | 5 - - - 4 - 2 - | 3 - - - 5 - 1' - "
-      "| 1' - - - - - 6 7 | 1' - - - 7 - 6 - | #7 - - - 6 - 5 - "
+      "6 - - - 4 - 6 - | 5 - - - 4 - 2 - | 3 - - - 5 - 1' - "
+      "| 1' - - - - - 6 7 | 1' - - - 7 - 6 - | #7 - - - 2' - 5 - "
       "| 5 - 3 - 1 - 3 - | #7, - 2 - 5 - #7 -";
   const char* breakdown =
       "r r r r r r r r | r r r r r r r r | r r r r r r r r "
@@ -335,17 +360,17 @@ Tune Neorock05() {
   return BuildRock(
       s, {
              {4, "1 1 6 5:M", 4, &kGallopBeat, &kFillToms, kGallop, nullptr,
-              kBassGallop, nullptr, 0, true, false},
+              kBassGallop, nullptr, false, true, false},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kGallopBeat, &kFillSnare, kGallop,
-              nullptr, kBassGallop, verse, 0, true, false},
+              nullptr, kBassGallop, verse, false, true, false},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kTwoBeat, &kFillToms, kChug8,
-              nullptr, kBass8, verse, -2, true, false},
-             {8, "4 7 3 6 2 5:M 1 5:M", 4, &kDriveBeat, &kFillSnare, kOpen8,
-              nullptr, kBass8, chorus, 0, true, true},
+              nullptr, kBass8, verse, true, true, false},
+             {8, "4 7 3 6 4 5:M 1 5:M", 4, &kDriveBeat, &kFillSnare, kOpen8,
+              nullptr, kBass8, chorus, false, true, true},
              {8, "1 1 6 6 4 4 5:M 5:M", 4, &kHalfTime, &kFillBig, kBreak,
-              nullptr, kBassPush, breakdown, 0, true, false},
-             {8, "4 7 3 6 2 5:M 1 5:M", 4, &kGallopBeat, &kFillBig, kOpen8,
-              nullptr, kBassGallop, chorus, -2, true, true},
+              nullptr, kBassPush, breakdown, false, true, false},
+             {8, "4 7 3 6 4 5:M 1 5:M", 4, &kGallopBeat, &kFillBig, kOpen8,
+              nullptr, kBassGallop, chorus, true, true, true},
          });
 }
 
@@ -355,7 +380,7 @@ Tune Neorock14() {
   s.file = "maoudamashii-neorock14.mp3";
   s.summary =
       "168 BPM, B minor, 42 bars: intro 2, verse 8, chorus 8 (blast), verse 8 "
-      "(harmonised), breakdown 8, chorus 8";
+      "(harmonised), breakdown 8, chorus 8 (harmonised)";
   s.bpm = 168;
   s.tonic = 11;
   s.scale = kMinor;
@@ -368,32 +393,33 @@ Tune Neorock14() {
   s.pad_program = 49;
   s.seed = 0x14u;
   const char* verse =
-      "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 5 - 6 - | 7 - 6 - 5 - 4 - "
+      "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 6 - 3 - | 7 - 6 - 5 - 4 - "
       "| 1 - - 2 3 - 5 - | 1' - 7 - 5 - 3 - | 4 - 5 - 6 - 1' - "
       "| #7 - - - 5 - #7 -";
   const char* chorus =
-      "6 - - - 5 - 3 - | 7 - - - 2' - 7 - | 1' - - - - - 5 - "
-      "| 3' - 2' - 1' - 7 - | 6 - - - 1' - 3' - | 2' - - - 1' - 7 - "
-      "| #7 - - - 2' - 1' - | #7 - - - - - r r";
+      "6 - - - 7 - 6 - | 7 - - - 2' - 7 - | 1' - - - - - 5 - "
+      "| 3' - - 2' 1' - 7 - | 6 - - - 1' - 3' - | 2' - - - 1' - 7 - "
+      "| #7 - - - 2' - #7 - | #7 - - - - - r r";
   const char* rise =
       "1'~ - - - - - - - | 7 - - - 6 - - - | 4~ - - - - - - - "
-      "| 5 - - - 6 - - - | #7~ - - - - - - - | 2' - - - 1' - #7 -";
-  return BuildRock(s, {
-                          {2, "1 5", 4, &kDoubleKick, &kFillBlast, kWhole,
-                           nullptr, kBassWhole, nullptr, 0, true, false},
-                          {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare,
-                           kChug16, nullptr, kBass16, verse, 0, true, false},
-                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillToms,
-                           kOpen8, nullptr, kBass8, chorus, 0, true, true},
-                          {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare,
-                           kChug16, nullptr, kBass16, verse, -2, true, false},
-                          {2, "1 1", 4, &kHeavyHalf, nullptr, kBreak, nullptr,
-                           kBassPush, nullptr, 0, true, false},
-                          {6, "6 6 4 4 5:M 5:M", 4, &kHeavyHalf, &kFillBig,
-                           kBreak, nullptr, kBassPush, rise, 0, false, true},
-                          {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillBlast,
-                           kOpen8, nullptr, kBass8, chorus, -2, true, true},
-                      });
+      "| 3 - - - 6 - - - | #7~ - - - - - - - | 2' - - - #7 - 5 -";
+  return BuildRock(
+      s, {
+             {2, "1 5", 4, &kDoubleKick, &kFillBlast, kWhole, nullptr,
+              kBassWhole, nullptr, false, true, false},
+             {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare, kChug16,
+              nullptr, kBass16, verse, false, true, false},
+             {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillToms, kOpen8, nullptr,
+              kBass8, chorus, false, true, true},
+             {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare, kChug16,
+              nullptr, kBass16, verse, true, true, false},
+             {2, "1 1", 4, &kHeavyHalf, nullptr, kBreak, nullptr, kBassPush,
+              nullptr, false, true, false},
+             {6, "6 6 4 4 5:M 5:M", 4, &kHeavyHalf, &kFillBig, kBreak, nullptr,
+              kBassPush, rise, false, false, true},
+             {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillBlast, kOpen8,
+              nullptr, kBass8, chorus, true, true, true},
+         });
 }
 
 // The boss: heavy and urgent, C minor, chromatic riff and Neapolitan chords.
@@ -401,8 +427,8 @@ Tune Neorock09() {
   RockSetup s;
   s.file = "maoudamashii-neorock09.mp3";
   s.summary =
-      "160 BPM, C minor, 38 bars: intro stabs 2, riff verse 8, chorus 8, riff "
-      "verse 8 (harmonised), breakdown 4, chorus 8";
+      "160 BPM, C minor, 38 bars: intro stabs 2, riff verse 8, chorus 8, "
+      "riff verse 8 (octave down), breakdown 4, chorus 8 (harmonised)";
   s.bpm = 160;
   s.tonic = 0;
   s.scale = kMinor;
@@ -416,9 +442,11 @@ Tune Neorock09() {
   s.seed = 0x09u;
   const char* riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
   const char* verse =
-      "5' - - - b5' - 4' - | 3' - 2' - 1' - - - | 5' - - - b5' - 4' - "
-      "| 3' - 4' - b5' - - - | 6' - 5' - b5' - 4' - | 3' - - - 4' - 3' - "
-      "| 2' - - - #7 - 2' - | 1' - - - r r r r";
+      "5' - - - b5' - 4' - | 3' - - 4' 3' - 1' - | 5' - - - b5' - 4' - "
+      "| 3' - 4' - b5' - - - | 1'' - - 5' b5' - 4' - | 3' - - - 4' - 2' - "
+      "| 1' - - - #7 - 2' - | 1' - - - r r r r";
+  // The second verse an octave down, heavier, over the same riff.
+  const std::string verse_down = ShiftMelody(verse, -7);
   const char* chorus =
       "3' - - - - - 1' - | 3' - 4' - 3' - 1' - | 2' - - - - - #7 - "
       "| 2' - 4' - 2' - #7 - | 4' - - - - - b2' - | 4' - b2' - 6 - 4 - "
@@ -426,17 +454,17 @@ Tune Neorock09() {
   return BuildRock(
       s, {
              {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, nullptr,
-              0, true, false},
+              false, true, false},
              {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
-              nullptr, verse, 0, true, false},
+              nullptr, verse, false, true, false},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDriveBeat, &kFillToms,
-              kOpen8, nullptr, kBass8, chorus, 0, true, true},
+              kOpen8, nullptr, kBass8, chorus, false, true, true},
              {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
-              nullptr, verse, -2, true, false},
+              nullptr, verse_down.c_str(), false, true, false},
              {4, "1 1 b2 5:M", 4, &kHeavyHalf, &kFillBig, kPush, nullptr,
-              kBassPush, nullptr, 0, true, true},
+              kBassPush, nullptr, false, true, true},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDoubleKick, &kFillBlast,
-              kOpen8, nullptr, kBass16, chorus, -2, true, true},
+              kOpen8, nullptr, kBass16, chorus, true, true, true},
          });
 }
 
@@ -455,7 +483,7 @@ Tune Piano05() {
   c.Channel({kPiano, 0, kBusDry, 112, 64, 70});
   const char* theme =
       "3 - - 4 5 - - - | 5 - 4 - 3 - 2 - | 1 - - 2 3 - - - | 3 - - - 5 - 3 - "
-      "| 4 - - 5 6 - - - | 5 - - - 3 - 1 - | 2 - - 3 4 - 3 - "
+      "| 4 - - 5 6 - - - | 5 - - - 3 - 1 - | 2 - - 3 4 - 2 - "
       "| 2 - - - - - r r";
   const char* middle =
       "6 - - 5 4 - 6 - | 5 - - - 1' - 7 - | 7 - - 6 5 - 3 - | 6 - - - - - 5 6 "
@@ -487,8 +515,10 @@ Tune Piano05() {
         const int key =
             order[i] < 0 ? bass : keys[static_cast<size_t>(order[i])];
         const int v = order[i] < 0 ? 62 : (i == 4 ? 50 : 44);
-        c.Note(kPiano, ch.tick + i * Composer::k8,
-               (order[i] < 0 ? 8 : 2) * Composer::k8, key, c.Humanise(v, 4));
+        // Each note rings on under the next, but not into the next chord.
+        const int64_t len = std::min<int64_t>(order[i] < 0 ? 8 : 2, 8 - i);
+        c.Note(kPiano, ch.tick + i * Composer::k8, len * Composer::k8, key,
+               c.Humanise(v, 4));
       }
     }
     const std::string melody = ShiftMelody(p.melody, 7 * p.octave);
