@@ -17,8 +17,8 @@ const Rgb kHair = {40, 30, 44};
 const Rgb kGi = {58, 70, 128};
 const Rgb kGiBack = {40, 48, 92};
 const Rgb kCollar = {222, 214, 196};
-const Rgb kHakama = {40, 42, 62};
-const Rgb kHakamaBack = {28, 28, 44};
+const Rgb kHakama = {56, 58, 90};
+const Rgb kHakamaBack = {32, 32, 50};
 const Rgb kObi = {176, 36, 44};
 const Rgb kBand = {206, 40, 50};
 const Rgb kGauntlet = {78, 74, 90};
@@ -359,7 +359,7 @@ Pose WalkPose(double phase) {
   p.blade = kPi - 0.55;
   p.twoHands = false;
   double swing = std::sin(phase);
-  p.freeHand = {4 + 11 * swing, -50 + 3 * std::fabs(swing)};
+  p.freeHand = {4 + 16 * swing, -50 + 4 * std::fabs(swing)};
   p.wind = phase * 2;
   return p;
 }
