@@ -496,11 +496,21 @@ TEST(MaterialSound, GeneratorFailsClearlyOnBadUse) {
   fs::create_directories(base);
   EXPECT_EQ(RunSoundgen(""), 2) << "no output folder";
   EXPECT_EQ(RunSoundgen("a b"), 2) << "two output folders";
-  // A missing soundfont stops it before any music is written.
+  // A missing soundfont fails the run and writes no music, but the effects,
+  // which need no soundfont, are still made.
   EXPECT_EQ(RunSoundgen((base / "nofont").string(),
                         "SORVELIN_SOUNDFONT=/nonexistent.sf2"),
             1);
-  EXPECT_FALSE(fs::exists(base / "nofont" / "BGM"));
+  EXPECT_TRUE(fs::is_empty(base / "nofont" / "BGM"));
+  for (const EffectCase& c : kEffects) {
+    EXPECT_TRUE(fs::is_regular_file(base / "nofont" / "SE" / c.file)) << c.file;
+  }
+  // A file that is not a soundfont: every tune fails, none is left behind.
+  std::ofstream(base / "bad.sf2") << "not a soundfont";
+  EXPECT_EQ(RunSoundgen((base / "badfont").string(),
+                        "SORVELIN_SOUNDFONT=" + (base / "bad.sf2").string()),
+            1);
+  EXPECT_TRUE(fs::is_empty(base / "badfont" / "BGM"));
   // An output folder that cannot be made.
   std::ofstream(base / "file") << "x";
   EXPECT_EQ(RunSoundgen((base / "file" / "Material").string()), 1);

@@ -118,16 +118,6 @@ int main(int argc, char** argv) {
   }
   const auto started = std::chrono::steady_clock::now();
   const fs::path out = argv[1];
-  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
-  const std::string soundfont =
-      env_font && *env_font ? env_font : kDefaultSoundfont;
-  if (!fs::is_regular_file(soundfont)) {
-    std::fprintf(stderr,
-                 "soundgen: soundfont %s not found (install "
-                 "timgm6mb-soundfont or set SORVELIN_SOUNDFONT)\n",
-                 soundfont.c_str());
-    return 1;
-  }
   std::error_code ec;
   fs::create_directories(out / "SE", ec);
   if (!ec) fs::create_directories(out / "BGM", ec);
@@ -137,22 +127,46 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // One failure does not stop the rest: write everything that can be made,
+  // report each problem, and fail at the end.
+  int status = 0;
   std::string error;
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "soundgen: %s\n", what.c_str());
+    status = 1;
+  };
+  const struct {
+    const char* name;
+    std::vector<float> (*make)();
+  } effects[] = {{"tm2_switch000.wav", CursorTick},
+                 {"tm2_slash000.wav", BladeWhoosh},
+                 {"tm2_slash003.wav", HeavySlash}};
+  for (const auto& effect : effects) {
+    if (!WriteEffect(out / "SE", effect.name, effect.make(), &error)) {
+      fail(error);
+    }
+  }
   std::vector<float> shout;
-  if (!WriteEffect(out / "SE", "tm2_switch000.wav", CursorTick(), &error) ||
-      !WriteEffect(out / "SE", "tm2_slash000.wav", BladeWhoosh(), &error) ||
-      !WriteEffect(out / "SE", "tm2_slash003.wav", HeavySlash(), &error) ||
-      !BattleShout(&shout, &error) ||
+  if (!BattleShout(&shout, &error) ||
       !WriteEffect(out / "SE", "voice014.wav", shout, &error)) {
-    std::fprintf(stderr, "soundgen: %s\n", error.c_str());
-    return 1;
+    fail(error);
+  }
+
+  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
+  const std::string soundfont =
+      env_font && *env_font ? env_font : kDefaultSoundfont;
+  if (!fs::is_regular_file(soundfont)) {
+    fail("soundfont " + soundfont +
+         " not found (install timgm6mb-soundfont or set "
+         "SORVELIN_SOUNDFONT); no music written");
+    return status;
   }
 
   const std::vector<Tune> tunes = ComposeAllTunes();
   for (const Tune& tune : tunes) {
     if (!CheckTune(tune, &error)) {
-      std::fprintf(stderr, "soundgen: %s\n", error.c_str());
-      return 1;
+      fail(error);
+      return status;
     }
   }
   WarmUpLibraries();
@@ -163,12 +177,9 @@ int main(int argc, char** argv) {
     threads.emplace_back(RunJob, &jobs[i], soundfont, out / "BGM");
   }
   for (std::thread& t : threads) t.join();
-  int status = 0;
   for (const Job& job : jobs) {
     if (!job.ok) {
-      std::fprintf(stderr, "soundgen: %s: %s\n", job.tune->file.c_str(),
-                   job.error.c_str());
-      status = 1;
+      fail(job.tune->file + ": " + job.error);
       continue;
     }
     std::printf("%-28s %6.2f s  RMS %6.2f dBFS  peak %6.2f dBFS  %s\n",
