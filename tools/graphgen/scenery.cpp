@@ -81,14 +81,30 @@ void Panel(cairo_t* cr, Rgb tint) {
   cairo_stroke(cr);
 }
 
+// A soft cloud bank: overlapping blurred lobes over a flat base.
 void Cloud(cairo_t* cr, double x, double y, double w, Rgb c, double a) {
-  for (int i = 0; i < 5; ++i) {
-    double t = i / 4.0;
-    Ellipse(cr, x + (t - 0.5) * w, y - std::sin(t * kPi) * w * 0.08, w * 0.22,
-            w * 0.06 + std::sin(t * kPi) * w * 0.04);
+  cairo_push_group(cr);
+  for (int i = 0; i < 7; ++i) {
+    double t = i / 6.0;
+    double lx = x + (t - 0.5) * w * 0.9;
+    double ly = y - std::sin(t * kPi) * w * 0.07;
+    double rx = w * 0.2, ry = w * 0.06 + std::sin(t * kPi) * w * 0.05;
+    cairo_save(cr);
+    cairo_translate(cr, lx, ly);
+    cairo_scale(cr, rx, ry);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, -0.2, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r / 255, c.g / 255, c.b / 255, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.6, c.r / 255, c.g / 255, c.b / 255,
+                                      0.85);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r / 255, c.g / 255, c.b / 255, 0);
+    cairo_set_source(cr, g);
+    Circle(cr, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
   }
-  SetRgba(cr, c, a);
-  cairo_fill(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, a);
 }
 
 void Tree(cairo_t* cr, double x, double ground, double h, Rgb c) {
@@ -175,6 +191,8 @@ void PaintBackdrop1(cairo_t* cr, int) {
     for (int i = 0; i < count; ++i) {
       double x = rng.Range(-10, 650);
       if (layer == 2 && x > 40 && x < 230) x += 200;  // keep the player clear
+      // Leave the moon mostly clear of the nearer stalks.
+      if (layer > 0 && x > 418 && x < 512) x += layer == 1 ? 100 : -110;
       double w = 4 + layer * 4 + rng.Range(0, 2);
       double lean = rng.Range(-8, 8);
       cairo_move_to(cr, x, kGroundY);
