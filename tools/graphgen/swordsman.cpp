@@ -257,10 +257,13 @@ void Smear(cairo_t* cr, V grip0, double a0, V grip1, double a1,
            const Limits& lim) {
   const int kSteps = 12;
   double pts[4 * (kSteps + 1)];
-  auto clampV = [&](V v) {
-    v.x = v.x > lim.forward ? lim.forward : (v.x < lim.back ? lim.back : v.x);
-    v.y = v.y < lim.top ? lim.top : (v.y > 4 ? 4 : v.y);
-    return v;
+  // Shortens a reach from g along a so that it ends inside the limits.
+  auto within = [&](V g, double a, double len) {
+    V d = Dir(a);
+    if (d.y < -1e-6) len = std::fmin(len, (lim.top - g.y) / d.y);
+    if (d.x > 1e-6) len = std::fmin(len, (lim.forward - g.x) / d.x);
+    if (d.x < -1e-6) len = std::fmin(len, (lim.back - g.x) / d.x);
+    return g + d * std::fmax(len, 0.0);
   };
   // Only the latter part of the sweep trails the blade; the start of a long
   // swing has faded already.
@@ -268,8 +271,8 @@ void Smear(cairo_t* cr, V grip0, double a0, V grip1, double a1,
     double t = 0.4 + 0.6 * i / kSteps;
     V g = grip0 + (grip1 - grip0) * t;
     double a = Lerp(a0, a1, t);
-    V tip = clampV(g + Dir(a) * (kBlade + 4));
-    V mid = clampV(g + Dir(a) * (kBlade * (0.5 + 0.4 * (t - 0.4) / 0.6)));
+    V tip = within(g, a, kBlade + 4);
+    V mid = within(g, a, kBlade * (0.5 + 0.4 * (t - 0.4) / 0.6));
     pts[2 * i] = tip.x, pts[2 * i + 1] = tip.y;
     pts[4 * (kSteps + 1) - 2 * i - 2] = mid.x;
     pts[4 * (kSteps + 1) - 2 * i - 1] = mid.y;
@@ -318,8 +321,11 @@ void DrawFigure(cairo_t* cr, const Pose& pose, double cx, double ground,
   Leg(cr, p.hip + V{-2, 0}, p.footB, true);
   Torso(cr, p.hip, neck);
   Leg(cr, p.hip + V{2, 0}, p.footF, false);
+  // A blade raised beside the head passes behind it, not across the face.
+  bool raised = std::sin(p.blade) < -0.4 && std::cos(p.blade) < 0.3;
+  if (raised) Sword(cr, p.grip, p.blade);
   Head(cr, neck, p.lean * 0.6, p.wind);
-  Sword(cr, p.grip, p.blade);
+  if (!raised) Sword(cr, p.grip, p.blade);
   Arm(cr, shoulderF, p.grip, false);
   if (p.spark) Spark(cr, p.grip + u * (kBlade * 0.45) + V{7, 0}, 9);
   cairo_restore(cr);
@@ -455,10 +461,10 @@ void PaintHighStrike(cairo_t* cr, int cell) {
   Pose base = ReadyPose(0);
   Pose k[12];
   for (Pose& q : k) q = base;
-  k[0].hip = {0, -39}, k[0].grip = {6, -62}, k[0].blade = -kPi / 2 - 0.4;
+  k[0].hip = {0, -39}, k[0].grip = {10, -56}, k[0].blade = -kPi / 2 - 0.4;
   k[0].footF = {17, -3}, k[0].footB = {-19, -3}, k[0].lean = 0.2;
   k[1] = k[0];
-  k[1].hip = {-1, -35}, k[1].grip = {2, -66}, k[1].blade = -kPi / 2 - 0.7;
+  k[1].hip = {-1, -35}, k[1].grip = {10, -58}, k[1].blade = -kPi / 2 - 0.7;
   k[1].lean = 0.28;
   k[2].hip = {2, -54}, k[2].footF = {10, -16}, k[2].footB = {-12, -11};
   k[2].grip = {4, -86}, k[2].blade = -kPi + 0.45, k[2].lean = 0.0;
@@ -480,9 +486,10 @@ void PaintHighStrike(cairo_t* cr, int cell) {
   k[7].spark = true;
   k[8] = k[7];
   k[8].hip = {18, -36};
+  k[8].smear = false;
   k[9] = k[7];
   k[9].hip = {16, -39}, k[9].grip = {38, -48}, k[9].blade = 0.8;
-  k[9].spark = false;
+  k[9].spark = false, k[9].smear = false;
   Pose end = WalkPose(0);
   k[10] = Blend(k[9], end, 0.45);
   k[11] = Blend(k[9], end, 0.8);
