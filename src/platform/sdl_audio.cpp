@@ -1,6 +1,8 @@
 // Sound effects with a fixed number of voices each, and streamed music.
 // Without an audio device everything still succeeds, silently, so the game
 // runs the same with or without sound.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +41,28 @@ bool LooksLikeMusic(const std::string& file) {
   return false;
 }
 
+// ALSA reports a missing sound card in eight lines of its own before SDL
+// gives up; its messages are muted while the device is opened so that the
+// player sees our one line. ALSA is loaded by SDL at run time, so it is
+// looked up the same way rather than linked.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int,
+                                  const char*, ...);
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void* gAlsa = nullptr;
+
+void MuteAlsa(bool mute) {
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (mute && !gAlsa) gAlsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!gAlsa) return;
+  auto set =
+      reinterpret_cast<SetHandler>(dlsym(gAlsa, "snd_lib_error_set_handler"));
+  if (set) set(mute ? &QuietAlsa : nullptr);
+  if (!mute) {
+    dlclose(gAlsa);
+    gAlsa = nullptr;
+  }
+}
+
 Sound* SoundAt(int handle) {
   Backend& b = State();
   if (handle < 1 || handle > static_cast<int>(b.sounds.size())) return nullptr;
@@ -62,6 +86,7 @@ void StartAudio() {
   b.channelsAllocated = 0;
   b.playSerial = 0;
   if (b.options.headless && !b.forceAudioWhenHeadless) return;
+  MuteAlsa(true);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log("no audio device (%s); playing silently", SDL_GetError());
     return;
@@ -95,6 +120,7 @@ void EndAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   b.mixInitUp = false;
+  MuteAlsa(false);
 }
 
 }  // namespace sorvelin_sdl

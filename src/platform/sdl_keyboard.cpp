@@ -189,10 +189,11 @@ int DirectInputCode(SDL_Scancode code) {
 }
 
 void KeyboardEvent(const SDL_KeyboardEvent& e) {
-  if (e.repeat) return;
+  Backend& b = State();
+  // Keys typed into a window in the background are not the game's.
+  if (e.repeat || b.unfocused || b.minimised) return;
   const int code = DirectInputCode(e.keysym.scancode);
   if (code == 0) return;
-  Backend& b = State();
   if (e.state == SDL_PRESSED) {
     b.keyDown[code] = 1;
     b.keyLatched[code] = 1;  // seen at the next read even if let go before

@@ -109,6 +109,12 @@ bool RasterisesOnTheCpu(SDL_Renderer* renderer) {
          std::strstr(text, "swrast") || std::strstr(text, "Software");
 }
 
+// True when the user named the video driver, as the tests do with dummy.
+bool VideoDriverChosen() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return hint && *hint;
+}
+
 bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
@@ -126,11 +132,12 @@ bool OpenWindow() {
     b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
     b.vsync = false;
   } else {
-    // Vsync only paces right on a 60 Hz display; elsewhere the timer does.
+    // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
+    // elsewhere the timer does.
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(b.window);
     b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
-              mode.refresh_rate == 60;
+              mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
     if (b.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
     b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
@@ -295,6 +302,14 @@ int InitGameLibrary() {
     return -1;
   }
   b.sdlUp = true;
+  if (!o.headless && SoftwareOnlyVideo() && !VideoDriverChosen()) {
+    // SDL falls back to an invisible window when it finds no display; a
+    // game nobody can see is worse than a clear refusal.
+    Log("cannot open a display: no X11 or Wayland display found (DISPLAY "
+        "is not set?); --headless runs without one");
+    Teardown();
+    return -1;
+  }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   b.imgUp = true;
   if (TTF_Init() != 0) {
