@@ -407,20 +407,30 @@ void PaintSpear(cairo_t* cr, int cell) {
       cairo_set_line_width(cr, 1.5);
       cairo_stroke(cr);
     }
-    // Shaft and leaf-shaped head.
-    cairo_rectangle(cr, tip + 22, y - 2.5, 192 - tip, 5);
+    // Shaft and a broad leaf-shaped head with a red tassel.
+    cairo_rectangle(cr, tip + 34, y - 3.5, 192 - tip, 7);
     SetRgba(cr, {150, 110, 70}, a);
     cairo_fill(cr);
     cairo_move_to(cr, tip, y);
-    cairo_curve_to(cr, tip + 8, y - 8, tip + 18, y - 7, tip + 24, y);
-    cairo_curve_to(cr, tip + 18, y + 7, tip + 8, y + 8, tip, y);
+    cairo_curve_to(cr, tip + 10, y - 11, tip + 26, y - 10, tip + 36, y);
+    cairo_curve_to(cr, tip + 26, y + 10, tip + 10, y + 11, tip, y);
     SetRgba(cr, {230, 234, 245}, a);
     cairo_fill(cr);
-    cairo_rectangle(cr, tip + 22, y - 5, 4, 10);
-    SetRgba(cr, {210, 60, 60}, a);
-    cairo_fill(cr);
+    cairo_move_to(cr, tip + 2, y);
+    cairo_line_to(cr, tip + 34, y);
+    SetRgba(cr, {150, 160, 190}, a);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    for (int k = 0; k < 3; ++k) {
+      cairo_move_to(cr, tip + 38, y - 2 + k * 2);
+      cairo_curve_to(cr, tip + 46, y + 6 + k * 2, tip + 52, y + 12 + k * 3,
+                     tip + 60 + k * 4, y + 16 + k * 2);
+    }
+    SetRgba(cr, {210, 50, 50}, a);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
     if (f == 1 || f == 2) {
-      Star(cr, 96, y, f == 1 ? 34 : 24, thrust * 0.5, {255, 230, 170}, 0.95);
+      Star(cr, 96, y, f == 1 ? 44 : 30, thrust * 0.5, {255, 230, 170}, 0.95);
       Rng rng(700 + cell);
       for (int i = 0; i < 5; ++i)
         Ember(cr, 96 + rng.Range(-30, 10), y + rng.Range(-24, 24), 1.8, 0.9);
