@@ -265,6 +265,22 @@ void PaintBackdrop2(cairo_t* cr, int) {
   cairo_fill(cr);
   for (int tier = 0; tier < 4; ++tier) {
     double w = 80 - tier * 16, y = 200 - tier * 32;
+    if (tier == 3) {
+      // The keep's top has fallen: a jagged stump and a leaning beam.
+      double stump[] = {bx - w * 0.8, y,      bx - w * 0.8, y - 18,
+                        bx - w * 0.4, y - 26, bx - w * 0.1, y - 14,
+                        bx + w * 0.2, y - 22, bx + w * 0.5, y - 8,
+                        bx + w * 0.8, y - 12, bx + w * 0.8, y};
+      Poly(cr, stump, 8);
+      SetRgb(cr, stone);
+      cairo_fill(cr);
+      cairo_move_to(cr, bx - w * 0.3, y - 20);
+      cairo_line_to(cr, bx + w * 0.9, y - 44);
+      SetRgb(cr, roof);
+      cairo_set_line_width(cr, 4);
+      cairo_stroke(cr);
+      continue;
+    }
     cairo_rectangle(cr, bx - w * 0.8, y - 24, w * 1.6, 24);
     SetRgb(cr, stone);
     cairo_fill(cr);
