@@ -158,7 +158,12 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
     c.Drums(t, c.bar() * beat_bars, *sec.beat);
     if (sec.fill) c.Drums(t + c.bar() * beat_bars, c.bar(), *sec.fill);
     if (sec.crash) {
-      c.Note(kDrumChannel, t, Composer::kBeat, kCrash, c.Humanise(112, 4));
+      // At the section's start, and at each four-bar phrase of a chorus.
+      const int every = sec.pad ? 4 : sec.bars;
+      for (int b = 0; b < sec.bars; b += every) {
+        c.Note(kDrumChannel, t + c.bar() * b, Composer::kBeat,
+               b == 0 ? kCrash : kCrash2, c.Humanise(b == 0 ? 112 : 100, 4));
+      }
     }
     // Guitars: double-tracked, the right one a hair late.
     if (sec.riff) {
