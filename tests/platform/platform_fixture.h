@@ -63,6 +63,9 @@ class StderrCapture {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No display and no sound card needed, whoever runs the tests.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     char name[] = "/tmp/sorvelin-platform-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir_ = name;
