@@ -208,25 +208,33 @@ void PaintEnemyBlast(cairo_t* cr, int cell) {
     Star(cr, cx, cy, 30 + cell * 12, 0.4, {255, 220, 140}, 0.9);
     return;
   }
-  for (int i = 0; i < 10; ++i) {
-    double a = i * 2 * kPi / 10 + 0.2;
-    double d = 14 + 46 * grow;
+  // Smoke first, so the fire burns in front of it as it thins.
+  if (t > 0.3)
+    Puff(cr, cx, cy - 26 * t, 26 + 24 * t, kSmoke,
+         0.35 * fade * Clamp01((t - 0.3) * 4));
+  // Ragged flames thrown outward, uneven in length and bending as they go.
+  for (int i = 0; i < 12; ++i) {
+    double a = i * 2 * kPi / 12 + rng.Range(-0.2, 0.2);
+    double d = 10 + 34 * grow;
     double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, a + kPi / 2);
-    Tongue(cr, 0, 10, (34 - 18 * t) * (0.7 + 0.3 * rng.Uniform()), 9, 0,
-           0.9 * fade);
+    Tongue(cr, 0, 10, (40 - 22 * t) * rng.Range(0.55, 1.15), 8,
+           rng.Range(-7, 7), 0.85 * fade);
     cairo_restore(cr);
   }
-  Puff(cr, cx, cy, 26 + 20 * grow, kFlameMid, 0.8 * fade * (1 - t));
-  for (int i = 0; i < 10; ++i) {
+  // The fireball at the heart, shrinking as it burns out.
+  double core = 1 - Smooth(Clamp01((t - 0.1) / 0.5));
+  Puff(cr, cx, cy, 20 + 22 * grow, kFlameEdge, 0.8 * core);
+  Puff(cr, cx, cy, 14 + 18 * grow, kFlameMid, 0.9 * core);
+  Puff(cr, cx, cy, 8 + 10 * grow, kFlameCore, 0.95 * core * core);
+  for (int i = 0; i < 12; ++i) {
     double a = rng.Range(0, 2 * kPi);
     double d = 20 + 70 * grow;
     Ember(cr, cx + std::cos(a) * d, cy + std::sin(a) * d + 20 * t * t,
           rng.Range(1.2, 2.6), fade);
   }
-  if (t > 0.4) Puff(cr, cx, cy - 20 * t, 40, kSmoke, 0.4 * fade);
 }
 
 // Four sequences of five: horizontal cut, rising diagonal, falling
