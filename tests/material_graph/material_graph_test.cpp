@@ -125,7 +125,7 @@ bool IsBlack(const unsigned char* p) {
 
 // ---- Files, formats and sizes, straight from the decoder ----
 
-TEST(MaterialFiles, EveryPictureHasItsFormatAndSize) {
+TEST(GraphFiles, EveryPictureHasItsFormatAndSize) {
   struct Want {
     std::string file;
     Format format;
@@ -168,7 +168,7 @@ TEST(MaterialFiles, EveryPictureHasItsFormatAndSize) {
   }
 }
 
-TEST(MaterialFiles, CreaturesAndKeyboardsFitTheScreenLayout) {
+TEST(GraphFiles, CreaturesAndKeyboardsFitTheScreenLayout) {
   for (const std::string& f : kEnemies) {
     SCOPED_TRACE(f);
     Image img = Load(f);
@@ -195,7 +195,7 @@ TEST(MaterialFiles, CreaturesAndKeyboardsFitTheScreenLayout) {
   }
 }
 
-TEST(MaterialFiles, TheContactSheetSitsBesideMaterial) {
+TEST(GraphFiles, TheContactSheetSitsBesideMaterial) {
   Image img;
   EXPECT_TRUE(
       Decode(std::string(MATERIAL_DIR) + "/../contact-sheet.png", &img));
@@ -332,7 +332,7 @@ TEST(Creatures, EveryEnemyIsItsOwnPicture) {
 
 // Effect sheets: soft alpha on transparency and never opaque pure white,
 // which is their key.
-TEST(Effects, TransparentAroundAndNoKeyWhite) {
+TEST(EffectSheets, TransparentAroundAndNoKeyWhite) {
   for (const Entry& e : kSheets) {
     if (e.key != Key::kWhite) continue;
     SCOPED_TRACE(e.file);
@@ -366,7 +366,7 @@ double CellCoverage(const Image& img, const Entry& e, int c) {
 
 // Each sequence, over the cells the game shows, starts smaller than its
 // peak and fades out again by its end.
-TEST(Effects, SequencesAppearPeakAndFade) {
+TEST(EffectSheets, SequencesAppearPeakAndFade) {
   struct Shown {
     const char* file;
     int first, last;  // cells shown, in order
@@ -602,7 +602,7 @@ std::string TempDir() {
   return name;
 }
 
-TEST(Generator, TwoRunsWriteTheSameFiles) {
+TEST(GraphGenerator, TwoRunsWriteTheSameFiles) {
   const std::string a = TempDir(), b = TempDir();
   ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + a + "/Material"), 0);
   ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + b + "/Material"), 0);
@@ -628,7 +628,7 @@ TEST(Generator, TwoRunsWriteTheSameFiles) {
   Shell("rm -rf '" + a + "' '" + b + "'");
 }
 
-TEST(Generator, BadCommandLinesFailWithAMessage) {
+TEST(GraphGenerator, BadCommandLinesFailWithAMessage) {
   EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " 2>/dev/null"), 2);
   EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " a b 2>/dev/null"), 2);
   const std::string dir = TempDir();
