@@ -25,16 +25,6 @@ fail() {
   exit 1
 }
 
-# A display number nobody uses.
-display=""
-for n in $(seq 70 160); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=$n
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display number"
-
 xvfb_pid=""
 game_pid=""
 cleanup() {
@@ -44,12 +34,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3, so
+# parallel runs never race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+  3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.05
+done
+[ -n "$display" ] || fail "Xvfb gave no display number"
 export DISPLAY=":$display"
 for _ in $(seq 1 100); do
   xwininfo -root >/dev/null 2>&1 && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
   sleep 0.05
 done
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not answer"
