@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdarg>
 #include <cstring>
 
@@ -385,8 +386,15 @@ int EndGameLibrary() {
   return 0;
 }
 
+// Milliseconds of the machine's monotonic clock, like the system uptime
+// counter the game was written against. SDL's own ticks start at SDL_Init,
+// which would seed every run with nearly the same few hundred values.
 int MillisecondCount() {
-  return static_cast<int>(SDL_GetTicks() & 0x7FFFFFFFu);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<int>(ms & 0x7FFFFFFFu);
 }
 
 int RandomUpTo(int n) {
