@@ -118,6 +118,9 @@ struct Backend {
 
 Backend& State();
 
+// The machine's monotonic clock in milliseconds, 31 bits.
+int RealMillisecondCount();
+
 // "sorvelin: " + message, one line on stderr.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
@@ -345,7 +345,7 @@ int InitGameLibrary() {
   } else if (b.script.haveSeed) {
     b.seedUsed = b.script.seed;
   } else {
-    b.seedUsed = static_cast<std::uint32_t>(MillisecondCount());
+    b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
   }
   b.random.seed(b.seedUsed);
 
@@ -386,16 +386,30 @@ int EndGameLibrary() {
   return 0;
 }
 
+int MillisecondCount() {
+  const Backend& b = State();
+  if (b.initialised && b.options.headless) {
+    // Headless runs are unpaced, so wall time would only make their frames
+    // (the frame-rate readout) differ from run to run; they keep the time
+    // of a paced run instead: 1/60 s per presented frame.
+    return static_cast<int>((std::uint64_t(b.presented) * 1000u / 60u) &
+                            0x7FFFFFFFu);
+  }
+  return RealMillisecondCount();
+}
+
+namespace sorvelin_sdl {
 // Milliseconds of the machine's monotonic clock, like the system uptime
 // counter the game was written against. SDL's own ticks start at SDL_Init,
 // which would seed every run with nearly the same few hundred values.
-int MillisecondCount() {
+int RealMillisecondCount() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<int>(ms & 0x7FFFFFFFu);
 }
+}  // namespace sorvelin_sdl
 
 int RandomUpTo(int n) {
   const std::uint64_t r = State().random();

@@ -44,12 +44,19 @@ TEST_F(ChanceTest, ALongRunMatchesTheStandardGenerator) {
   EXPECT_EQ(RandomUpTo(INT_MAX), static_cast<int>(4123659995u >> 1));
 }
 
-TEST_F(ChanceTest, MillisecondsAreNonNegativeAndAdvance) {
-  const int a = MillisecondCount();
+TEST_F(ChanceTest, HeadlessTimeIsASixtiethOfASecondPerFrame) {
+  // Unpaced runs keep the clock of a paced one, so frames that show the
+  // frame rate are the same in every run.
+  EXPECT_EQ(MillisecondCount(), 0);
   SDL_Delay(5);
-  const int b = MillisecondCount();
-  EXPECT_GE(a, 0);
-  EXPECT_GE(b - a, 4);
+  EXPECT_EQ(MillisecondCount(), 0);
+  const int expected[4] = {16, 33, 50, 66};
+  for (int i = 0; i < 4; ++i) {
+    PresentFrame();
+    EXPECT_EQ(MillisecondCount(), expected[i]);
+  }
+  for (int i = 4; i < 60; ++i) PresentFrame();
+  EXPECT_EQ(MillisecondCount(), 1000);
 }
 
 class SeedTest : public PlatformTest {

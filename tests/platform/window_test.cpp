@@ -85,6 +85,15 @@ TEST_F(WindowTest, FramesArePacedToSixtyASecond) {
   EXPECT_GE(seconds, 29.0 / 60.0);  // never faster than 60 a second
 }
 
+TEST_F(WindowTest, MillisecondsRunWithTheClockAndVaryTheSeed) {
+  ASSERT_EQ(InitGameLibrary(), 0);
+  const int a = MillisecondCount();
+  SDL_Delay(5);
+  const int b = MillisecondCount();
+  EXPECT_GE(a, 0);
+  EXPECT_GE(b - a, 4);
+}
+
 TEST_F(WindowTest, NoDisplayIsAClearFailureNotAnInvisibleWindow) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string savedDriver = driver ? driver : "";
