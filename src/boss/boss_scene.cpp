@@ -12,8 +12,6 @@ constexpr double kBossExitY = 480.0;
 
 void PlayOnce(int sound) { PlaySoundHandle(sound, 1, 1); }
 
-int Trunc(double value) { return static_cast<int>(value); }
-
 void DrawCentredBigText(const char* text, int byteLength) {
   const int w = MeasureTextWithFont(text, byteLength, BigFont, 0);
   DrawTextWithFont((640 - w) >> 1, 228, text, MakeColor(255, 255, 255), BigFont,
@@ -25,27 +23,37 @@ void DrawCentredBigText(const char* text, int byteLength) {
 void DrawTargetOverBoss(const Boss& b) {
   const char* text = Letters[TargetIndex].Text;
   const int w = MeasureTextWithFont(text, 1, SmallFont, 0);
-  DrawTextWithFont(Trunc(b.X - w / 2), 228, text, MakeColor(255, 255, 255),
-                   SmallFont, 0, 0);
+  DrawTextWithFont(ScreenCoordinate(b.X - w / 2), 228, text,
+                   MakeColor(255, 255, 255), SmallFont, 0, 0);
 }
 
 void DrawWindowBars(const Boss& b) {
   const double left = b.X - 110.0;
-  DrawRect(Trunc(b.X), 255, Trunc(b.X + 100.0), 257, Orange, 1);
+  DrawRect(ScreenCoordinate(b.X), 255, ScreenCoordinate(b.X + 100.0), 257,
+           Orange, 1);
   // A floating-point ratio: an integer one would show a full bar until the
   // boss is beaten.
   const double hpShare =
       b.MaxHp != 0 ? static_cast<double>(b.Hp) / b.MaxHp : 0.0;
-  DrawRect(Trunc(b.X), 255, Trunc(Trunc(hpShare * 100.0) + b.X), 257, Blue, 1);
+  DrawRect(ScreenCoordinate(b.X), 255,
+           ScreenCoordinate(ScreenCoordinate(hpShare * 100.0) + b.X), 257, Blue,
+           1);
 
-  DrawRect(Trunc(left), 275, Trunc(left + 100.0), 290, Orange, 1);
-  DrawRect(Trunc(left), 275, Trunc(Trunc(BossTurnTimer / 420.0 * 100.0) + left),
-           290, Yellow, 1);
+  DrawRect(ScreenCoordinate(left), 275, ScreenCoordinate(left + 100.0), 290,
+           Orange, 1);
+  DrawRect(
+      ScreenCoordinate(left), 275,
+      ScreenCoordinate(ScreenCoordinate(BossTurnTimer / 420.0 * 100.0) + left),
+      290, Yellow, 1);
 
-  DrawRect(Trunc(left), 255, Trunc(left + 100.0), 270, Orange, 1);
-  DrawRect(Trunc(left), 255, Trunc(Trunc(Player.Gauge / 300.0 * 100.0) + left),
-           270, Green, 1);
-  DrawTextFormat(Trunc(b.X - 40.0), 255, NearBlack, "%3d", Player.Gauge);
+  DrawRect(ScreenCoordinate(left), 255, ScreenCoordinate(left + 100.0), 270,
+           Orange, 1);
+  DrawRect(
+      ScreenCoordinate(left), 255,
+      ScreenCoordinate(ScreenCoordinate(Player.Gauge / 300.0 * 100.0) + left),
+      270, Green, 1);
+  DrawTextFormat(ScreenCoordinate(b.X - 40.0), 255, NearBlack, "%3d",
+                 Player.Gauge);
 }
 
 void UpdateStageClear(const Boss& b) {
