@@ -23,9 +23,11 @@ constexpr int kScreenHeight = 480;
 // One decoded file: its texture and the key it was loaded with.
 struct Picture {
   SDL_Texture* texture = nullptr;
-  SDL_Texture* mirrored = nullptr;  // flipped copy, for software rendering
+  SDL_Texture* mirrored = nullptr;   // flipped copy, for software rendering
+  SDL_Texture* stretched = nullptr;  // copy only ever drawn scaled (ditto)
   int width = 0;
   int height = 0;
+  bool opaque = false;  // no pixel with alpha below 255
 };
 
 // What an image handle names: a picture, or one cell of it.

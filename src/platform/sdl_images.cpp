@@ -86,6 +86,31 @@ bool PeekPictureSize(std::FILE* f, long long& w, long long& h) {
   return false;
 }
 
+// The software renderer plans (and allocates for) a texture's blits on its
+// first draw. Planning here, at load, keeps the first frame that shows a
+// picture free of allocation: one pixel drawn in the picture's usual mode
+// and put back as it was.
+void WarmUp(const Picture& picture) {
+  Backend& b = State();
+  if (!b.softwareRenderer) return;
+  const SDL_Rect one{0, 0, 1, 1};
+  Uint8 saved[4] = {};
+  if (SDL_RenderReadPixels(b.renderer, &one, SDL_PIXELFORMAT_RGB24, saved, 4) !=
+      0) {
+    return;
+  }
+  for (SDL_Texture* t : {picture.texture, picture.mirrored}) {
+    if (!t) continue;
+    SDL_SetTextureBlendMode(
+        t, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(b.renderer, t, &one, &one);
+  }
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(b.renderer, saved[0], saved[1], saved[2], 255);
+  SDL_RenderFillRect(b.renderer, &one);
+  SDL_RenderFlush(b.renderer);
+}
+
 // Decodes a file into a new picture; -1 (and one logged line) on failure.
 int LoadPicture(const char* path) {
   Backend& b = State();
@@ -125,12 +150,14 @@ int LoadPicture(const char* path) {
   // The key in force now is baked in as alpha 0; drawing opaque ignores
   // alpha, so the same texture serves both ways.
   const Uint32 key = (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB;
+  bool opaque = true;
   SDL_LockSurface(argb);
   for (int y = 0; y < argb->h; ++y) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) +
                                             y * argb->pitch);
     for (int x = 0; x < argb->w; ++x) {
       if ((row[x] & 0x00FFFFFFu) == key) row[x] &= 0x00FFFFFFu;
+      if ((row[x] >> 24) != 0xFF) opaque = false;
     }
   }
   SDL_UnlockSurface(argb);
@@ -156,6 +183,8 @@ int LoadPicture(const char* path) {
     return -1;
   }
   picture.texture = texture;
+  picture.opaque = opaque;
+  WarmUp(picture);
   b.pictures.push_back(picture);
   return static_cast<int>(b.pictures.size()) - 1;
 }
@@ -180,9 +209,13 @@ void DropPicture(int picture) {
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
 
-void Blend(SDL_Texture* texture, int transparent) {
-  SDL_SetTextureBlendMode(
-      texture, transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+// A picture without a single transparent pixel draws the same either way;
+// it is always copied, which is faster and never switches the software
+// renderer's blit plan (a switch allocates).
+void Blend(const Picture& picture, SDL_Texture* texture, int transparent) {
+  SDL_SetTextureBlendMode(texture, transparent && !picture.opaque
+                                       ? SDL_BLENDMODE_BLEND
+                                       : SDL_BLENDMODE_NONE);
 }
 
 // The cell a handle names and its texture, or null.
@@ -197,6 +230,35 @@ const ImageCell* Cell(int handle, SDL_Texture** texture,
   return *texture ? &cell : nullptr;
 }
 
+// The software renderer re-plans a texture's blits (and allocates) each time
+// it switches between scaled and unscaled drawing; pictures drawn both ways
+// (the title's carousel, the march) get a copy of their own for scaling,
+// made on the first scaled draw.
+SDL_Texture* StretchTexture(Picture& picture) {
+  Backend& b = State();
+  if (!b.softwareRenderer) return picture.texture;
+  if (picture.stretched) return picture.stretched;
+  SDL_Texture* copy = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, picture.width,
+                                        picture.height);
+  if (!copy) return picture.texture;
+  SDL_Texture* target = SDL_GetRenderTarget(b.renderer);
+  SDL_SetRenderTarget(b.renderer, copy);
+  SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_NONE);
+  const bool ok =
+      SDL_RenderCopy(b.renderer, picture.texture, nullptr, nullptr) == 0;
+  SDL_SetRenderTarget(b.renderer, target);
+  if (!ok) {
+    SDL_DestroyTexture(copy);
+    return picture.texture;
+  }
+  picture.stretched = copy;
+  // The copy moved the original's blit plan onto itself; plan it for the
+  // back buffer again now rather than at its next draw.
+  WarmUp(picture);
+  return copy;
+}
+
 // Draws a cell flipped left to right over the area to.
 int CopyMirrored(const Picture& picture, const ImageCell& cell,
                  SDL_Texture* texture, const SDL_Rect& to, int flip,
@@ -205,7 +267,7 @@ int CopyMirrored(const Picture& picture, const ImageCell& cell,
   if (picture.mirrored && flip == SDL_FLIP_HORIZONTAL) {
     const SDL_Rect from{picture.width - cell.area.x - cell.area.w, cell.area.y,
                         cell.area.w, cell.area.h};
-    Blend(picture.mirrored, transparent);
+    Blend(picture, picture.mirrored, transparent);
     return SDL_RenderCopy(r, picture.mirrored, &from, &to) == 0 ? 0 : -1;
   }
   return SDL_RenderCopyEx(r, texture, &cell.area, &to, 0.0, nullptr,
@@ -221,6 +283,7 @@ void EndImages() {
   for (Picture& p : b.pictures) {
     if (p.texture) SDL_DestroyTexture(p.texture);
     if (p.mirrored) SDL_DestroyTexture(p.mirrored);
+    if (p.stretched) SDL_DestroyTexture(p.stretched);
   }
   b.pictures.clear();
   b.pictures.shrink_to_fit();
@@ -295,9 +358,10 @@ int QueryImageSize(int image, int* width, int* height) {
 
 int DrawImage(int x, int y, int image, int transparent) {
   SDL_Texture* texture = nullptr;
-  const ImageCell* cell = Cell(image, &texture);
+  const Picture* picture = nullptr;
+  const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
-  Blend(texture, transparent);
+  Blend(*picture, texture, transparent);
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
   return SDL_RenderCopy(State().renderer, texture, &cell->area, &to) == 0 ? 0
@@ -315,7 +379,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
   y1 = ClampCoordinate(y1);
   y2 = ClampCoordinate(y2);
   if (x1 == x2 || y1 == y2) return 0;
-  Blend(texture, transparent);
+  Blend(*picture, texture, transparent);
   const SDL_Rect to{std::min(x1, x2), std::min(y1, y2),
                     x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
   int flip = SDL_FLIP_NONE;
@@ -323,6 +387,10 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
   if (y2 < y1) flip |= SDL_FLIP_VERTICAL;
   if (flip != SDL_FLIP_NONE) {
     return CopyMirrored(*picture, *cell, texture, to, flip, transparent);
+  }
+  if (to.w != cell->area.w || to.h != cell->area.h) {
+    texture = StretchTexture(State().pictures[cell->picture]);
+    Blend(*picture, texture, transparent);
   }
   return SDL_RenderCopy(State().renderer, texture, &cell->area, &to) == 0 ? 0
                                                                           : -1;
@@ -333,7 +401,7 @@ int DrawImageMirrored(int x, int y, int image, int transparent) {
   const Picture* picture = nullptr;
   const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
-  Blend(texture, transparent);
+  Blend(*picture, texture, transparent);
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
   return CopyMirrored(*picture, *cell, texture, to, SDL_FLIP_HORIZONTAL,

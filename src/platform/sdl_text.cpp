@@ -42,6 +42,20 @@ struct CachedText {
 };
 
 CachedText gCache[kCacheEntries];
+
+// Widths measured before: the font renderer's own glyph cache is small and
+// keyed loosely, so Japanese texts measured every frame would load glyphs
+// (and allocate) again and again.
+struct MeasuredText {
+  bool used = false;
+  std::uint32_t hash = 0;
+  int font = -1;
+  int length = 0;
+  char text[kMaxCachedText];
+  int width = 0;
+  std::uint64_t lastUsed = 0;
+};
+MeasuredText gMeasured[kCacheEntries];
 std::uint64_t gCacheClock = 0;
 std::uint64_t gTextRenders = 0;
 iconv_t gIconv = reinterpret_cast<iconv_t>(-1);
@@ -277,11 +291,40 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
 }
 
+int SumOfAdvances(const Font* font, const char* text, int length);
+
 int MeasureWithFont(const char* text, int byteLength, int fontIndex) {
   const Font* font = FontAt(fontIndex);
   if (!font || !text) return -1;
   const int length = WholeCharacterLength(text, byteLength);
   if (length == 0) return 0;
+  if (length > kMaxCachedText) return SumOfAdvances(font, text, length);
+  const std::uint32_t hash = Hash(text, length, fontIndex, 0, 0);
+  MeasuredText* oldest = &gMeasured[0];
+  for (MeasuredText& m : gMeasured) {
+    if (m.used && m.hash == hash && m.font == fontIndex && m.length == length &&
+        std::memcmp(m.text, text, length) == 0) {
+      m.lastUsed = ++gCacheClock;
+      return m.width;
+    }
+    if (!m.used) {
+      if (oldest->used) oldest = &m;
+    } else if (oldest->used && m.lastUsed < oldest->lastUsed) {
+      oldest = &m;
+    }
+  }
+  MeasuredText& slot = *oldest;
+  slot.used = true;
+  slot.hash = hash;
+  slot.font = fontIndex;
+  slot.length = length;
+  std::memcpy(slot.text, text, length);
+  slot.width = SumOfAdvances(font, text, length);
+  slot.lastUsed = ++gCacheClock;
+  return slot.width;
+}
+
+int SumOfAdvances(const Font* font, const char* text, int length) {
   char utf8[kUtf8Buffer];
   if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return 0;
   int width = 0;
@@ -385,6 +428,7 @@ void ResetTextCache() {
     c.texture = nullptr;
     c.lastUsed = 0;
   }
+  for (MeasuredText& m : gMeasured) m.used = false;
 }
 
 bool StartText() {

@@ -93,6 +93,39 @@ TEST_F(ImageTest, EachPictureKeepsTheKeyInForceAtItsLoad) {
   EXPECT_EQ(Pixel(1, 3), kPoseKey);
 }
 
+TEST_F(ImageTest, KeyAndAlphaHoldWhenStretchedAndMirrored) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 32, SDL_PIXELFORMAT_RGBA32);
+  Uint32* p = static_cast<Uint32*>(s->pixels);
+  p[0] = SDL_MapRGBA(s->format, 0, 0, 0, 255);    // the key: left out
+  p[1] = SDL_MapRGBA(s->format, 0, 0, 255, 255);  // solid blue
+  p[2] = SDL_MapRGBA(s->format, 255, 0, 0, 0);    // invisible red
+  const int image = LoadImageHandle(Save(s, "keyed.png").c_str(), 0);
+  ASSERT_GT(image, 0);
+  const struct {
+    const char* what;
+    int x1, x2;
+    bool mirrored;
+  } cases[] = {{"unscaled", 0, 3, false},
+               {"stretched", 0, 6, false},
+               {"stretched mirrored", 6, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawRect(0, 0, 640, 480, MakeColor(255, 255, 255), 1);
+    // Unscaled and scaled draws of one picture, alternating.
+    DrawImage(100, 100, image, 1);
+    DrawImageStretched(c.x1, 0, c.x2, 1, image, 1);
+    const int w = c.x2 > c.x1 ? c.x2 - c.x1 : c.x1 - c.x2;
+    const int scale = w / 3;
+    for (int x = 0; x < w; ++x) {
+      const int source = c.mirrored ? 2 - x / scale : x / scale;
+      EXPECT_EQ(Pixel(x, 0), source == 1 ? 0x0000FFu : kWhite) << x;
+    }
+    EXPECT_EQ(Pixel(101, 100), 0x0000FFu);
+    EXPECT_EQ(Pixel(100, 100), kWhite);
+  }
+}
+
 TEST_F(ImageTest, PngAlphaIsHonouredWhenTransparentAndIgnoredWhenOpaque) {
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormat(0, 3, 1, 32, SDL_PIXELFORMAT_RGBA32);
