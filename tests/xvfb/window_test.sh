@@ -58,6 +58,12 @@ xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not answer"
 # test or a game on the desktop do not interfere.
 export XDG_RUNTIME_DIR="$out/runtime"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# A sanitizer build of the game reports system libraries' own leaks at exit.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Mesa is built without frame pointers: only the slow unwinder sees whose
+# leak it is.
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 cd "$(dirname "$game")" || fail "no game folder"
 
 "$game" --windowed --record "$out/keys.txt" >"$out/game.out" 2>"$out/game.err" &
@@ -72,15 +78,21 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 [ -n "$window" ] || fail "no 640x480 game window appeared"
-sleep 1  # let it draw some frames
-
-if command -v import >/dev/null; then
-  import -window root "$out/screen.png" || fail "screenshot failed"
-  if command -v convert >/dev/null; then
+# The window opens before the pictures are loaded: wait (up to 20 s on a
+# slow or sanitizer build) until it shows a drawn frame.
+if command -v import >/dev/null && command -v convert >/dev/null; then
+  mean=0
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while starting"
+    import -window root "$out/screen.png" || fail "screenshot failed"
     mean=$(convert "$out/screen.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
-    awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
-      fail "the window shows nothing (mean brightness $mean)"
-  fi
+    awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && break
+  done
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
+    fail "the window shows nothing (mean brightness $mean)"
+else
+  sleep 2  # no screenshot tools: give it time to draw
 fi
 
 # A second copy is refused at once.
@@ -99,7 +111,7 @@ sleep 0.1
 xdotool keyup F12
 
 status=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 200); do
   if ! kill -0 "$game_pid" 2>/dev/null; then
     wait "$game_pid"
     status=$?
@@ -107,7 +119,7 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.05
 done
-[ -n "$status" ] || fail "the game did not quit within 5 s of F12"
+[ -n "$status" ] || fail "the game did not quit within 10 s of F12"
 game_pid=""
 [ "$status" -eq 0 ] || fail "the game exited $status after F12, expected 0"
 grep -q "down K" "$out/keys.txt" || fail "the key K never reached the game"
