@@ -13,13 +13,24 @@
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
+// g++ and clang++ tell of the address sanitizer differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define PROOF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROOF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PROOF_ADDRESS_SANITIZER
+#define PROOF_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 // VmRSS of this process in kB, or -1 when /proc cannot tell.
 long ResidentKilobytes() {
-  std::FILE *f = std::fopen("/proc/self/status", "r");
-  if (!f)
-    return -1;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
   char line[256];
   long kb = -1;
   while (std::fgets(line, sizeof line, f)) {
@@ -33,15 +44,14 @@ long ResidentKilobytes() {
 }
 
 // Frames of the soak; the environment may ask for a longer one.
-std::uint32_t Frames(const char *name, std::uint32_t fallback) {
-  const char *text = std::getenv(name);
-  if (!text || !*text)
-    return fallback;
+std::uint32_t Frames(const char* name, std::uint32_t fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
   return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 TEST(Soak, ResidentMemoryStaysFlatOverManyLoops) {
-#if defined(__SANITIZE_ADDRESS__)
+#if PROOF_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer's quarantine grows by design";
 #endif
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -71,8 +81,7 @@ TEST(Soak, ResidentMemoryStaysFlatOverManyLoops) {
   while (FrameCount < late) {
     ASSERT_TRUE(RunFrame()) << "the game ended at frame " << FrameCount;
     scenesSeen |= 1 << Scene;
-    if (FrameCount == early)
-      earlyKb = ResidentKilobytes();
+    if (FrameCount == early) earlyKb = ResidentKilobytes();
   }
   const long lateKb = ResidentKilobytes();
   EndGameLibrary();
@@ -87,4 +96,4 @@ TEST(Soak, ResidentMemoryStaysFlatOverManyLoops) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -20,6 +20,18 @@
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
+// g++ and clang++ tell of the address sanitizer differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define PROOF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROOF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PROOF_ADDRESS_SANITIZER
+#define PROOF_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 // Only the thread that runs the game counts, and only while asked to: the
@@ -35,13 +47,12 @@ int gTraceScene = -1;
 constexpr int kTraceDepth = 24;
 constexpr int kTracesPerFrame = 8;
 thread_local bool tInTrace = false;
-thread_local void *tTraces[kTracesPerFrame][kTraceDepth];
+thread_local void* tTraces[kTracesPerFrame][kTraceDepth];
 thread_local int tTraceDepths[kTracesPerFrame];
 thread_local int tTracesKept = 0;
 
 void Note() {
-  if (!tCounting)
-    return;
+  if (!tCounting) return;
   ++tAllocations;
   if (tTracesKept < kTracesPerFrame && tTracesKept < gTracesLeft && !tInTrace) {
     tInTrace = true;
@@ -62,83 +73,83 @@ void PrintTraces(int scene) {
   tTracesKept = 0;
 }
 
-} // namespace
+}  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if PROOF_ADDRESS_SANITIZER
 // The sanitizer owns malloc; it reports every allocation to a hook instead.
-#include <sanitizer/allocator_interface.h>
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, std::size_t),
+    void (*onFree)(const volatile void*));
 namespace {
-void OnMalloc(const volatile void *, std::size_t) { Note(); }
-void OnFree(const volatile void *) {}
+void OnMalloc(const volatile void*, std::size_t) { Note(); }
+void OnFree(const volatile void*) {}
 struct InstallHooks {
   InstallHooks() {
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
   }
 } gInstallHooks;
-} // namespace
+}  // namespace
 #else
 // Every malloc of the process, the libraries' included, comes through here.
 extern "C" {
-void *__libc_malloc(std::size_t);
-void *__libc_calloc(std::size_t, std::size_t);
-void *__libc_realloc(void *, std::size_t);
-void *__libc_memalign(std::size_t, std::size_t);
-void __libc_free(void *);
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
 
-void *malloc(std::size_t size) {
+void* malloc(std::size_t size) {
   Note();
   return __libc_malloc(size);
 }
-void *calloc(std::size_t count, std::size_t size) {
+void* calloc(std::size_t count, std::size_t size) {
   Note();
   return __libc_calloc(count, size);
 }
-void *realloc(void *p, std::size_t size) {
+void* realloc(void* p, std::size_t size) {
   Note();
   return __libc_realloc(p, size);
 }
-void free(void *p) { __libc_free(p); }
-void *memalign(std::size_t alignment, std::size_t size) {
+void free(void* p) { __libc_free(p); }
+void* memalign(std::size_t alignment, std::size_t size) {
   Note();
   return __libc_memalign(alignment, size);
 }
-void *aligned_alloc(std::size_t alignment, std::size_t size) {
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
   Note();
   return __libc_memalign(alignment, size);
 }
-int posix_memalign(void **out, std::size_t alignment, std::size_t size) {
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
   Note();
-  void *p = __libc_memalign(alignment, size);
-  if (!p)
-    return ENOMEM;
+  void* p = __libc_memalign(alignment, size);
+  if (!p) return ENOMEM;
   *out = p;
   return 0;
 }
-} // extern "C"
+}  // extern "C"
 
-void *operator new(std::size_t size) {
-  void *p = malloc(size ? size : 1);
-  if (!p)
-    throw std::bad_alloc();
+void* operator new(std::size_t size) {
+  void* p = malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
   return p;
 }
-void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return malloc(size ? size : 1);
 }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return malloc(size ? size : 1);
 }
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, std::size_t) noexcept { free(p); }
-void operator delete[](void *p, std::size_t) noexcept { free(p); }
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, std::size_t) noexcept { free(p); }
+void operator delete[](void* p, std::size_t) noexcept { free(p); }
 #endif
 
 namespace {
 
 constexpr int kSceneCount = 5;
-const char *const kSceneNames[kSceneCount] = {"exit", "title", "march", "boss",
+const char* const kSceneNames[kSceneCount] = {"exit", "title", "march", "boss",
                                               "ending"};
 
 // Frames of a scene right after it is entered start its music and load what
@@ -155,7 +166,7 @@ struct SceneTally {
 
 // The autoplay, or nobody at the keyboard.
 bool gIdle = false;
-void ProofKeys(unsigned char *keys, std::uint32_t readIndex) {
+void ProofKeys(unsigned char* keys, std::uint32_t readIndex) {
   if (gIdle) {
     std::memset(keys, 0, 256);
   } else {
@@ -164,14 +175,14 @@ void ProofKeys(unsigned char *keys, std::uint32_t readIndex) {
 }
 
 class SteadyAllocation : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    if (const char *n = std::getenv("PROOF_ALLOC_TRACE")) {
-      void *warm[4];
-      backtrace(warm, 4); // loads the unwinder before anything is counted
+    if (const char* n = std::getenv("PROOF_ALLOC_TRACE")) {
+      void* warm[4];
+      backtrace(warm, 4);  // loads the unwinder before anything is counted
       gTracesLeft = std::atoi(n);
     }
-    if (const char *n = std::getenv("PROOF_ALLOC_TRACE_SCENE")) {
+    if (const char* n = std::getenv("PROOF_ALLOC_TRACE_SCENE")) {
       gTraceScene = std::atoi(n);
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -203,7 +214,7 @@ protected:
   // Runs one frame; when it is a steady frame of its scene (the scene was
   // entered long enough ago and does not change within the frame), adds what
   // it allocated to the scene's tally.
-  static void Step(SceneTally *tallies, bool count, int &inScene) {
+  static void Step(SceneTally* tallies, bool count, int& inScene) {
     const int scene = Scene;
     const bool steady = count && inScene >= kSettleFrames;
     const std::uint64_t rendersBefore = TextRenderCount();
@@ -215,15 +226,13 @@ protected:
     ASSERT_TRUE(going) << "the game ended at frame " << FrameCount;
     ASSERT_LT(FrameCount, 300000u) << "the autoplay never finished a loop";
     inScene = Scene == scene ? inScene + 1 : 0;
-    if (!steady || Scene != scene || scene >= kSceneCount)
-      return;
-    SceneTally &t = tallies[scene];
+    if (!steady || Scene != scene || scene >= kSceneCount) return;
+    SceneTally& t = tallies[scene];
     ++t.steadyFrames;
     t.textRenders += TextRenderCount() - rendersBefore;
     if (tAllocations != 0) {
       PrintTraces(scene);
-      if (t.allocatingFrames == 0)
-        t.firstAllocatingFrame = FrameCount - 1;
+      if (t.allocatingFrames == 0) t.firstAllocatingFrame = FrameCount - 1;
       ++t.allocatingFrames;
       t.allocations += tAllocations;
     }
@@ -231,16 +240,14 @@ protected:
 
   // Plays until the autoplay has been through the ending and back to the
   // title `loops` times (it starts over instead of choosing EXIT).
-  static void Play(int loops, SceneTally *tallies, bool count) {
+  static void Play(int loops, SceneTally* tallies, bool count) {
     int endings = 0;
     int inScene = 0;
     while (endings < loops) {
       const int scene = Scene;
       Step(tallies, count, inScene);
-      if (::testing::Test::HasFatalFailure())
-        return;
-      if (scene == SCENE_ENDING && Scene != SCENE_ENDING)
-        ++endings;
+      if (::testing::Test::HasFatalFailure()) return;
+      if (scene == SCENE_ENDING && Scene != SCENE_ENDING) ++endings;
     }
   }
 };
@@ -259,7 +266,7 @@ TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
     ASSERT_EQ(Scene, SCENE_TITLE);
   }
   for (int scene = SCENE_TITLE; scene <= SCENE_ENDING; ++scene) {
-    const SceneTally &t = tallies[scene];
+    const SceneTally& t = tallies[scene];
     std::printf(
         "%-6s steady frames %8llu, allocating %6llu (first at frame %u), "
         "allocations %8llu, texts rendered %6llu\n",
@@ -282,8 +289,8 @@ TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
 TEST_F(SteadyAllocation, TheCounterSeesNewAndMalloc) {
   tAllocations = 0;
   tCounting = true;
-  int *p = new int(3);
-  void *q = std::malloc(40);
+  int* p = new int(3);
+  void* q = std::malloc(40);
   std::string s(100, 'x');
   tCounting = false;
   delete p;
@@ -291,4 +298,4 @@ TEST_F(SteadyAllocation, TheCounterSeesNewAndMalloc) {
   EXPECT_EQ(tAllocations, 3u);
 }
 
-} // namespace
+}  // namespace
