@@ -2,6 +2,7 @@
 // names, outlines and the rendered-string cache. The game's texts are
 // written as their Shift-JIS bytes.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform_fixture.h"
@@ -49,6 +50,30 @@ TEST_F(TextTest, ByteLengthsCountWholeShiftJisCharacters) {
   // Width is additive over whole characters.
   EXPECT_EQ(MeasureText(kHelp, 52, 0),
             MeasureText(kHelp, 14, 0) + MeasureText(kHelp + 14, 38, 0));
+}
+
+TEST_F(TextTest, RepeatedMeasurementsKeepLengthsAndFontsApart) {
+  const int big = CreateFontToHandle(kMincho, 48, 24, 3, -1, -1, 0, -1);
+  const int eight = MeasureText(kTitle, 8, 0);
+  const int ten = MeasureText(kTitle, 10, 0);
+  const int bigTen = MeasureTextWithFont(kTitle, 10, big, 0);
+  ASSERT_LT(eight, ten);
+  ASSERT_GT(bigTen, ten);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(MeasureText(kTitle, 10, 0), ten);
+    EXPECT_EQ(MeasureTextWithFont(kTitle, 10, big, 0), bigTen);
+    EXPECT_EQ(MeasureText(kTitle, 8, 0), eight);
+    for (int i = 0; i < 300; ++i) {  // more texts than are remembered
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", i);
+      MeasureText(text, 16, 0);
+    }
+  }
+  // A changed default font type is measured afresh.
+  SetDefaultFontType(1);
+  EXPECT_EQ(MeasureText(kTitle, 10, 0), ten);  // outline not counted
+  SetDefaultFontType(0);
 }
 
 TEST_F(TextTest, WindowsFaceNamesFindJapaneseFonts) {
