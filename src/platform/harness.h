@@ -29,5 +29,5 @@ struct PlatformOptions {
 // options wholesale.
 void ConfigurePlatform(const PlatformOptions& options);
 
-// Frames per second actually achieved, for the run summary; 0 before any.
+// Frames presented so far.
 std::uint32_t PresentedFrameCount();

@@ -30,9 +30,11 @@ void DrawFrameRate() {
   FrameMillis[FrameCount % 60] = now - LastMillis;
   LastMillis = MillisecondCount();
   if (FrameCount % 60 == 59) {
-    int sum = 0;
+    // Summed wide: the first entry counts from a zero clock and can be near
+    // the counter's range on its own.
+    long long sum = 0;
     for (int millis : FrameMillis) sum += millis;
-    AverageMillis = sum / 60;
+    AverageMillis = static_cast<int>(sum / 60);
   }
   if (AverageMillis != 0) {
     DrawTextFormat(0, 0, White, "FPS:%.1f", 1000.0 / AverageMillis);
