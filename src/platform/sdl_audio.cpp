@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -14,11 +16,112 @@ namespace sorvelin_sdl {
 namespace {
 
 constexpr int kMaxVoices = 32;
+// A sound is held whole in memory; the game's longest is well under a
+// megabyte, so a file past this is not one of its sounds.
+constexpr long kMaxSoundBytes = 64L << 20;
 
-bool Readable(const std::string& file, const char* path, const char* what) {
+std::uint32_t Little32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+         (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+}
+void PutLittle32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Reads a WAV file whole and checks its RIFF chunks before a decoder sees
+// them. SDL allocates what a chunk header claims before reading it, so a
+// few bytes claiming gigabytes are refused here; a data chunk cut short
+// (a truncated file) is shortened to what is there and played, with one
+// line saying so. Anything but RIFF WAVE is refused: the mixer would
+// otherwise try every music decoder it has on it, and a silent run, which
+// decodes WAV only, would treat the same file differently.
+bool ReadWave(const std::string& file, const char* path,
+              std::vector<unsigned char>& bytes) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
-    Log("%s: cannot load %s: %s", path, what, std::strerror(errno));
+    Log("%s: cannot load sound: %s", path, std::strerror(errno));
+    return false;
+  }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || size > kMaxSoundBytes || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    if (size > kMaxSoundBytes) {
+      Log("%s: cannot load sound: %ld bytes is larger than %ld", path, size,
+          kMaxSoundBytes);
+    } else {
+      Log("%s: cannot load sound: cannot read the file", path);
+    }
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  const bool read =
+      size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  std::fclose(f);
+  if (!read) {
+    Log("%s: cannot load sound: cannot read the file", path);
+    return false;
+  }
+  if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    Log("%s: cannot load sound: not a WAV file%s", path,
+        size == 0 ? " (it is empty)" : "");
+    return false;
+  }
+  const std::size_t total = bytes.size();
+  bool haveData = false;
+  std::size_t pos = 12;
+  while (pos + 8 <= total) {
+    unsigned char* chunk = bytes.data() + pos;
+    const std::uint32_t length = Little32(chunk + 4);
+    const std::size_t room = total - pos - 8;
+    if (std::memcmp(chunk, "data", 4) == 0) {
+      haveData = true;
+      if (length > room) {
+        Log("%s: sound cut short: %zu of its %u bytes of samples are there; "
+            "playing those",
+            path, room, length);
+        PutLittle32(chunk + 4, static_cast<std::uint32_t>(room));
+        PutLittle32(bytes.data() + 4, static_cast<std::uint32_t>(total - 8));
+      }
+      break;
+    }
+    if (length > room) {
+      char id[5] = {};
+      for (int i = 0; i < 4; ++i) {
+        id[i] = (chunk[i] >= 0x20 && chunk[i] < 0x7F) ? chunk[i] : '?';
+      }
+      Log("%s: cannot load sound: its '%s' chunk claims %u bytes, the file "
+          "has %zu after it",
+          path, id, length, room);
+      return false;
+    }
+    pos += 8 + length + (length & 1u);
+  }
+  if (!haveData) {
+    Log("%s: cannot load sound: no sound data in the file", path);
+    return false;
+  }
+  return true;
+}
+
+// Music is tried again each time a scene plays it; a file that cannot be
+// played is reported the first time only.
+bool FirstFailure(const char* path) {
+  std::vector<std::string>& failed = State().failedMusic;
+  for (const std::string& p : failed) {
+    if (p == path) return false;
+  }
+  failed.emplace_back(path);
+  return true;
+}
+
+bool ReadableMusic(const std::string& file, const char* path) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    if (FirstFailure(path)) {
+      Log("%s: cannot load music: %s", path, std::strerror(errno));
+    }
     return false;
   }
   std::fclose(f);
@@ -133,9 +236,11 @@ int LoadSoundHandle(const char* path, int voices, int) {
   const std::string file = ResolvePath(path);
   Sound sound;
   sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
-  if (!Readable(file, path, "sound")) return -1;
+  std::vector<unsigned char> bytes;
+  if (!ReadWave(file, path, bytes)) return -1;
   if (b.audioOpen) {
-    sound.chunk = Mix_LoadWAV(file.c_str());
+    sound.chunk = Mix_LoadWAV_RW(
+        SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!sound.chunk) {
       Log("%s: cannot load sound: %s", path, Mix_GetError());
       return -1;
@@ -149,7 +254,9 @@ int LoadSoundHandle(const char* path, int voices, int) {
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 size = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &data, &size)) {
+    if (!SDL_LoadWAV_RW(
+            SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+            &spec, &data, &size)) {
       Log("%s: cannot load sound: %s", path, SDL_GetError());
       return -1;
     }
@@ -188,19 +295,25 @@ int PlayMusicFile(const char* path, int playType) {
   if (!b.initialised || !path) return -1;
   FreeMusic();
   const std::string file = ResolvePath(path);
-  if (!Readable(file, path, "music")) return -1;
+  if (!ReadableMusic(file, path)) return -1;
   if (!LooksLikeMusic(file)) {
-    Log("%s: cannot load music: not an MP3 file", path);
+    if (FirstFailure(path)) {
+      Log("%s: cannot load music: not an MP3 file", path);
+    }
     return -1;
   }
   if (!b.audioOpen) return 0;
   b.music = Mix_LoadMUS(file.c_str());
   if (!b.music) {
-    Log("%s: cannot load music: %s", path, Mix_GetError());
+    if (FirstFailure(path)) {
+      Log("%s: cannot load music: %s", path, Mix_GetError());
+    }
     return -1;
   }
   if (Mix_PlayMusic(b.music, playType == 3 ? -1 : 1) != 0) {
-    Log("%s: cannot play music: %s", path, Mix_GetError());
+    if (FirstFailure(path)) {
+      Log("%s: cannot play music: %s", path, Mix_GetError());
+    }
     FreeMusic();
     return -1;
   }

@@ -106,6 +106,7 @@ struct Backend {
   int channelsAllocated = 0;
   std::uint64_t playSerial = 0;
   Mix_Music* music = nullptr;
+  std::vector<std::string> failedMusic;  // reported once each
 
   // Keyboard.
   unsigned char keyDown[256] = {};
@@ -125,6 +126,23 @@ int RealMillisecondCount();
 
 // "sorvelin: " + message, one line on stderr.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Catches what decoders write to stderr while it lives (libpng prints
+// "libpng error: ..." before giving up), so that a bad file still costs one
+// line of ours, with their words in it. Load time only: it opens a file.
+class StderrCatcher {
+ public:
+  StderrCatcher();
+  ~StderrCatcher();
+  StderrCatcher(const StderrCatcher&) = delete;
+  StderrCatcher& operator=(const StderrCatcher&) = delete;
+  // Stops catching; what was written, its lines joined by "; ".
+  std::string Stop();
+
+ private:
+  int saved_ = -1;
+  int caught_ = -1;
+};
 
 // A game path with "./" resolved against the configured asset root.
 std::string ResolvePath(const char* path);

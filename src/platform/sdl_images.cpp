@@ -12,7 +12,10 @@
 namespace sorvelin_sdl {
 namespace {
 
+// The game's largest sheet is 960x768; anything far beyond that is a broken
+// or hostile header, refused before the decoder commits memory to it.
 constexpr int kMaxPictureSide = 8192;
+constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
 // Coordinates far off the screen are pulled in so that no sum of a
 // coordinate and a size can overflow on the way through SDL.
 constexpr int kCoordinateLimit = 1 << 20;
@@ -111,6 +114,34 @@ void WarmUp(const Picture& picture) {
   SDL_RenderFlush(b.renderer);
 }
 
+bool TooLarge(long long w, long long h) {
+  return w > kMaxPictureSide || h > kMaxPictureSide ||
+         w * h > kMaxPicturePixels;
+}
+
+void LogTooLarge(const char* path, long long w, long long h) {
+  Log("%s: cannot load picture: %lldx%lld is larger than the game can use "
+      "(%d pixels a side, %lld in all)",
+      path, w, h, kMaxPictureSide, kMaxPicturePixels);
+}
+
+// libjpeg fills the rest of a cut-off JPEG with grey and calls it a warning;
+// a file without its end-of-image marker near the end is refused instead,
+// like a cut-off PNG or BMP. Markers are never stuffed inside the data, so
+// FF D9 in the last kilobyte is the real end.
+bool JpegHasEnd(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return true;
+  const long size = std::ftell(f);
+  const long from = size > 1024 ? size - 1024 : 0;
+  unsigned char tail[1024];
+  if (size < 4 || std::fseek(f, from, SEEK_SET) != 0) return size >= 4;
+  const std::size_t n = std::fread(tail, 1, sizeof tail, f);
+  for (std::size_t i = n; i >= 2; --i) {
+    if (tail[i - 2] == 0xFF && tail[i - 1] == 0xD9) return true;
+  }
+  return false;
+}
+
 // Decodes a file into a new picture; -1 (and one logged line) on failure.
 int LoadPicture(const char* path) {
   Backend& b = State();
@@ -121,22 +152,41 @@ int LoadPicture(const char* path) {
     Log("%s: cannot load picture: %s", path, std::strerror(errno));
     return -1;
   }
+  unsigned char magic[2] = {};
+  const bool jpeg =
+      std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+  std::rewind(f);
   long long w = 0, h = 0;
   const bool known = PeekPictureSize(f, w, h);
+  const bool ended = !jpeg || JpegHasEnd(f);
   std::fclose(f);
-  if (known && (w > kMaxPictureSide || h > kMaxPictureSide)) {
-    Log("%s: cannot load picture: %lldx%lld is larger than %dx%d", path, w, h,
-        kMaxPictureSide, kMaxPictureSide);
+  if (known && TooLarge(w, h)) {
+    LogTooLarge(path, w, h);
     return -1;
   }
-  SDL_Surface* decoded = IMG_Load(file.c_str());
+  if (!ended) {
+    Log("%s: cannot load picture: the JPEG data stops before its end marker "
+        "(the file is cut short)",
+        path);
+    return -1;
+  }
+  SDL_Surface* decoded = nullptr;
+  std::string chatter;
+  {
+    StderrCatcher catcher;
+    decoded = IMG_Load(file.c_str());
+    chatter = catcher.Stop();
+  }
   if (!decoded) {
-    Log("%s: cannot load picture: %s", path, IMG_GetError());
+    Log("%s: cannot load picture: %s", path,
+        chatter.empty() ? IMG_GetError() : chatter.c_str());
     return -1;
   }
-  if (decoded->w > kMaxPictureSide || decoded->h > kMaxPictureSide) {
-    Log("%s: cannot load picture: %dx%d is larger than %dx%d", path, decoded->w,
-        decoded->h, kMaxPictureSide, kMaxPictureSide);
+  if (!chatter.empty()) {
+    Log("%s: picture loaded, with a warning: %s", path, chatter.c_str());
+  }
+  if (TooLarge(decoded->w, decoded->h)) {
+    LogTooLarge(path, decoded->w, decoded->h);
     SDL_FreeSurface(decoded);
     return -1;
   }

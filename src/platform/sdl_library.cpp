@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,47 @@ void Log(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   std::fprintf(stderr, "sorvelin: %s\n", line);
+}
+
+StderrCatcher::StderrCatcher() {
+  std::fflush(stderr);
+  caught_ = memfd_create("sorvelin-decoder-messages", MFD_CLOEXEC);
+  if (caught_ < 0) return;
+  saved_ = dup(STDERR_FILENO);
+  if (saved_ < 0 || dup2(caught_, STDERR_FILENO) < 0) {
+    if (saved_ >= 0) close(saved_);
+    close(caught_);
+    saved_ = caught_ = -1;
+  }
+}
+
+StderrCatcher::~StderrCatcher() { Stop(); }
+
+std::string StderrCatcher::Stop() {
+  if (caught_ < 0) return std::string();
+  std::fflush(stderr);
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+  std::string text;
+  char chunk[512];
+  ssize_t n = 0;
+  if (lseek(caught_, 0, SEEK_SET) == 0) {
+    while (text.size() < 4096 && (n = read(caught_, chunk, sizeof chunk)) > 0)
+      text.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(caught_);
+  saved_ = caught_ = -1;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty() && line.back() != ' ') line += "; ";
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      line += c;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == ';'))
+    line.pop_back();
+  return line;
 }
 
 std::string ResolvePath(const char* path) {
@@ -355,6 +397,7 @@ int InitGameLibrary() {
   b.sounds.reserve(256);
   b.presented = 0;
   b.closed = false;
+  b.failedMusic.clear();
   b.initialised = true;
 
   if (!StartKeyboard()) {

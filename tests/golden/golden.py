@@ -56,7 +56,8 @@ def material_hash(run_dir):
     if not os.path.isdir(graph):
         sys.exit("no Material/Graph in %s: build the game first" % run_dir)
     digest = hashlib.sha256()
-    for name in sorted(os.listdir(graph)):
+    for name in sorted(n for n in os.listdir(graph)
+                       if not n.startswith(".")):
         digest.update(name.encode() + b"\0")
         with open(os.path.join(graph, name), "rb") as f:
             digest.update(f.read())
