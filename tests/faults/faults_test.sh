@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Faults of the machine around the game, through the real binary:
+#   faults_test.sh no-audio GAME    no sound device: plays silently, one line,
+#                                   the same game as with the dummy driver
+#   faults_test.sh no-display GAME  no display: a clear line and exit 255,
+#                                   at once, whatever video driver is asked
+#   faults_test.sh minimised GAME   a window minimised under Xvfb: frames stop
+#                                   and the CPU rests until it is restored
+# (A second copy refused with 255 is covered by tests/xvfb.)
+# Exits 77 (skipped) when a tool it needs is missing.
+set -u
+mode=$1
+game=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+check() {  # check "what" command...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+finish() {
+  if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
+  echo "all checks passed"
+  exit 0
+}
+# A private runtime folder per run: the one-copy lock lives there.
+runtime() { mkdir -p "$scratch/rt-$1" && chmod 700 "$scratch/rt-$1" && echo "$scratch/rt-$1"; }
+lines() { grep -c . "$1" || true; }
+cd "$(dirname "$game")" || exit 1
+
+no_audio() {
+  # Windowed (not headless, which never opens a device) under the dummy video
+  # driver; the autoplay plays into the first march, sounds and all.
+  local frames=480 args=(--windowed --autoplay --seed 1)
+  local -a runs=(dummy nonexistent)
+  [ -e /proc/asound/cards ] || runs+=(unset)  # no sound card on this machine
+  for run in "${runs[@]}"; do
+    (
+      export XDG_RUNTIME_DIR; XDG_RUNTIME_DIR=$(runtime "$run")
+      if [ "$run" = unset ]; then unset SDL_AUDIODRIVER; else export SDL_AUDIODRIVER=$run; fi
+      SDL_VIDEODRIVER=dummy exec "$game" "${args[@]}" --frames $frames \
+        --dump-state "$scratch/$run.json" >"$scratch/$run.out" 2>"$scratch/$run.err"
+    ) &
+    pids+=($!)
+  done
+  local i=0
+  for run in "${runs[@]}"; do
+    wait "${pids[$i]}"; local code=$?; i=$((i + 1))
+    check "$run: exit 0 (got $code)" test "$code" -eq 0
+    if [ "$run" = dummy ]; then
+      check "dummy: nothing on stderr" test "$(lines "$scratch/dummy.err")" -eq 0
+      continue
+    fi
+    check "$run: exactly one line, saying it plays silently" \
+      bash -c "[ \$(grep -c . '$scratch/$run.err') -eq 1 ] && grep -q 'no audio device.*silently' '$scratch/$run.err'"
+    check "$run: the same game as with a sound device (state dump)" \
+      cmp -s "$scratch/dummy.json" "$scratch/$run.json"
+  done
+  pids=()
+  cat "$scratch"/*.err
+  check "the dummy run reached the march" \
+    python3 -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(d['Scene'] != 2 or d['Player']['Kills'] < 1)" "$scratch/dummy.json"
+  finish
+}
+
+no_display() {
+  for driver in x11 auto wayland; do
+    for answer in --windowed ""; do
+      local name="$driver${answer:+-windowed}"
+      (
+        export XDG_RUNTIME_DIR; XDG_RUNTIME_DIR=$(runtime "$name")
+        unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+        [ "$driver" = auto ] || export SDL_VIDEODRIVER=$driver
+        exec timeout 20 "$game" $answer --frames 5 >"$scratch/$name.out" 2>"$scratch/$name.err"
+      )
+      local code=$?
+      check "$name: exit 255 (got $code)" test "$code" -eq 255
+      check "$name: one line that names the display" \
+        bash -c "[ \$(grep -c . '$scratch/$name.err') -eq 1 ] && grep -qi 'display' '$scratch/$name.err'"
+      sed "s/^/  $name: /" "$scratch/$name.err"
+    done
+  done
+  finish
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+
+minimised() {
+  for tool in Xvfb xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  pids+=($!)
+  local display=""
+  for _ in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$scratch/display" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  [ -n "$display" ] || { echo "FAILED: Xvfb gave no display"; exit 1; }
+  export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  XDG_RUNTIME_DIR=$(runtime min); export XDG_RUNTIME_DIR
+  for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+
+  # Taps of harmless letters mark moments: --record writes the frame each
+  # was seen on.
+  "$game" --windowed --seed 1 --record "$scratch/keys.txt" \
+    >"$scratch/min.out" 2>"$scratch/min.err" &
+  local game_pid=$!
+  pids+=($game_pid)
+  local window=""
+  for _ in $(seq 1 200); do
+    window=$(xwininfo -root -children 2>/dev/null |
+             awk '/Sorvelin/ && /640x480/ {print $1; exit}')
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "FAILED: no game window"; cat "$scratch/min.err"; exit 1; }
+  xdotool windowfocus "$window" 2>/dev/null
+  sleep 1
+  local -A at
+  mark() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; at[$1]=$(date +%s.%N); }
+  local hz; hz=$(getconf CLK_TCK)
+  mark q
+  local c0; c0=$(cpu_ticks $game_pid)
+  sleep 1
+  local running=$(( $(cpu_ticks $game_pid) - c0 ))
+  mark w
+
+  # Minimise. Without a window manager nobody acts on an iconify request
+  # (xdotool windowminimize), so the window is also unmapped, as a window
+  # manager does when it iconifies one: the game sees it hidden.
+  xdotool windowminimize "$window" 2>/dev/null
+  xdotool windowunmap "$window"
+  sleep 0.5
+  c0=$(cpu_ticks $game_pid)
+  sleep 3
+  local resting=$(( $(cpu_ticks $game_pid) - c0 ))
+  xdotool windowmap "$window"
+  sleep 0.3
+  xdotool windowfocus "$window" 2>/dev/null
+  sleep 0.2
+  mark e
+  sleep 1
+  mark r
+  xdotool keydown F12; sleep 0.1; xdotool keyup F12
+  local code=""
+  for _ in $(seq 1 100); do
+    if ! kill -0 $game_pid 2>/dev/null; then wait $game_pid; code=$?; break; fi
+    sleep 0.05
+  done
+  check "the game quit on F12 after being restored (exit ${code:-none})" test "${code:-1}" -eq 0
+  frame() { awk -v k="$(echo "$1" | tr a-z A-Z)" '$2 == "down" && $3 == k {print $1; exit}' "$scratch/keys.txt"; }
+  local fq fw fe fr
+  fq=$(frame q); fw=$(frame w); fe=$(frame e); fr=$(frame r)
+  echo "frames at the marks: q $fq, w $fw (1 s later), minimised 3.5 s, e $fe, r $fr (1 s later)"
+  echo "CPU ticks (of $hz a second): running 1 s: $running, minimised 3 s: $resting"
+  if [ -z "$fq" ] || [ -z "$fw" ] || [ -z "$fe" ] || [ -z "$fr" ]; then
+    check "every mark reached the game" false
+    cat "$scratch/keys.txt"
+    finish
+  fi
+  local span; span=$(echo "${at[e]} - ${at[w]}" | bc)
+  check "frames advance at 60 a second while shown ($fw - $fq, $fr - $fe: 45..75)" \
+    awk -v a=$((fw - fq)) -v b=$((fr - fe)) 'BEGIN { exit !(a >= 45 && a <= 75 && b >= 45 && b <= 75) }'
+  check "frames stood still while minimised ($((fe - fw)) frames in ${span}s, of which 3.5 s minimised)" \
+    awk -v f=$((fe - fw)) -v s="$span" 'BEGIN { exit !(f < 60 * (s - 3.0)) }'
+  check "CPU near zero while minimised ($resting ticks in 3 s: < 3 %)" \
+    awk -v r="$resting" -v hz="$hz" 'BEGIN { exit !(r / hz < 0.03 * 3) }'
+  finish
+}
+
+case "$mode" in
+  no-audio) no_audio ;;
+  no-display) no_display ;;
+  minimised) minimised ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
