@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -256,7 +257,7 @@ class SteadyAllocation : public ::testing::Test {
 // scene); the second must then allocate nothing in any steady frame.
 TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
   SceneTally tallies[kSceneCount];
-  Play(1, tallies, false);
+  ASSERT_NO_FATAL_FAILURE(Play(1, tallies, false));
   ASSERT_NO_FATAL_FAILURE(Play(1, tallies, true));
   // The autoplay leaves the title at once; a player may stand there.
   gIdle = true;
