@@ -18,7 +18,7 @@ use a picture's size:
   badfiles.py baseline --game BIN --material DIR --out DIR
   badfiles.py case FILE KIND --game BIN --material DIR --out DIR
   badfiles.py matrix --game BIN --material DIR --out DIR [--jobs N]
-  badfiles.py list [--ci]
+  badfiles.py list [--ci] [--sample]
 
 KIND is one of: missing, empty, truncated, corrupt, huge (pictures only:
 a header claiming 30000 x 30000 pixels).
@@ -70,10 +70,12 @@ def kinds_of(name):
     return PICTURE_KINDS if name.startswith("Graph/") else OTHER_KINDS
 
 
-def all_cases(ci=False):
+def all_cases(ci=False, sample=False):
     cases = []
     for name in FILES:
         for kind in kinds_of(name):
+            if sample and name not in CI_SAMPLE:
+                continue
             if not ci or kind == "missing" or name in CI_SAMPLE:
                 cases.append((name, kind))
     return cases
@@ -328,10 +330,13 @@ def main():
     parser.add_argument("--material", help="the Material folder to copy")
     parser.add_argument("--out", help="where the baseline is kept")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    parser.add_argument("--ci", action="store_true")
+    parser.add_argument("--ci", action="store_true",
+                        help="every file missing, every kind for a sample")
+    parser.add_argument("--sample", action="store_true",
+                        help="every kind for the sample files only")
     o = parser.parse_args()
     if o.command == "list":
-        for name, kind in all_cases(o.ci):
+        for name, kind in all_cases(o.ci, o.sample):
             print("%s:%s" % (name, kind))
         return 0
     if not (o.game and o.material and o.out):
@@ -359,7 +364,7 @@ def main():
     if baseline(game, material, out) != 0:
         return 1
     failures = 0
-    cases = all_cases(o.ci)
+    cases = all_cases(o.ci, o.sample)
     with concurrent.futures.ThreadPoolExecutor(o.jobs) as pool:
         futures = {pool.submit(check_case, game, material, out, n, k): (n, k)
                    for n, k in cases}
