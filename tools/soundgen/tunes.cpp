@@ -71,7 +71,6 @@ const char kChug8[] = "x.x.x.x.x.x.x.x.";
 const char kChug16[] = "xxxxxxxxxxxxxxxx";
 const char kGallop[] = "x.xxx.xxx.xxx.xx";
 const char kOpen8[] = "X-X-X-X-X-X-X-X-";
-const char kHalves[] = "X-------X-------";
 const char kWhole[] = "X---------------";
 const char kPush[] = "X-----X-----X---";
 const char kBreak[] = "x.x.xx.x.x.xx.X-";
@@ -79,7 +78,6 @@ const char kBass8[] = "x.x.x.x.x.x.x.x.";
 const char kBass16[] = "xxxxxxxxxxxxxxxx";
 const char kBassGallop[] = "x.xxx.xxx.xxx.xx";
 const char kBassPush[] = "x-----x-----x---";
-const char kBassWalk[] = "x.x.o.x.x.x.5.b.";
 const char kBassWhole[] = "x---------------";
 
 // ---------------------------------------------------------- rock builder
