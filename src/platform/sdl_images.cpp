@@ -142,6 +142,33 @@ bool JpegHasEnd(std::FILE* f) {
   return false;
 }
 
+// libpng skips a chunk it does not want by reading it to its claimed end, a
+// kilobyte at a time even past the end of the file: a 22-byte file claiming
+// a 2 GB chunk stalls the load for seconds. Every chunk must fit in the file
+// (which also tells a cut-off PNG from a damaged one). True when they do;
+// otherwise why is the reason.
+bool PngChunksFit(std::FILE* f, const char*& why) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return true;
+  const long size = std::ftell(f);
+  long pos = 8;
+  while (pos + 12 <= size) {
+    unsigned char head[8];
+    if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
+      break;
+    const std::uint32_t length = ReadBig32(head);
+    if (length > static_cast<std::uint32_t>(size - pos - 12)) {
+      why =
+          "a chunk runs past the end of the file (the file is cut short "
+          "or damaged)";
+      return false;
+    }
+    if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+    pos += 12 + static_cast<long>(length);
+  }
+  why = "the file ends before its last chunk (the file is cut short)";
+  return false;
+}
+
 // Decodes a file into a new picture; -1 (and one logged line) on failure.
 int LoadPicture(const char* path) {
   Backend& b = State();
@@ -153,15 +180,22 @@ int LoadPicture(const char* path) {
     return -1;
   }
   unsigned char magic[2] = {};
-  const bool jpeg =
-      std::fread(magic, 1, 2, f) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
+  const bool read = std::fread(magic, 1, 2, f) == 2;
+  const bool jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
+  const bool png = read && magic[0] == 0x89 && magic[1] == 'P';
   std::rewind(f);
   long long w = 0, h = 0;
   const bool known = PeekPictureSize(f, w, h);
   const bool ended = !jpeg || JpegHasEnd(f);
+  const char* why = "";
+  const bool fits = !png || PngChunksFit(f, why);
   std::fclose(f);
   if (known && TooLarge(w, h)) {
     LogTooLarge(path, w, h);
+    return -1;
+  }
+  if (!fits) {
+    Log("%s: cannot load picture: %s", path, why);
     return -1;
   }
   if (!ended) {

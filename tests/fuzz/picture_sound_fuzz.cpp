@@ -20,7 +20,7 @@ namespace {
 
 // Every handle lives until the library ends, so the library is restarted
 // now and then to keep memory flat over millions of inputs.
-constexpr int kInputsPerLibrary = 5000;
+constexpr int kInputsPerLibrary = 1000;
 
 std::string gFolder;
 std::string gRelative;  // the game's own kind of path: "./Material/x"

@@ -101,14 +101,23 @@ TEST_F(BadPictureTest, DamagedOrHugePicturesAreRefusedInOneLine) {
   }
   WriteAll(Path("huge.jpg"), hugeJpg);
   WriteAll(Path("empty.png"), {});
+  // 22 bytes whose second chunk claims 2 GB: libpng would read its way
+  // through the claim a kilobyte at a time before giving up.
+  WriteAll(Path("claim.png"),
+           {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 'D',  'F',  'M',
+            'i',  'n', 'g', 'D', 'R',  0x00, 0x20, 0x00, 0xFF, 0x20, 0x00});
+  // A PNG cut in half.
+  WriteAll(Path("cut.png"), std::vector<unsigned char>(
+                                png.begin(), png.begin() + png.size() / 2));
 
   const struct {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"cut.jpg", "cut short"},    {"crc.png", "libpng error: IDAT"},
-      {"huge.bmp", "30000x30000"}, {"wide.png", "5000x5000 is larger"},
-      {"huge.jpg", "30000x30000"}, {"empty.png", "cannot load picture"},
+      {"cut.jpg", "cut short"},           {"crc.png", "libpng error: IDAT"},
+      {"huge.bmp", "30000x30000"},        {"wide.png", "5000x5000 is larger"},
+      {"huge.jpg", "30000x30000"},        {"empty.png", "cannot load picture"},
+      {"claim.png", "runs past the end"}, {"cut.png", "cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
