@@ -183,6 +183,15 @@ int LoadPicture(const char* path) {
   const bool read = std::fread(magic, 1, 2, f) == 2;
   const bool jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
   const bool png = read && magic[0] == 0x89 && magic[1] == 'P';
+  const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
+  if (!jpeg && !png && !bmp) {
+    // SDL_image would try a dozen other formats on it (its GIMP loader
+    // believes any size a header claims); the game's pictures are these.
+    std::fclose(f);
+    Log("%s: cannot load picture: not a BMP, JPEG or PNG file%s", path,
+        read ? "" : " (it is empty)");
+    return -1;
+  }
   std::rewind(f);
   long long w = 0, h = 0;
   const bool known = PeekPictureSize(f, w, h);
@@ -208,7 +217,8 @@ int LoadPicture(const char* path) {
   std::string chatter;
   {
     StderrCatcher catcher;
-    decoded = IMG_Load(file.c_str());
+    decoded = IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1,
+                               jpeg ? "JPG" : (png ? "PNG" : "BMP"));
     chatter = catcher.Stop();
   }
   if (!decoded) {

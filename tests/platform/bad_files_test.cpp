@@ -101,6 +101,12 @@ TEST_F(BadPictureTest, DamagedOrHugePicturesAreRefusedInOneLine) {
   }
   WriteAll(Path("huge.jpg"), hugeJpg);
   WriteAll(Path("empty.png"), {});
+  // A GIMP picture named .png claiming 65535 x 65535: SDL_image's GIMP
+  // loader would believe it; the game's pictures are BMP, JPEG or PNG.
+  WriteAll(
+      Path("gimp.png"),
+      {'g', 'i', 'm',  'p',  ' ', 'x', 'c',  'f',  ' ', 'f', 'i', 'l', 'e', 0,
+       0,   0,   0xFF, 0xFF, 0,   0,   0xFF, 0xFF, 0,   0,   0,   0,   0,   0});
   // 22 bytes whose second chunk claims 2 GB: libpng would read its way
   // through the claim a kilobyte at a time before giving up.
   WriteAll(Path("claim.png"),
@@ -114,10 +120,15 @@ TEST_F(BadPictureTest, DamagedOrHugePicturesAreRefusedInOneLine) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"cut.jpg", "cut short"},           {"crc.png", "libpng error: IDAT"},
-      {"huge.bmp", "30000x30000"},        {"wide.png", "5000x5000 is larger"},
-      {"huge.jpg", "30000x30000"},        {"empty.png", "cannot load picture"},
-      {"claim.png", "runs past the end"}, {"cut.png", "cut short"},
+      {"cut.jpg", "cut short"},
+      {"crc.png", "libpng error: IDAT"},
+      {"huge.bmp", "30000x30000"},
+      {"wide.png", "5000x5000 is larger"},
+      {"huge.jpg", "30000x30000"},
+      {"empty.png", "(it is empty)"},
+      {"gimp.png", "not a BMP, JPEG or PNG file"},
+      {"claim.png", "runs past the end"},
+      {"cut.png", "cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
