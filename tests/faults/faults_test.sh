@@ -106,6 +106,9 @@ minimised() {
   done
   [ -n "$display" ] || { echo "FAILED: Xvfb gave no display"; exit 1; }
   export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  # A real X window loads GL drivers whose allocations outlive their
+  # unloading; in a sanitizer build only memory errors count for this run.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   XDG_RUNTIME_DIR=$(runtime min); export XDG_RUNTIME_DIR
   for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 
@@ -167,7 +170,7 @@ minimised() {
     cat "$scratch/keys.txt"
     finish
   fi
-  local span; span=$(echo "${at[e]} - ${at[w]}" | bc)
+  local span; span=$(awk -v a="${at[e]}" -v b="${at[w]}" 'BEGIN { printf "%.2f", a - b }')
   check "frames advance at 60 a second while shown ($fw - $fq, $fr - $fe: 45..75)" \
     awk -v a=$((fw - fq)) -v b=$((fr - fe)) 'BEGIN { exit !(a >= 45 && a <= 75 && b >= 45 && b <= 75) }'
   check "frames stood still while minimised ($((fe - fw)) frames in ${span}s, of which 3.5 s minimised)" \
