@@ -20,11 +20,27 @@ namespace sorvelin_sdl {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
+// A picture's rows as runs of transparent, opaque and translucent pixels:
+// each entry is a length (low 14 bits) and a kind (top 2 bits); row y's
+// runs start at rows[y].
+struct AlphaRuns {
+  std::vector<std::uint16_t> runs;
+  std::vector<std::uint32_t> rows;
+};
+
 // One decoded file: its texture and the key it was loaded with.
 struct Picture {
   SDL_Texture* texture = nullptr;
   SDL_Texture* mirrored = nullptr;   // flipped copy, for software rendering
   SDL_Texture* stretched = nullptr;  // copy only ever drawn scaled (ditto)
+  // Drawn straight onto a back buffer of our own (headless, software):
+  // surfaces instead of textures. pixels is RGB888 when opaque (SDL copies
+  // rows) and ARGB8888 otherwise; keyed holds its rows as runs, so that a
+  // keyed draw skips transparent runs and copies opaque ones.
+  SDL_Surface* pixels = nullptr;
+  AlphaRuns keyed;
+  SDL_Surface* mirroredPixels = nullptr;  // flipped copies, made when needed
+  AlphaRuns mirroredKeyed;
   int width = 0;
   int height = 0;
   bool opaque = false;  // no pixel with alpha below 255

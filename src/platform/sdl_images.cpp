@@ -114,6 +114,263 @@ void WarmUp(const Picture& picture) {
   SDL_RenderFlush(b.renderer);
 }
 
+// With the software renderer drawing into a back buffer we hold (headless),
+// pictures are surfaces of our own blitted straight onto it: opaque ones in
+// the back buffer's format, so SDL copies rows, and keyed ones with their
+// rows cut into runs, so that transparent runs are skipped and opaque ones
+// copied. The renderer's own textures allow neither. Null when drawing goes
+// through textures.
+SDL_Surface* DirectTarget() {
+  Backend& b = State();
+  return b.softwareRenderer ? b.headlessSurface : nullptr;
+}
+
+// A surface plans its blits onto a target on its first blit there; doing it at
+// load keeps the first frame that shows it free of allocation. One pixel drawn
+// and put back.
+void WarmUpSurface(SDL_Surface* s) {
+  SDL_Surface* target = DirectTarget();
+  if (!s || !target) return;
+  SDL_RenderFlush(State().renderer);
+  Uint32* corner = static_cast<Uint32*>(target->pixels);
+  const Uint32 saved = *corner;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_Rect to = one;
+  SDL_BlitSurface(s, &one, target, &to);
+  *corner = saved;
+}
+
+constexpr std::uint16_t kRunLength = 0x3FFF;
+constexpr int kRunKindShift = 14;
+enum RunKind { kClear = 0, kSolid = 1, kSoft = 2 };
+
+// The runs of an ARGB8888 surface's rows.
+void FindRuns(const SDL_Surface* s, AlphaRuns& out) {
+  out.runs.clear();
+  out.rows.assign(static_cast<std::size_t>(s->h) + 1, 0);
+  for (int y = 0; y < s->h; ++y) {
+    out.rows[y] = static_cast<std::uint32_t>(out.runs.size());
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    int x = 0;
+    while (x < s->w) {
+      const Uint32 a = row[x] >> 24;
+      const int kind = a == 0 ? kClear : (a == 255 ? kSolid : kSoft);
+      int end = x + 1;
+      while (end < s->w) {
+        const Uint32 b = row[end] >> 24;
+        const int next = b == 0 ? kClear : (b == 255 ? kSolid : kSoft);
+        if (next != kind) break;
+        ++end;
+      }
+      out.runs.push_back(static_cast<std::uint16_t>((kind << kRunKindShift) |
+                                                    ((end - x) & kRunLength)));
+      x = end;
+    }
+  }
+  out.rows[s->h] = static_cast<std::uint32_t>(out.runs.size());
+  out.runs.shrink_to_fit();
+}
+
+// The drawing surfaces of a decoded ARGB8888 picture, which it takes over
+// (freed on failure).
+bool MakeSurfaces(SDL_Surface* argb, bool opaque, SDL_Surface*& pixels,
+                  AlphaRuns& keyed) {
+  pixels = nullptr;
+  keyed = AlphaRuns();
+  if (opaque) {
+    pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(argb);
+    if (!pixels) return false;
+  } else {
+    pixels = argb;
+    FindRuns(pixels, keyed);
+  }
+  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+  WarmUpSurface(pixels);
+  return true;
+}
+
+void FreeSurfaces(Picture& p) {
+  SDL_FreeSurface(p.pixels);
+  SDL_FreeSurface(p.mirroredPixels);
+  p.pixels = p.mirroredPixels = nullptr;
+  p.keyed = AlphaRuns();
+  p.mirroredKeyed = AlphaRuns();
+}
+
+// The flipped copies of a picture drawn straight, made once.
+bool MakeMirrored(Picture& p) {
+  if (p.mirroredPixels) return true;
+  if (!p.pixels) return false;
+  SDL_Surface* copy =
+      SDL_ConvertSurfaceFormat(p.pixels, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!copy) return false;
+  for (int y = 0; y < copy->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
+                                            y * copy->pitch);
+    std::reverse(row, row + copy->w);
+  }
+  return MakeSurfaces(copy, p.opaque, p.mirroredPixels, p.mirroredKeyed);
+}
+
+// SDL's unscaled blend of one translucent ARGB8888 pixel onto another, as
+// its MMX blender (the one it picks on x86-64) computes it, to the bit.
+Uint32 SoftBlend(Uint32 sp, Uint32 dp) {
+  const Uint32 a = sp >> 24;
+  const Uint32 na = 255 - a;
+  Uint32 out = 0;
+  for (int at = 0; at <= 16; at += 8) {
+    out |= ((((sp >> at) & 0xFF) * a >> 8) + (((dp >> at) & 0xFF) * na >> 8))
+           << at;
+  }
+  return out | (((a * 255 >> 8) + ((dp >> 24) * na >> 8)) << 24);
+}
+
+// A keyed draw of the area from of src at (to.x, to.y), clipped to the
+// target: transparent runs skipped, opaque ones copied, the rest blended
+// as SDL's unscaled blender on this processor (MMX) does, so frames match
+// the renderer's to the bit.
+void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
+               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to) {
+  const SDL_Rect& clip = dst->clip_rect;
+  const int x0 = std::max(to.x, clip.x);
+  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
+  const int y0 = std::max(to.y, clip.y);
+  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  // Columns [c0, c1) of the source picture land on [x0, x1).
+  const int c0 = from.x + (x0 - to.x);
+  const int c1 = from.x + (x1 - to.x);
+  const int shift = x0 - c0;  // source column to target column
+  for (int y = y0; y < y1; ++y) {
+    const int sy = from.y + (y - to.y);
+    const Uint32* s = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                          y * dst->pitch);
+    const std::uint16_t* run = keyed.runs.data() + keyed.rows[sy];
+    const std::uint16_t* last = keyed.runs.data() + keyed.rows[sy + 1];
+    int x = 0;
+    for (; run < last && x < c1; ++run) {
+      const int length = *run & kRunLength;
+      const int kind = *run >> kRunKindShift;
+      const int a0 = std::max(x, c0);
+      const int a1 = std::min(x + length, c1);
+      x += length;
+      if (a0 >= a1 || kind == kClear) continue;
+      if (kind == kSolid) {
+        std::memcpy(d + a0 + shift, s + a0, sizeof(Uint32) * (a1 - a0));
+        continue;
+      }
+      for (int i = a0; i < a1; ++i)
+        d[i + shift] = SoftBlend(s[i], d[i + shift]);
+    }
+  }
+}
+
+// The player faces left: his pose sheets are the pictures the game draws
+// mirrored. Their copies are made at load so that his first slash does not
+// allocate; any other picture gets its copy on its first mirrored draw.
+bool MirroredFromTheStart(const char* path) {
+  static const char* const kSheets[] = {
+      "ready.png", "walk_front.png", "stand_punch_middle.png",
+      "stand_punch_high.png", "stand_gard.png"};
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  for (const char* sheet : kSheets) {
+    if (std::strcmp(name, sheet) == 0) return true;
+  }
+  return false;
+}
+
+// A scaled draw from the surface src, nearest
+// neighbour with SDL's own sample positions (16.16 steps from half a step
+// in), so frames match what SDL's renderer draws: for an area wholly on
+// the target its scaling blender, dividing by 255; for one that hangs off
+// an edge the renderer scales into a scratch surface first and then blends
+// with its unscaled blender, and so does this. Transparent
+// texels are skipped and nothing is allocated.
+int ScaleOnto(SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
+              const SDL_Rect& to, bool blend, bool flipY) {
+  if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return 0;
+  if (to.w > 0xFFFF || to.h > 0xFFFF) return -1;
+  const SDL_Rect& clip = dst->clip_rect;
+  const int x0 = std::max(to.x, clip.x);
+  const int x1 = std::min(to.x + to.w, clip.x + clip.w);
+  const int y0 = std::max(to.y, clip.y);
+  const int y1 = std::min(to.y + to.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return 0;
+  const bool inside =
+      to.x >= 0 && to.y >= 0 && to.x + to.w <= dst->w && to.y + to.h <= dst->h;
+  const Uint32 incx = (Uint32(from.w) << 16) / Uint32(to.w);
+  const Uint32 incy = (Uint32(from.h) << 16) / Uint32(to.h);
+  const Uint8* base = static_cast<const Uint8*>(src->pixels);
+  for (int y = y0; y < y1; ++y) {
+    const int row = flipY ? to.h - 1 - (y - to.y) : y - to.y;
+    const int sy = static_cast<int>((incy / 2 + Uint32(row) * incy) >> 16);
+    const Uint32* s =
+        reinterpret_cast<const Uint32*>(base + (from.y + sy) * src->pitch) +
+        from.x;
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                          y * dst->pitch);
+    Uint32 posx = incx / 2 + Uint32(x0 - to.x) * incx;
+    for (int x = x0; x < x1; ++x, posx += incx) {
+      const Uint32 sp = s[posx >> 16];
+      if (!blend) {
+        d[x] = sp & 0x00FFFFFFu;
+        continue;
+      }
+      const Uint32 a = sp >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        d[x] = inside ? (sp & 0x00FFFFFFu) : sp;
+        continue;
+      }
+      const Uint32 dp = d[x];
+      if (inside) {
+        Uint32 out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const Uint32 sc = (((sp >> shift) & 0xFF) * a) / 255;
+          const Uint32 dc = (dp >> shift) & 0xFF;
+          out |= (sc + ((255 - a) * dc) / 255) << shift;
+        }
+        d[x] = out;
+      } else {
+        d[x] = SoftBlend(sp, dp);
+      }
+    }
+  }
+  return 0;
+}
+
+// One draw of a cell of a picture held as surfaces onto the back buffer,
+// over the area to, flipped as asked.
+int DrawDirect(Picture& p, const ImageCell& cell, const SDL_Rect& to,
+               bool flipX, bool flipY, int transparent) {
+  SDL_Surface* target = DirectTarget();
+  if (!target) return -1;
+  SDL_Rect from = cell.area;
+  if (flipX) {
+    if (!MakeMirrored(p)) return -1;
+    from.x = p.width - cell.area.x - cell.area.w;
+  }
+  SDL_Surface* plain = flipX ? p.mirroredPixels : p.pixels;
+  const bool blend = transparent && !p.opaque;
+  // Rectangles and texts still go through the renderer: what it has queued
+  // lands first.
+  SDL_RenderFlush(State().renderer);
+  if (to.w == from.w && to.h == from.h && !flipY) {
+    if (blend) {
+      BlitKeyed(plain, flipX ? p.mirroredKeyed : p.keyed, from, target, to);
+      return 0;
+    }
+    SDL_Rect at = to;
+    return SDL_BlitSurface(plain, &from, target, &at) == 0 ? 0 : -1;
+  }
+  return ScaleOnto(plain, from, target, to, blend, flipY);
+}
+
 bool TooLarge(long long w, long long h) {
   return w > kMaxPictureSide || h > kMaxPictureSide ||
          w * h > kMaxPicturePixels;
@@ -255,6 +512,20 @@ int LoadPicture(const char* path) {
     }
   }
   SDL_UnlockSurface(argb);
+  if (DirectTarget()) {
+    Picture held;
+    held.width = argb->w;
+    held.height = argb->h;
+    held.opaque = opaque;
+    if (!MakeSurfaces(argb, opaque, held.pixels, held.keyed) ||
+        (MirroredFromTheStart(path) && !MakeMirrored(held))) {
+      Log("%s: cannot load picture: %s", path, SDL_GetError());
+      FreeSurfaces(held);
+      return -1;
+    }
+    b.pictures.push_back(held);
+    return static_cast<int>(b.pictures.size()) - 1;
+  }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(b.renderer, argb);
   Picture picture;
   picture.width = argb->w;
@@ -300,6 +571,7 @@ void DropPicture(int picture) {
   }
   b.pictures[picture].texture = nullptr;
   b.pictures[picture].mirrored = nullptr;
+  FreeSurfaces(b.pictures[picture]);
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
 
@@ -321,7 +593,7 @@ const ImageCell* Cell(int handle, SDL_Texture** texture,
   const ImageCell& cell = b.images[handle - 1];
   *texture = b.pictures[cell.picture].texture;
   if (picture) *picture = &b.pictures[cell.picture];
-  return *texture ? &cell : nullptr;
+  return *texture || b.pictures[cell.picture].pixels ? &cell : nullptr;
 }
 
 // The software renderer re-plans a texture's blits (and allocates) each time
@@ -378,6 +650,7 @@ void EndImages() {
     if (p.texture) SDL_DestroyTexture(p.texture);
     if (p.mirrored) SDL_DestroyTexture(p.mirrored);
     if (p.stretched) SDL_DestroyTexture(p.stretched);
+    FreeSurfaces(p);
   }
   b.pictures.clear();
   b.pictures.shrink_to_fit();
@@ -455,9 +728,13 @@ int DrawImage(int x, int y, int image, int transparent) {
   const Picture* picture = nullptr;
   const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
-  Blend(*picture, texture, transparent);
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
+  if (picture->pixels) {
+    return DrawDirect(State().pictures[cell->picture], *cell, to, false, false,
+                      transparent);
+  }
+  Blend(*picture, texture, transparent);
   return SDL_RenderCopy(State().renderer, texture, &cell->area, &to) == 0 ? 0
                                                                           : -1;
 }
@@ -473,9 +750,13 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
   y1 = ClampCoordinate(y1);
   y2 = ClampCoordinate(y2);
   if (x1 == x2 || y1 == y2) return 0;
-  Blend(*picture, texture, transparent);
   const SDL_Rect to{std::min(x1, x2), std::min(y1, y2),
                     x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
+  if (picture->pixels) {
+    return DrawDirect(State().pictures[cell->picture], *cell, to, x2 < x1,
+                      y2 < y1, transparent);
+  }
+  Blend(*picture, texture, transparent);
   int flip = SDL_FLIP_NONE;
   if (x2 < x1) flip |= SDL_FLIP_HORIZONTAL;
   if (y2 < y1) flip |= SDL_FLIP_VERTICAL;
@@ -495,9 +776,13 @@ int DrawImageMirrored(int x, int y, int image, int transparent) {
   const Picture* picture = nullptr;
   const ImageCell* cell = Cell(image, &texture, &picture);
   if (!cell) return -1;
-  Blend(*picture, texture, transparent);
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
+  if (picture->pixels) {
+    return DrawDirect(State().pictures[cell->picture], *cell, to, true, false,
+                      transparent);
+  }
+  Blend(*picture, texture, transparent);
   return CopyMirrored(*picture, *cell, texture, to, SDL_FLIP_HORIZONTAL,
                       transparent);
 }
