@@ -185,6 +185,16 @@ void EndAudio();
 bool StartKeyboard();
 void EndKeyboard();
 void EndImages();
+
+// Drawing straight onto the headless back buffer: the buffer, or null when
+// drawing goes through the renderer's textures; an ARGB8888 surface's rows
+// cut into alpha runs; and a blit of the area from of such a surface to
+// (to.x, to.y), exactly as SDL's blender would draw it. The renderer's
+// queue is flushed first.
+SDL_Surface* DirectDrawTarget();
+void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
+void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
+              const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();
 void ConvertIconvEnd();
 

@@ -644,6 +644,21 @@ int CopyMirrored(const Picture& picture, const ImageCell& cell,
 
 }  // namespace
 
+SDL_Surface* DirectDrawTarget() { return DirectTarget(); }
+
+void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs) {
+  FindRuns(surface, runs);
+}
+
+void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
+              const SDL_Rect& from, const SDL_Rect& to) {
+  SDL_Surface* target = DirectTarget();
+  if (!target || !surface) return;
+  SDL_RenderFlush(State().renderer);
+  const SDL_Rect at{ClampCoordinate(to.x), ClampCoordinate(to.y), to.w, to.h};
+  BlitKeyed(surface, runs, from, target, at);
+}
+
 void EndImages() {
   Backend& b = State();
   for (Picture& p : b.pictures) {

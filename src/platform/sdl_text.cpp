@@ -29,6 +29,10 @@ constexpr int kUtf8Buffer = 4096;
 
 struct CachedText {
   SDL_Texture* texture = nullptr;
+  // Drawing straight onto the headless back buffer: the text's pixels, kept
+  // beside the texture, and their alpha runs.
+  SDL_Surface* surface = nullptr;
+  AlphaRuns runs;
   std::uint32_t hash = 0;
   int font = -1;
   int colour = 0;
@@ -208,10 +212,11 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
   return argb;
 }
 
-// Renders one string into a new texture.
+// Renders one string into a new texture; with keep, its pixels too when
+// drawing goes straight onto the back buffer.
 SDL_Texture* RenderText(const Font& font, const char* text, int length,
                         int colour, int edge, int& width, int& height,
-                        int& offset) {
+                        int& offset, SDL_Surface** keep = nullptr) {
   char utf8[kUtf8Buffer];
   if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
   ++gTextRenders;
@@ -233,7 +238,11 @@ SDL_Texture* RenderText(const Font& font, const char* text, int length,
   SDL_Texture* texture = SDL_CreateTextureFromSurface(State().renderer, body);
   width = body->w;
   height = body->h;
-  SDL_FreeSurface(body);
+  if (keep && texture && DirectDrawTarget()) {
+    *keep = body;
+  } else {
+    SDL_FreeSurface(body);
+  }
   if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return texture;
 }
@@ -276,9 +285,12 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   if (!slot) {
     slot = oldest;
     if (slot->texture) SDL_DestroyTexture(slot->texture);
+    SDL_FreeSurface(slot->surface);
+    slot->surface = nullptr;
     slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
-                               slot->height, slot->offset);
+                               slot->height, slot->offset, &slot->surface);
     if (!slot->texture) return -1;
+    if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
     slot->hash = hash;
     slot->font = fontIndex;
     slot->colour = colour;
@@ -288,6 +300,11 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   }
   slot->lastUsed = ++gCacheClock;
   to = SDL_Rect{x - slot->offset, y - slot->offset, slot->width, slot->height};
+  if (slot->surface) {
+    BlitRuns(slot->surface, slot->runs,
+             SDL_Rect{0, 0, slot->width, slot->height}, to);
+    return 0;
+  }
   return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
 }
 
@@ -426,6 +443,9 @@ void ResetTextCache() {
   for (CachedText& c : gCache) {
     if (c.texture) SDL_DestroyTexture(c.texture);
     c.texture = nullptr;
+    SDL_FreeSurface(c.surface);
+    c.surface = nullptr;
+    c.runs = AlphaRuns();
     c.lastUsed = 0;
   }
   for (MeasuredText& m : gMeasured) m.used = false;
