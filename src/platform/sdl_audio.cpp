@@ -251,12 +251,12 @@ int LoadSoundHandle(const char* path, int voices, int) {
   } else {
     // Silent: the file must still decode, so a broken file fails the same
     // way with and without sound.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 size = 0;
     if (!SDL_LoadWAV_RW(
             SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-            &spec, &data, &size)) {
+            &format, &data, &size)) {
       Log("%s: cannot load sound: %s", path, SDL_GetError());
       return -1;
     }
