@@ -31,6 +31,10 @@ std::vector<std::string> CallNames();
 // fails with -1. A sheet registered with its whole picture size is cut as the
 // real platform cuts it.
 void FakeAddImage(const std::string& path, int width, int height);
+// Registers every picture and sound the game loads, pictures at the sizes of
+// their sheets, enemies 64x64 and bosses 160x200; a test re-registers a path
+// afterwards to give it another size.
+void FakeAddGameMaterial();
 // Sounds: a path registered here loads; any other path fails with -1.
 void FakeAddSound(const std::string& path);
 // Handle of the image loaded from a path (its first cell for a sheet).

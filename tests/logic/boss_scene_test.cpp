@@ -22,39 +22,11 @@ constexpr int kBossHeight = 200;
 // Every picture and sound the fight touches, so the handles are real and the
 // fonts have their sizes (SmallFont 12 px a byte, BigFont 24 px).
 void LoadFakeMaterial() {
-  const std::string g = "./Material/Graph/";
-  for (const char* name : {"title.jpg", "bg0.jpg", "bg1.jpg", "bg2.jpg",
-                           "bg3.jpg", "ending.jpg", "chip0.png"}) {
-    FakeAddImage(g + name, 640, 480);
-  }
-  FakeAddImage(g + "face.png", 480, 96);
-  for (const char* name :
-       {"animation_fire005.png", "animation_explosion004.png",
-        "animation_fire002.png", "animation_weapon008rapier.png",
-        "animation_weapon004rance.png", "animation_thunder006.png",
-        "animation_weapon005spear.png", "animation_fire004.png"}) {
-    FakeAddImage(g + name, 960, 960);
-  }
-  FakeAddImage(g + "ready.png", 512, 576);
-  FakeAddImage(g + "walk_front.png", 512, 432);
-  FakeAddImage(g + "stand_punch_middle.png", 768, 432);
-  FakeAddImage(g + "stand_punch_high.png", 576, 576);
-  FakeAddImage(g + "stand_gard.png", 512, 144);
-  for (int i = 0; i < 12; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "enemy%02d.bmp", i);
-    FakeAddImage(g + name, 64, 64);
-  }
+  FakeAddGameMaterial();
+  char name[64];
   for (int i = 0; i < 4; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "boss%02d.bmp", i);
-    FakeAddImage(g + name, kBossWidth, kBossHeight);
-    std::snprintf(name, sizeof name, "Keyboard%d.png", i);
-    FakeAddImage(g + name, 300, 110);
-  }
-  for (const char* name : {"tm2_switch000.wav", "tm2_slash000.wav",
-                           "tm2_slash003.wav", "voice014.wav"}) {
-    FakeAddSound(std::string("./Material/SE/") + name);
+    std::snprintf(name, sizeof name, "./Material/Graph/boss%02d.bmp", i);
+    FakeAddImage(name, kBossWidth, kBossHeight);
   }
 }
 
