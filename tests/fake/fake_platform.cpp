@@ -111,6 +111,14 @@ std::vector<std::string> CallNames() {
   return out;
 }
 
+std::vector<int> RandomDrawLimits() {
+  std::vector<int> limits;
+  for (const FakeCall& call : callLog) {
+    if (call.name == "RandomUpTo") limits.push_back(call.args[0]);
+  }
+  return limits;
+}
+
 int CountCalls(const std::string& name) {
   int count = 0;
   for (const FakeCall& call : callLog) count += call.name == name;

@@ -61,6 +61,9 @@ extern int FakeCloseAfterPresents;   // PumpMessages -1 after this many (-1 neve
 // a created font size/2.
 int FakeCharWidth(int font);
 
+// The n of every RandomUpTo drawn so far, in order: the order of draws.
+std::vector<int> RandomDrawLimits();
+
 // Handy predicates for asserting on the log.
 int CountCalls(const std::string& name);
 bool Played(int sound);  // a PlaySoundHandle of this handle was logged

@@ -60,14 +60,6 @@ void FireWaveNow() {
   ReleaseSpace();
 }
 
-std::vector<int> DrawLimits() {
-  std::vector<int> limits;
-  for (const FakeCall& call : CallsNamed("RandomUpTo")) {
-    limits.push_back(call.args[0]);
-  }
-  return limits;
-}
-
 TEST(SpecialAttack, SpaceFiresTheWaveOnlyOnAFreshPressWithAHundred) {
   FakeReset();
   ResetGameState();
@@ -161,7 +153,7 @@ TEST(SpecialAttack, WaveSlaysOneEnemyAFrameWhenSeveralAreBehindItsEdge) {
     EXPECT_EQ(Player.Kills, k < 5 ? k : 4);
     if (k < 5) {
       EXPECT_EQ(Enemies[k - 1].State, 1);
-      EXPECT_EQ(DrawLimits(), (std::vector<int>{10, 10}));
+      EXPECT_EQ(RandomDrawLimits(), (std::vector<int>{10, 10}));
     } else {
       EXPECT_EQ(CountCalls("RandomUpTo"), 0);
     }
@@ -224,7 +216,7 @@ TEST(SpecialAttack, BurstOnTheBossDealsAThousandAndDrawsInOrder) {
   FakeQueueRandom({100, 0, 3, 17});
   PressSpace();
   UpdateSpecial();
-  EXPECT_EQ(DrawLimits(), (std::vector<int>{100, 100, 20, 20}));
+  EXPECT_EQ(RandomDrawLimits(), (std::vector<int>{100, 100, 20, 20}));
   EXPECT_EQ(Bosses[0].Hp, 8000);
   EXPECT_EQ(Player.Gauge, 200);
   EXPECT_EQ(Player.Pose, POSE_SPECIAL);

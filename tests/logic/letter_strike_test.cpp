@@ -66,14 +66,6 @@ void ReleaseAll() {
   for (unsigned char& key : KeysNow) key = 0;
 }
 
-std::vector<int> DrawLimits() {
-  std::vector<int> limits;
-  for (const FakeCall& call : CallsNamed("RandomUpTo")) {
-    limits.push_back(call.args[0]);
-  }
-  return limits;
-}
-
 TEST(LetterStrike, SlaysTheFirstEnemyWithItsLeftEdgeInReach) {
   FakeReset();
   ResetGameState();
@@ -117,7 +109,7 @@ TEST(LetterStrike, DrawsLetterLaunchAndSlashInOrder) {
   FakeQueueRandom({4, 3, 7, 2, 0, 20});
   PressTarget();
   StrikeLetter();
-  EXPECT_EQ(DrawLimits(), (std::vector<int>{8, 10, 10, 3, 20, 20}));
+  EXPECT_EQ(RandomDrawLimits(), (std::vector<int>{8, 10, 10, 3, 20, 20}));
   EXPECT_EQ(TargetIndex, 4);
   EXPECT_EQ(Enemies[0].Vx, -18.0);
   EXPECT_EQ(Enemies[0].Vy, -22.0);
@@ -267,7 +259,7 @@ TEST(LetterStrike, FullSlashPoolStillSlaysWithoutANewSlash) {
   EXPECT_TRUE(Played(kHitVoice));
   EXPECT_EQ(Player.Pose, POSE_SLASH);
   // Letter and launch only: no sequence, no jitter.
-  EXPECT_EQ(DrawLimits(), (std::vector<int>{8, 10, 10}));
+  EXPECT_EQ(RandomDrawLimits(), (std::vector<int>{8, 10, 10}));
   // The hundred running slashes are drawn and aged.
   EXPECT_EQ(CountCalls("DrawImage"), 100);
   EXPECT_EQ(SlashEffects[99].Frame, 4);
@@ -281,7 +273,7 @@ TEST(LetterStrike, BossStrikeDrawsLetterShakeSequenceAndJitterInOrder) {
   FakeQueueRandom({1, 30, 10, 3, 5, 15});
   PressTarget();
   StrikeLetter();
-  EXPECT_EQ(DrawLimits(), (std::vector<int>{8, 50, 50, 3, 20, 20}));
+  EXPECT_EQ(RandomDrawLimits(), (std::vector<int>{8, 50, 50, 3, 20, 20}));
   EXPECT_EQ(TargetIndex, 1);
   EXPECT_EQ(Bosses[0].Hp, 1900);
   EXPECT_EQ(Player.Gauge, 160);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "headless_game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "shell/harness_autoplay.h"
@@ -60,21 +61,8 @@ TEST(Soak, ResidentMemoryStaysFlatOverManyLoops) {
   const std::uint32_t late = Frames("PROOF_SOAK_FRAMES", 100000);
   ASSERT_LT(early, late);
 
-  ResetGameState();
-  AutoplaySettings settings;
-  settings.startOver = true;
-  ConfigureAutoplay(settings);
-  PlatformOptions options;
-  options.headless = true;
-  options.haveSeed = true;
-  options.seed = 3;
-  options.keySource = AutoplayKeys;
-  options.assetRoot = SORVELIN_RUN_DIR;
-  ConfigurePlatform(options);
-  ASSERT_EQ(InitGameLibrary(), 0);
-  SetScreenMode(640, 480, 16, 60);
-  SetDrawTarget(BACK_BUFFER);
-  SetUpGame();
+  StartHeadlessGame(3, AutoplayKeys);
+  if (HasFatalFailure()) return;
 
   long earlyKb = -1;
   int scenesSeen = 0;

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "headless_game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -194,22 +195,8 @@ class SteadyAllocation : public ::testing::Test {
 
   // The start-up of GameMain up to the loop, headless with a fixed seed.
   static void StartHeadless() {
-    ResetGameState();
     gIdle = false;
-    AutoplaySettings settings;
-    settings.startOver = true;
-    ConfigureAutoplay(settings);
-    PlatformOptions options;
-    options.headless = true;
-    options.haveSeed = true;
-    options.seed = 11;
-    options.keySource = ProofKeys;
-    options.assetRoot = SORVELIN_RUN_DIR;
-    ConfigurePlatform(options);
-    ASSERT_EQ(InitGameLibrary(), 0);
-    SetScreenMode(640, 480, 16, 60);
-    SetDrawTarget(BACK_BUFFER);
-    SetUpGame();
+    StartHeadlessGame(11, ProofKeys);
   }
 
   // Runs one frame; when it is a steady frame of its scene (the scene was
