@@ -37,15 +37,19 @@ struct Entry {
 };
 
 Entry EntryOf(const manifest::MaterialFile& f) {
-  const Format format = f.format == manifest::Format::kJpeg ? Format::kJpeg
+  const Format format = f.format == manifest::Format::kJpeg  ? Format::kJpeg
                         : f.format == manifest::Format::kBmp ? Format::kBmp
                                                              : Format::kPng;
   const Key key = f.key.r == 0 && f.key.g == 0 && f.key.b == 0 ? Key::kBlack
                   : f.key.r == 255 && f.key.g == 255 && f.key.b == 255
                       ? Key::kWhite
                       : Key::kPose;
-  return {manifest::FileName(f), format, key, f.cells, f.across, f.down,
-          f.cellWidth, f.cellHeight};
+  Entry e{manifest::FileName(f), format, key, f.cells, 0, 0, 0, 0};
+  e.across = f.across;
+  e.down = f.down;
+  e.cellW = f.cellWidth;
+  e.cellH = f.cellHeight;
+  return e;
 }
 
 // The pictures of the Material manifest: every one, the sheets among them,

@@ -152,8 +152,7 @@ cairo_surface_t* Render(const Picture& p) {
       pose ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   if (pose) {
-    cairo_set_source_rgb(cr, p.key.r / 255.0, p.key.g / 255.0,
-                         p.key.b / 255.0);
+    cairo_set_source_rgb(cr, p.key.r / 255.0, p.key.g / 255.0, p.key.b / 255.0);
     cairo_paint(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
@@ -184,8 +183,8 @@ void FixPoseSheet(cairo_surface_t* s, const Picture& p, bool* ok) {
       int r = (row[x] >> 16) & 255, g = (row[x] >> 8) & 255, b = row[x] & 255;
       row[x] |= 0xFF000000u;
       if (r == p.key.r && g == p.key.g && b == p.key.b) continue;
-      int d = std::abs(r - p.key.r) + std::abs(g - p.key.g) +
-              std::abs(b - p.key.b);
+      int d =
+          std::abs(r - p.key.r) + std::abs(g - p.key.g) + std::abs(b - p.key.b);
       if (d < kMinDistance) ++bad;
     }
   }
