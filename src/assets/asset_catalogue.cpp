@@ -1,7 +1,8 @@
-#include "assets/assets.h"
-
 #include <cstdio>
+#include <cstring>
 
+#include "assets/assets.h"
+#include "core/texts.h"
 #include "manifest/material.h"
 #include "platform/platform.h"
 
@@ -37,8 +38,9 @@ int HeavySlashSound = -1;
 int HitVoice = -1;
 
 void CreateFonts() {
-  SmallFont = CreateFontToHandle("ＭＳ 明朝", 24, 12, 3, -1, -1, 0, -1);
-  BigFont = CreateFontToHandle("ＭＳ 明朝", 48, 24, 3, -1, -1, 0, -1);
+  const char* face = GameText(TEXT_FONT_FACE);
+  SmallFont = CreateFontToHandle(face, 24, 12, 3, -1, -1, 0, -1);
+  BigFont = CreateFontToHandle(face, 48, 24, 3, -1, -1, 0, -1);
 }
 
 namespace {
@@ -142,4 +144,34 @@ void LoadAssets() {
   for (int k = 0; k < 4; ++k) {
     for (int j = 0; j < 5; ++j) SlashSequences[k][j] = RapierFrames[5 * k + j];
   }
+}
+
+template <typename T>
+static void Zero(T& value) {
+  std::memset(&value, 0, sizeof value);
+}
+
+void ResetAssetsState() {
+  SmallFont = BigFont = -1;
+  TitleImage = EndingImage = GroundTile = -1;
+  Zero(StageBackdrops);
+  Zero(PortraitFrames);
+  Zero(FireWaveFrames);
+  Zero(BurstFrames);
+  Zero(EnemyBlastFrames);
+  Zero(RapierFrames);
+  Zero(LanceFrames);
+  Zero(ThunderFrames);
+  Zero(SpearFrames);
+  Zero(FlameFrames);
+  Zero(ReadyFrames);
+  Zero(WalkFrames);
+  Zero(SlashPoseFrames);
+  Zero(SpecialPoseFrames);
+  Zero(GuardFrames);
+  Zero(EnemyImages);
+  Zero(BossImages);
+  Zero(KeyboardImages);
+  Zero(SlashSequences);
+  SwitchSound = SlashSound = HeavySlashSound = HitVoice = -1;
 }
