@@ -166,17 +166,17 @@ int main(int argc, char** argv) {
   } effects[] = {{"tm2_switch000.wav", CursorTick},
                  {"tm2_slash000.wav", BladeWhoosh},
                  {"tm2_slash003.wav", HeavySlash}};
-  for (const auto& effect : effects) {
-    if (!WriteEffect(out / "SE", effect.name, effect.make(), &error)) {
-      fail(error);
-    }
-  }
   const char* const shout_file = "voice014.wav";
   std::vector<std::string> effect_names = {shout_file};
   for (const auto& effect : effects) effect_names.push_back(effect.name);
   if (!MatchesManifest("SE", effect_names, &error)) {
     fail(error);
     return status;
+  }
+  for (const auto& effect : effects) {
+    if (!WriteEffect(out / "SE", effect.name, effect.make(), &error)) {
+      fail(error);
+    }
   }
   std::vector<float> shout;
   if (!BattleShout(&shout, &error) ||
