@@ -28,14 +28,17 @@ configure_file(${SORVELIN_PACKAGING}/metainfo.xml.in
                @ONLY)
 
 install(TARGETS sorvelin RUNTIME DESTINATION ${SORVELIN_INSTALL_BINDIR})
-# The generators' stamp files only tell the build what is up to date.
-install(DIRECTORY ${SORVELIN_RUN_DIR}/Material
-        DESTINATION ${SORVELIN_INSTALL_DATADIR}
-        REGEX "/\\.[^/]*$" EXCLUDE)
+# A build that makes no Material of its own has none to install.
+if(SORVELIN_MATERIAL)
+  # The generators' stamp files only tell the build what is up to date.
+  install(DIRECTORY ${SORVELIN_RUN_DIR}/Material
+          DESTINATION ${SORVELIN_INSTALL_DATADIR}
+          REGEX "/\\.[^/]*$" EXCLUDE)
+  install(DIRECTORY ${SORVELIN_ICON_DIR}/hicolor DESTINATION share/icons
+          FILES_MATCHING PATTERN "*.png")
+endif()
 install(FILES ${SORVELIN_PACKAGING}/sorvelin.desktop
         DESTINATION share/applications RENAME ${SORVELIN_APP_ID}.desktop)
-install(DIRECTORY ${SORVELIN_ICON_DIR}/hicolor DESTINATION share/icons
-        FILES_MATCHING PATTERN "*.png")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${SORVELIN_APP_ID}.metainfo.xml
         DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/sorvelin.6
