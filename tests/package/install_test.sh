@@ -31,6 +31,12 @@ apt install "$deb" >"$scratch/apt.log" 2>&1
 check "apt-get installs it" \
   test "$(dpkg-query -W -f='${Status}' sorvelin)" = "install ok installed"
 dpkg -L sorvelin >"$scratch/files"
+game=/usr/games/sorvelin
+check "the program is position-independent" bash -c "readelf -h $game | grep -q 'Type:.*DYN'"
+check "binds every symbol at start (-z now)" bash -c "readelf -d $game | grep -q 'FLAGS.*NOW'"
+check "with read-only relocations (-z relro)" bash -c "readelf -l $game | grep -q GNU_RELRO"
+check "calls the fortified functions" bash -c "readelf -W --dyn-syms $game | grep -q '__[a-z]*printf_chk'"
+check "and is stripped" bash -c "! readelf -S $game | grep -q '\.symtab'"
 
 # Players' shells have /usr/games on their PATH; root's has not.
 export PATH=$PATH:/usr/games SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
