@@ -38,7 +38,7 @@ struct Picture {
   Kind kind;
   int across, down, cellW, cellH, cells;
   CellPainter paint;
-  bool usesText;  // cairo toy text: drawn on the main thread
+  bool usesText;      // cairo toy text: drawn on the main thread
   manifest::Rgb key;  // the colour the game keys it by
 };
 
