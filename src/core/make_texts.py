@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Turns the text catalogue (UTF-8, "ID<TAB>text" lines) into a C++ header
-of Shift-JIS (CP932) byte literals, so no compiler has to know the game's
-character set.
+"""Turns the text catalogue (UTF-8, "ID<TAB>Japanese<TAB>English" lines)
+into a C++ header of Shift-JIS (CP932) byte literals, one table a language,
+so no compiler has to know the game's character set. A line without both
+languages stops the build: no text may be missing from either.
 
     make_texts.py CATALOGUE HEADER
 
@@ -30,9 +31,12 @@ def read_catalogue(path):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            if line.count("\t") != 1:
-                sys.exit(f"{path}:{number}: expected ID<TAB>text")
-            ident, text = line.split("\t")
+            if line.count("\t") != 2:
+                sys.exit(f"{path}:{number}: expected ID<TAB>Japanese<TAB>"
+                         "English")
+            ident, text, english = line.split("\t")
+            if not text or not english:
+                sys.exit(f"{path}:{number}: {ident} lacks a language")
             if not ident.isidentifier() or not ident.isupper():
                 sys.exit(f"{path}:{number}: {ident!r} is not an UPPER_CASE id")
             if ident in seen:
@@ -40,9 +44,10 @@ def read_catalogue(path):
             seen.add(ident)
             try:
                 data = text.encode("cp932")
+                english_data = english.encode("cp932")
             except UnicodeEncodeError as e:
                 sys.exit(f"{path}:{number}: not in Shift-JIS: {e}")
-            entries.append((ident, text, data))
+            entries.append((ident, text, data, english, english_data))
     return entries
 
 
@@ -57,15 +62,18 @@ def main():
         "",
         "enum TextId {",
     ]
-    lines += [f"  TEXT_{ident}," for ident, _, _ in entries]
+    lines += [f"  TEXT_{entry[0]}," for entry in entries]
     lines += ["  TEXT_COUNT", "};", ""]
     lines += ["struct TextBytes {", "  const char* Bytes;", "  int Length;",
               "};", ""]
-    lines.append("inline constexpr TextBytes kJapaneseTexts[TEXT_COUNT] = {")
-    for ident, text, data in entries:
-        lines.append(f"    // {text}")
-        lines.append(f"    {{{literal(data)}, {len(data)}}},")
-    lines += ["};", ""]
+    for table, text_at, data_at in (("kJapaneseTexts", 1, 2),
+                                    ("kEnglishTexts", 3, 4)):
+        lines.append(f"inline constexpr TextBytes {table}[TEXT_COUNT] = {{")
+        for entry in entries:
+            data = entry[data_at]
+            lines.append(f"    // {entry[text_at]}")
+            lines.append(f"    {{{literal(data)}, {len(data)}}},")
+        lines += ["};", ""]
     temporary = header + ".tmp"
     with open(temporary, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

@@ -23,7 +23,31 @@ struct PlatformOptions {
   std::vector<std::uint32_t> captureFrames;  // sorted, unique
   std::string assetRoot;          // "./" in game paths means this folder
   KeySource keySource = nullptr;  // overrides keyboard and script
+
+  // The player's comfort: none of it is game state.
+  int musicVolume = 10;    // 0-10
+  int effectsVolume = 10;  // 0-10
+  bool muted = false;
+  int windowScale = 0;  // the window's size in whole 640x480s; 0 picks one
+  // CP932 texts the platform shows itself, in the game's language: the
+  // question's answers and the refusal of a second copy.
+  std::string yesLabel;
+  std::string noLabel;
+  std::string alreadyRunningText;
+  std::string alreadyRunningCaption;
 };
+
+// The volumes in force now (F5-F9 change them in play), for the settings.
+struct PlatformVolumes {
+  int music = 10;
+  int effects = 10;
+  bool muted = false;
+};
+PlatformVolumes CurrentVolumes();
+
+// The window's size in whole 640x480s for a desktop of this size: the
+// largest that leaves a tenth of it free, at least 1.
+int WindowScaleFor(int desktopWidth, int desktopHeight);
 
 // Called once before anything else of the platform; later calls replace the
 // options wholesale.

@@ -3,6 +3,7 @@
 // runs the same with or without sound.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -202,6 +203,72 @@ void StartAudio() {
   }
   b.audioOpen = true;
   Mix_AllocateChannels(0);
+  ApplyVolumes();
+}
+
+void ApplyVolumes() {
+  Backend& b = State();
+  if (!b.audioOpen) return;
+  const int music = b.muted ? 0 : b.musicVolume * MIX_MAX_VOLUME / 10;
+  const int effects = b.muted ? 0 : b.effectsVolume * MIX_MAX_VOLUME / 10;
+  Mix_VolumeMusic(music);
+  if (b.channelsAllocated > 0) Mix_Volume(-1, effects);
+}
+
+bool VolumeKey(const SDL_KeyboardEvent& event) {
+  Backend& b = State();
+  int* level = nullptr;
+  int step = 0;
+  switch (event.keysym.scancode) {
+    case SDL_SCANCODE_F5: level = &b.musicVolume, step = -1; break;
+    case SDL_SCANCODE_F6: level = &b.musicVolume, step = 1; break;
+    case SDL_SCANCODE_F7: level = &b.effectsVolume, step = -1; break;
+    case SDL_SCANCODE_F8: level = &b.effectsVolume, step = 1; break;
+    case SDL_SCANCODE_F9: break;
+    default: return false;
+  }
+  if (event.type == SDL_KEYDOWN) {
+    if (level) {
+      *level = std::clamp(*level + step, 0, 10);
+      b.muted = false;  // turning a volume is wanting to hear it
+    } else if (!event.repeat) {
+      b.muted = !b.muted;
+    }
+    ApplyVolumes();
+    b.volumeShownUntil = b.presented + 60;
+  }
+  return true;
+}
+
+void DrawVolumeLevels() {
+  Backend& b = State();
+  if (b.presented >= b.volumeShownUntil || !b.renderer) return;
+  // Two rows of ten steps in the top right corner: music above, effects
+  // below; a muted game shows its rows dark red.
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 160);
+  const SDL_Rect panel{kScreenWidth - 118, 6, 112, 36};
+  SDL_RenderFillRect(b.renderer, &panel);
+  const int levels[2] = {b.musicVolume, b.effectsVolume};
+  for (int row = 0; row < 2; ++row) {
+    for (int step = 0; step < 10; ++step) {
+      const bool lit = step < levels[row];
+      if (b.muted) {
+        SDL_SetRenderDrawColor(b.renderer, 120, 30, 30, 255);
+      } else if (lit) {
+        SDL_SetRenderDrawColor(b.renderer, row == 0 ? 255 : 125, 255,
+                               row == 0 ? 125 : 255, 255);
+      } else {
+        SDL_SetRenderDrawColor(b.renderer, 70, 70, 70, 255);
+      }
+      const int height = 4 + step;
+      const SDL_Rect bar{panel.x + 6 + step * 10, panel.y + 4 + row * 16 +
+                                                      (13 - height),
+                         7, height};
+      SDL_RenderFillRect(b.renderer, &bar);
+    }
+  }
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
 }
 
 void EndAudio() {
@@ -248,6 +315,7 @@ int LoadSoundHandle(const char* path, int voices, int) {
     sound.firstChannel = b.channelsAllocated;
     b.channelsAllocated += sound.voices;
     Mix_AllocateChannels(b.channelsAllocated);
+    ApplyVolumes();  // new channels start at full volume
   } else {
     // Silent: the file must still decode, so a broken file fails the same
     // way with and without sound.
@@ -360,4 +428,9 @@ int SoundLastVoiceForTesting(int handle) {
 
 bool MusicPlayingForTesting() {
   return State().audioOpen && State().music && Mix_PlayingMusic();
+}
+
+PlatformVolumes CurrentVolumes() {
+  const Backend& b = State();
+  return {b.musicVolume, b.effectsVolume, b.muted};
 }

@@ -88,6 +88,7 @@ struct Backend {
   bool audioOpen = false;
   bool forceAudioWhenHeadless = false;  // tests of the real mixer
   int lockFd = -1;
+  bool refused = false;  // another copy holds the lock: nothing may start
 
   // Drawing.
   SDL_Window* window = nullptr;
@@ -97,6 +98,8 @@ struct Backend {
   SDL_Texture* backTexture = nullptr;      // the back buffer with a window
   SDL_Surface* captureSurface = nullptr;
   bool fullscreen = false;
+  int windowedWidth = kScreenWidth;  // the window's size when not full screen
+  int windowedHeight = kScreenHeight;
   bool closed = false;
   bool minimised = false;
   bool unfocused = false;
@@ -123,6 +126,11 @@ struct Backend {
   std::uint64_t playSerial = 0;
   Mix_Music* music = nullptr;
   std::vector<std::string> failedMusic;  // reported once each
+  // The player's volumes, 0-10 each; they outlive a restart of the library.
+  int musicVolume = 10;
+  int effectsVolume = 10;
+  bool muted = false;
+  std::uint32_t volumeShownUntil = 0;  // presented-frame count
 
   // Keyboard.
   unsigned char keyDown[256] = {};
@@ -176,12 +184,22 @@ void KeyboardEvent(const SDL_KeyboardEvent& event);
 void ForgetHeldKeys();
 void DrainEvents();
 void ResetPacing();
+// Raises the window when a second copy, refused, asked for it.
+void BringToFrontIfAsked();
 
 // Per-subsystem set-up and release, called by start-up and shutdown.
 bool StartText();
 void EndText();
 void StartAudio();
 void EndAudio();
+// Puts the player's volumes into the mixer (before any post-mix stage, so a
+// limiter sees the level the player chose).
+void ApplyVolumes();
+// F5/F6 music down/up, F7/F8 effects down/up, F9 mute all: true when the key
+// was one of them, which the game then never sees.
+bool VolumeKey(const SDL_KeyboardEvent& event);
+// The level display, over the presented picture (never in captures).
+void DrawVolumeLevels();
 bool StartKeyboard();
 void EndKeyboard();
 void EndImages();

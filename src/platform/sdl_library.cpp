@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -98,10 +100,55 @@ bool MakeDirectories(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Set by a second copy's signal: it asks this one to come to the front.
+volatile std::sig_atomic_t FrontWanted = 0;
+
+void OnFrontWanted(int) { FrontWanted = 1; }
+
+// The lock holder's process id, written after the lock is taken and the
+// signal handler is in place, so a copy refused only ever signals a game
+// that is ready for it.
+void ClaimLockFile(int fd) {
+  struct sigaction action {};
+  action.sa_handler = OnFrontWanted;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+  char pid[32];
+  const int n = std::snprintf(pid, sizeof pid, "%ld\n", long(getpid()));
+  if (ftruncate(fd, 0) == 0 && pwrite(fd, pid, n, 0) == n) return;
+}
+
+void AskHolderToFront(int fd) {
+  char text[32] = {};
+  if (pread(fd, text, sizeof text - 1, 0) <= 0) return;
+  const long pid = std::strtol(text, nullptr, 10);
+  if (pid > 1 && pid != long(getpid())) kill(pid_t(pid), SIGUSR1);
+}
+
+void ShowAlreadyRunning() {
+  const PlatformOptions& o = State().options;
+  char body[512] = "";
+  char caption[256] = "";
+  const std::string& text = o.alreadyRunningText;
+  const std::string& title = o.alreadyRunningCaption;
+  if (!Cp932ToUtf8(text.data(), text.size(), body, sizeof body)) {
+    std::snprintf(body, sizeof body, "The game is already running.");
+  }
+  if (!Cp932ToUtf8(title.data(), title.size(), caption, sizeof caption)) {
+    std::snprintf(caption, sizeof caption, "Sorvelin");
+  }
+  // Without a display there is no one to show it to; the terminal line
+  // has been written already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, body, nullptr);
+}
+
 // The lock file is named after the window title, so two builds of the game
-// under one title exclude each other, as their windows would.
+// under one title exclude each other, as their windows would. Taken once a
+// run, before the start-up question: a copy that cannot run asks nothing.
 bool TakeOneCopyLock() {
   Backend& b = State();
+  if (b.lockFd >= 0) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = (runtime && *runtime) ? runtime : "/tmp";
   std::string name;
@@ -116,13 +163,17 @@ bool TakeOneCopyLock() {
     if (errno == EWOULDBLOCK) {
       Log("another copy of the game is already running (lock %s)",
           path.c_str());
-    } else {
-      Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
+      AskHolderToFront(fd);
+      close(fd);
+      ShowAlreadyRunning();
+      return false;
     }
+    Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
     close(fd);
     return false;
   }
   b.lockFd = fd;
+  ClaimLockFile(fd);
   return true;
 }
 
@@ -162,14 +213,33 @@ bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (b.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  b.window = SDL_CreateWindow(b.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
-                              SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                              kScreenHeight, flags);
+  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
+  SDL_GetDisplayBounds(0, &desktop);
+  int scale = b.options.windowScale > 0
+                  ? b.options.windowScale
+                  : WindowScaleFor(desktop.w, desktop.h);
+  // A scale asked for in the settings still has to fit on the screen.
+  while (scale > 1 && (kScreenWidth * scale > desktop.w ||
+                       kScreenHeight * scale > desktop.h)) {
+    --scale;
+  }
+  b.windowedWidth = kScreenWidth * scale;
+  b.windowedHeight = kScreenHeight * scale;
+  SDL_Rect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED),
+                 b.windowedWidth, b.windowedHeight};
+  if (b.fullscreen) {
+    // Without a window manager nobody resizes a full-screen window, so it
+    // is opened the size of the display, at its corner.
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    place = desktop;
+  }
+  b.window = SDL_CreateWindow(b.titleUtf8.c_str(), place.x, place.y, place.w,
+                              place.h, flags);
   if (!b.window) {
     Log("cannot open the window: %s", SDL_GetError());
     return false;
   }
+  SDL_SetWindowMinimumSize(b.window, kScreenWidth / 2, kScreenHeight / 2);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SoftwareOnlyVideo()) {
     b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
@@ -266,9 +336,32 @@ void Teardown() {
 using namespace sorvelin_sdl;
 
 void ConfigurePlatform(const PlatformOptions& options) {
-  State().options = options;
-  State().configured = true;
+  Backend& b = State();
+  b.options = options;
+  b.configured = true;
+  b.refused = false;
+  b.musicVolume = std::clamp(options.musicVolume, 0, 10);
+  b.effectsVolume = std::clamp(options.effectsVolume, 0, 10);
+  b.muted = options.muted;
+  ApplyVolumes();
 }
+
+int WindowScaleFor(int desktopWidth, int desktopHeight) {
+  const int across = desktopWidth * 9 / 10 / kScreenWidth;
+  const int down = desktopHeight * 9 / 10 / kScreenHeight;
+  return std::max(1, std::min(across, down));
+}
+
+namespace sorvelin_sdl {
+void BringToFrontIfAsked() {
+  Backend& b = State();
+  if (!FrontWanted) return;
+  FrontWanted = 0;
+  if (!b.window) return;
+  SDL_RestoreWindow(b.window);
+  SDL_RaiseWindow(b.window);
+}
+}  // namespace sorvelin_sdl
 
 std::uint32_t PresentedFrameCount() { return State().presented; }
 
@@ -295,13 +388,27 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
     return b.options.startupAnswer;
   }
   if (b.options.headless) return 0;
+  if (!TakeOneCopyLock()) {
+    b.refused = true;  // InitGameLibrary then refuses without a second word
+    return IDNO;
+  }
   char body[1024] = "";
   char title[256] = "";
   if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);
   if (caption) Cp932ToUtf8(caption, std::strlen(caption), title, sizeof title);
+  char yes[64] = "はい";
+  char no[64] = "いいえ";
+  const std::string& yesLabel = b.options.yesLabel;
+  const std::string& noLabel = b.options.noLabel;
+  if (!yesLabel.empty()) {
+    Cp932ToUtf8(yesLabel.data(), yesLabel.size(), yes, sizeof yes);
+  }
+  if (!noLabel.empty()) {
+    Cp932ToUtf8(noLabel.data(), noLabel.size(), no, sizeof no);
+  }
   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"},
-      {0, IDNO, "いいえ"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, yes},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, no},
   };
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_INFORMATION;
@@ -329,6 +436,10 @@ int InitGameLibrary() {
     }
   }
 
+  if (b.refused) {
+    b.refused = false;
+    return -1;
+  }
   if (!o.headless && !TakeOneCopyLock()) return -1;
   const Uint32 systems =
       o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER)

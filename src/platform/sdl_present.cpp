@@ -30,8 +30,22 @@ void ToggleFullscreen() {
   Backend& b = State();
   if (!b.window) return;
   b.fullscreen = !b.fullscreen;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(b.window));
+  SDL_Rect desktop{0, 0, b.windowedWidth, b.windowedHeight};
+  SDL_GetDisplayBounds(display, &desktop);
+  if (b.fullscreen) {
+    // Sized and placed by hand first: without a window manager nobody
+    // else does, and the picture would be scaled for a size it lacks.
+    SDL_SetWindowPosition(b.window, desktop.x, desktop.y);
+    SDL_SetWindowSize(b.window, desktop.w, desktop.h);
+  }
   SDL_SetWindowFullscreen(b.window,
                           b.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!b.fullscreen) {
+    SDL_SetWindowSize(b.window, b.windowedWidth, b.windowedHeight);
+    SDL_SetWindowPosition(b.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  }
   SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   b.scalingDirty = true;
 }
@@ -115,9 +129,11 @@ void HandleEvent(const SDL_Event& e) {
         if (!e.key.repeat) ToggleFullscreen();
         break;
       }
+      if (VolumeKey(e.key)) break;
       KeyboardEvent(e.key);
       break;
     case SDL_KEYUP:
+      if (VolumeKey(e.key)) break;
       KeyboardEvent(e.key);
       break;
     case SDL_WINDOWEVENT:
@@ -187,6 +203,7 @@ int PresentFrame() {
   SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
   SDL_RenderClear(b.renderer);
   SDL_RenderCopy(b.renderer, b.backTexture, nullptr, nullptr);
+  DrawVolumeLevels();
   SDL_RenderPresent(b.renderer);
   SDL_SetRenderTarget(b.renderer, b.backTexture);
   PaceToSixtyHertz();
@@ -201,6 +218,7 @@ int PumpMessages() {
     return -1;
   }
   DrainEvents();
+  BringToFrontIfAsked();
   bool paused = false;
   // Minimised or in the background the game stands still, asleep in the
   // event wait rather than spinning.
@@ -208,6 +226,7 @@ int PumpMessages() {
     paused = true;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 250)) HandleEvent(e);
+    BringToFrontIfAsked();
   }
   if (paused) ResetPacing();
   return b.closed ? -1 : 0;

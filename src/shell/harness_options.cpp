@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
+#include "shell/harness_settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -29,6 +30,11 @@ constexpr const char* kUsage =
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"
+    "  --lang LANG            texts in ja (Japanese), en (English) or auto\n"
+    "  --music-volume N       music volume, 0 to 10\n"
+    "  --effects-volume N     sound effects volume, 0 to 10\n"
+    "  --mute                 start with all sound off\n"
+    "  --settings FILE        read and keep the settings in FILE\n"
     "  --headless             no window, no sound device, no frame pacing\n"
     "  --frames N             end after N frames\n"
     "  --seed N               seed the random generator with N\n"
@@ -42,13 +48,21 @@ constexpr const char* kUsage =
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
     "  --help                 show this text\n"
-    "  --version              show the version\n";
+    "  --version              show the version\n"
+    "\n"
+    "In play: F5/F6 music down/up, F7/F8 effects down/up, F9 sound off/on,\n"
+    "Alt+Enter full screen, F12 quit.\n"
+    "\n"
+    "Settings are kept in $XDG_CONFIG_HOME/sorvelin/settings.ini\n"
+    "(~/.config/sorvelin/settings.ini); flags win over them, and a --headless\n"
+    "run reads none unless --settings names a file.\n";
 
 struct CommandLine {
   PlatformOptions platform;
   std::string dumpFile;
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
+  SettingsFlags settings;
   bool help = false;
   bool version = false;
 };
@@ -119,6 +133,23 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.platform.startupAnswer = IDNO;
     } else if (flag == "--fullscreen") {
       line.platform.startupAnswer = IDYES;
+    } else if (flag == "--lang") {
+      if (!value(text)) return false;
+      line.settings.language = text;
+    } else if (flag == "--music-volume" || flag == "--effects-volume") {
+      if (!value(text)) return false;
+      if (!ParseUnsigned(text, 10, number)) {
+        return Fail((flag + " needs a number from 0 to 10, not ").c_str(),
+                    text);
+      }
+      (flag == "--music-volume" ? line.settings.musicVolume
+                                : line.settings.effectsVolume) =
+          static_cast<int>(number);
+    } else if (flag == "--mute") {
+      line.settings.mute = true;
+    } else if (flag == "--settings") {
+      if (!value(text)) return false;
+      line.settings.file = text;
     } else if (flag == "--headless") {
       line.platform.headless = true;
     } else if (flag == "--frames") {
@@ -194,6 +225,7 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (!ApplySettings(line.settings, line.platform)) return 2;
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
   line.platform.assetRoot = FindMaterialRoot(places);
   if (line.platform.assetRoot.empty()) {
@@ -217,10 +249,12 @@ int RunFromCommandLine(int argc, char** argv) {
                  line.dumpFile.c_str(), std::strerror(errno));
     return 1;
   }
+  const bool settingsKept = KeepChangedSettings();
   if (line.autoplay) {
     const double seconds = elapsed.count();
     std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
                 FrameCount, seconds, seconds > 0 ? FrameCount / seconds : 0.0);
   }
-  return result == -1 ? 255 : 0;
+  if (result == -1) return 255;
+  return settingsKept ? 0 : 1;
 }

@@ -169,6 +169,8 @@ int FakeCharWidth(int font) {
   return found == fonts.end() ? 8 : found->second.size / 2;
 }
 
+PlatformVolumes CurrentVolumes() { return {}; }
+
 void ConfigurePlatform(const PlatformOptions& newOptions) {
   options = newOptions;
 }

@@ -1,0 +1,372 @@
+#include "platform/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Past this a line is someone else's data, not a setting.
+constexpr std::size_t kLongestLine = 4096;
+// A settings file is a few hundred bytes; more is not read at all.
+constexpr std::size_t kLargestFile = 1 << 20;
+
+struct Key {
+  const char* name;
+  const char* comment;
+};
+
+constexpr Key kKeys[] = {
+    {"language",
+     "# language: ja, en, or auto (English unless the locale is Japanese)"},
+    {"music_volume", "# music_volume: 0 (silent) to 10 (full); F5/F6 in play"},
+    {"effects_volume",
+     "# effects_volume: 0 (silent) to 10 (full); F7/F8 in play"},
+    {"mute", "# mute: yes or no; F9 in play"},
+    {"fullscreen", "# fullscreen: ask (the question at start), window or full"},
+    {"layout",
+     "# layout: a keyboard layout to use instead of the system's; empty for "
+     "none"},
+    {"window_scale",
+     "# window_scale: the window's size in 640x480s, 1 to 8; 0 fits it to "
+     "the screen"},
+};
+
+std::string Trim(const std::string& text) {
+  const char* space = " \t";
+  const std::size_t first = text.find_first_not_of(space);
+  if (first == std::string::npos) return std::string();
+  const std::size_t last = text.find_last_not_of(space);
+  return text.substr(first, last - first + 1);
+}
+
+bool ReadLevel(const std::string& text, int low, int high, int& out) {
+  if (text.empty() || text.size() > 2) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+bool ReadYesNo(const std::string& text, bool& out) {
+  if (text == "yes" || text == "true" || text == "on" || text == "1") {
+    out = true;
+    return true;
+  }
+  if (text == "no" || text == "false" || text == "off" || text == "0") {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+bool ReadLayoutName(const std::string& text) {
+  if (text.size() > 64) return false;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) <= ' ' ||
+        static_cast<unsigned char>(c) >= 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sets key from value; false (values untouched) when the value is bad.
+// meaning says what the key takes, for the message.
+bool Apply(Settings& values, const std::string& key, const std::string& value,
+           const char*& meaning) {
+  if (key == "language") {
+    meaning = "ja, en or auto";
+    if (value != "ja" && value != "en" && value != "auto") return false;
+    values.language = value;
+  } else if (key == "music_volume") {
+    meaning = "0 to 10";
+    return ReadLevel(value, 0, 10, values.musicVolume);
+  } else if (key == "effects_volume") {
+    meaning = "0 to 10";
+    return ReadLevel(value, 0, 10, values.effectsVolume);
+  } else if (key == "mute") {
+    meaning = "yes or no";
+    return ReadYesNo(value, values.mute);
+  } else if (key == "fullscreen") {
+    meaning = "ask, window or full";
+    if (value != "ask" && value != "window" && value != "full") return false;
+    values.fullscreen = value;
+  } else if (key == "layout") {
+    meaning = "a layout name without spaces";
+    if (!ReadLayoutName(value)) return false;
+    values.layout = value;
+  } else if (key == "window_scale") {
+    meaning = "0 to 8";
+    return ReadLevel(value, 0, 8, values.windowScale);
+  }
+  return true;
+}
+
+std::string ValueOf(const Settings& values, const std::string& key) {
+  if (key == "language") return values.language;
+  if (key == "music_volume") return std::to_string(values.musicVolume);
+  if (key == "effects_volume") return std::to_string(values.effectsVolume);
+  if (key == "mute") return values.mute ? "yes" : "no";
+  if (key == "fullscreen") return values.fullscreen;
+  if (key == "layout") return values.layout;
+  if (key == "window_scale") return std::to_string(values.windowScale);
+  return std::string();
+}
+
+bool Known(const std::string& key) {
+  for (const Key& k : kKeys) {
+    if (key == k.name) return true;
+  }
+  return false;
+}
+
+// The key a line sets, or "" for comments, blanks and lines read as nothing.
+std::string KeyOfLine(const std::string& line) {
+  if (line.size() > kLongestLine) return std::string();
+  const std::string text = Trim(line);
+  if (text.empty() || text[0] == '#' || text[0] == ';') return std::string();
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return std::string();
+  return Trim(text.substr(0, equals));
+}
+
+bool Seen(const std::vector<std::string>& list, const std::string& key) {
+  for (const std::string& k : list) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DefaultSettingsPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::string();
+    folder = std::string(home) + "/.config";
+  }
+  return folder + "/sorvelin/settings.ini";
+}
+
+SettingsFile ParseSettings(const std::string& bytes) {
+  SettingsFile file;
+  std::string text = bytes;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    file.bom = true;
+    text.erase(0, 3);
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+      file.crlf = true;
+      line.pop_back();
+    }
+    file.lines.push_back(line);
+    start = end + 1;
+  }
+
+  std::vector<std::string> set;
+  std::vector<std::string> warned;
+  const Settings defaults;
+  for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string& line = file.lines[i];
+    const std::string where = "line " + std::to_string(i + 1);
+    if (line.size() > kLongestLine) {
+      file.messages.push_back(where + " is too long to be a setting; ignored");
+      continue;
+    }
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string::npos) {
+      file.messages.push_back(where + " is not \"key = value\"; ignored");
+      continue;
+    }
+    const std::string key = Trim(trimmed.substr(0, equals));
+    const std::string value = Trim(trimmed.substr(equals + 1));
+    if (!Known(key)) {
+      if (!Seen(warned, key)) {
+        warned.push_back(key);
+        file.messages.push_back("unknown key \"" + key +
+                                "\" is kept but not used");
+      }
+      continue;
+    }
+    if (Seen(set, key)) {
+      if (!Seen(warned, key)) {
+        warned.push_back(key);
+        file.messages.push_back(key + " is set more than once; the last " +
+                                "one counts");
+      }
+    } else {
+      set.push_back(key);
+    }
+    const char* meaning = "";
+    Settings tried = file.values;
+    if (Apply(tried, key, value, meaning)) {
+      file.values = tried;
+    } else {
+      // The default, not an earlier line: a bad value means "not set".
+      Settings fallback = file.values;
+      Apply(fallback, key, ValueOf(defaults, key), meaning);
+      file.values = fallback;
+      file.messages.push_back(key + " = " + value.substr(0, 40) +
+                              " is not valid (" + meaning + "); using " +
+                              (ValueOf(defaults, key).empty()
+                                   ? std::string("none")
+                                   : ValueOf(defaults, key)));
+    }
+  }
+  return file;
+}
+
+SettingsFile ReadSettingsFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SettingsFile none;
+    if (errno != ENOENT && errno != ENOTDIR) {
+      none.messages.push_back(std::string("cannot read it (") +
+                              std::strerror(errno) + "); using the defaults");
+    }
+    return none;
+  }
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kLargestFile) {
+      SettingsFile none;
+      none.messages.push_back(
+          "larger than a settings file can be; using the defaults");
+      none.tooLarge = true;  // what is in it is not ours to lose
+      return none;
+    }
+  }
+  return ParseSettings(bytes);
+}
+
+std::string SettingsText(const SettingsFile& file, const Settings& values) {
+  const char* newline = file.crlf ? "\r\n" : "\n";
+  std::vector<std::string> lines = file.lines;
+  if (lines.empty()) {
+    lines.push_back("# SorvelinⅢ settings: \"key = value\" lines; # starts a "
+                    "comment.");
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  if (lines.size() == 1 && lines[0].empty()) lines.clear();
+  for (const Key& key : kKeys) {
+    const std::string value = ValueOf(values, key.name);
+    std::size_t last = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (KeyOfLine(lines[i]) == key.name) last = i;
+    }
+    const std::string line =
+        std::string(key.name) + " = " + value;
+    if (last == lines.size()) {
+      lines.push_back(key.comment);
+      lines.push_back(line);
+    } else {
+      // A line that already says it keeps its own spacing.
+      const std::string old = Trim(lines[last]);
+      const std::string said = Trim(old.substr(old.find('=') + 1));
+      if (said != value) lines[last] = line;
+    }
+  }
+  std::string text = file.bom ? "\xEF\xBB\xBF" : "";
+  for (const std::string& line : lines) text += line + newline;
+  return text;
+}
+
+bool SameSettings(const Settings& a, const Settings& b) {
+  return a.language == b.language && a.musicVolume == b.musicVolume &&
+         a.effectsVolume == b.effectsVolume && a.mute == b.mute &&
+         a.fullscreen == b.fullscreen && a.layout == b.layout &&
+         a.windowScale == b.windowScale;
+}
+
+namespace {
+
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t i = 1; i <= folder.size(); ++i) {
+    if (i == folder.size() || folder[i] == '/') {
+      const std::string part = folder.substr(0, i);
+      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSettingsFile(const std::string& path, const std::string& text,
+                       std::string& error, void (*beforeRename)()) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder)) {
+    error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string temporary =
+      path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+  const int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  const int reason = errno;
+  if (close(fd) != 0 || !written) {
+    error = "cannot write " + temporary + ": " +
+            std::strerror(written ? errno : reason);
+    unlink(temporary.c_str());
+    return false;
+  }
+  if (beforeRename) beforeRename();
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot put " + path + " in place: " + std::strerror(errno);
+    unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with its folder.
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}

@@ -1,0 +1,54 @@
+// The player's settings file: plain "key = value" lines with # comments,
+// read at start and written back only when a setting changed. What the file
+// says is advice: a missing, unreadable or odd file costs at most a line on
+// the terminal each, never the game.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Settings {
+  std::string language = "ja";  // ja, en, or auto (English unless the
+                                // locale is Japanese)
+  int musicVolume = 10;         // 0-10
+  int effectsVolume = 10;       // 0-10
+  bool mute = false;
+  std::string fullscreen = "ask";  // ask, window or full
+  std::string layout;              // keyboard layout override; "" = none
+  int windowScale = 0;             // 1-8 whole 640x480s; 0 picks one
+};
+
+// A file as read: the settings in force, its lines as they were (so that a
+// rewrite keeps comments and keys this version does not know) and the
+// messages reading it gave, one line each, without the program's name.
+struct SettingsFile {
+  Settings values;
+  std::vector<std::string> lines;
+  std::vector<std::string> messages;
+  bool bom = false;
+  bool crlf = false;
+  bool tooLarge = false;  // not a settings file: never written over
+};
+
+// $XDG_CONFIG_HOME/sorvelin/settings.ini, or ~/.config/sorvelin/...; "" if
+// neither is known.
+std::string DefaultSettingsPath();
+
+// Reads path; a missing file gives the defaults and no message.
+SettingsFile ReadSettingsFile(const std::string& path);
+// The same over the file's bytes.
+SettingsFile ParseSettings(const std::string& text);
+
+// The file's text with values in place of what it held: known keys
+// rewritten where they stand, the missing ones added at the end.
+std::string SettingsText(const SettingsFile& file, const Settings& values);
+
+bool SameSettings(const Settings& a, const Settings& b);
+
+// Writes text whole or not at all: a temporary file in the same folder,
+// flushed to the disk, renamed over the old file. The folder is made if
+// missing. False with the reason in error. beforeRename, if given, runs
+// between the sync and the rename (the tests stop the process there).
+bool WriteSettingsFile(const std::string& path, const std::string& text,
+                       std::string& error,
+                       void (*beforeRename)() = nullptr);

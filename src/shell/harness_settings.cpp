@@ -1,0 +1,98 @@
+#include "shell/harness_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/texts.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string Path;
+SettingsFile File;
+Settings InForce;
+// The volumes as the run began: only a change from these is the player's.
+Settings AtStart;
+
+std::string Bytes(int id) {
+  return std::string(GameText(id), static_cast<std::size_t>(GameTextLength(id)));
+}
+
+}  // namespace
+
+const Settings& SettingsInForce() { return InForce; }
+
+std::string ResolveLanguage(const std::string& setting) {
+  if (setting == "ja" || setting == "en") return setting;
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::strncmp(value, "ja", 2) == 0 ? "ja" : "en";
+  }
+  return "en";
+}
+
+bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
+  if (!flags.language.empty() && flags.language != "ja" &&
+      flags.language != "en" && flags.language != "auto") {
+    std::fprintf(stderr,
+                 "sorvelin: --lang takes ja, en or auto, not %s\n"
+                 "Try 'sorvelin --help'.\n",
+                 flags.language.c_str());
+    return false;
+  }
+  // A headless run is a test or a replay: no player's settings may steer it.
+  Path = !flags.file.empty() ? flags.file
+         : platform.headless ? std::string()
+                             : DefaultSettingsPath();
+  File = Path.empty() ? SettingsFile() : ReadSettingsFile(Path);
+  for (const std::string& message : File.messages) {
+    std::fprintf(stderr, "sorvelin: %s: %s\n", Path.c_str(), message.c_str());
+  }
+  InForce = File.values;
+  if (!flags.language.empty()) InForce.language = flags.language;
+  if (flags.musicVolume >= 0) InForce.musicVolume = flags.musicVolume;
+  if (flags.effectsVolume >= 0) InForce.effectsVolume = flags.effectsVolume;
+  if (flags.mute) InForce.mute = true;
+  AtStart = InForce;
+
+  SetTextLanguage(ResolveLanguage(InForce.language) == "en" ? LANGUAGE_ENGLISH
+                                                            : LANGUAGE_JAPANESE);
+  platform.musicVolume = InForce.musicVolume;
+  platform.effectsVolume = InForce.effectsVolume;
+  platform.muted = InForce.mute;
+  platform.windowScale = InForce.windowScale;
+  if (platform.startupAnswer == 0) {
+    if (InForce.fullscreen == "full") platform.startupAnswer = IDYES;
+    if (InForce.fullscreen == "window") platform.startupAnswer = IDNO;
+  }
+  platform.yesLabel = Bytes(TEXT_ANSWER_YES);
+  platform.noLabel = Bytes(TEXT_ANSWER_NO);
+  platform.alreadyRunningText = Bytes(TEXT_ALREADY_RUNNING);
+  platform.alreadyRunningCaption = Bytes(TEXT_ALREADY_RUNNING_CAPTION);
+  return true;
+}
+
+bool KeepChangedSettings() {
+  if (Path.empty() || File.tooLarge) return true;
+  const PlatformVolumes now = CurrentVolumes();
+  if (now.music == AtStart.musicVolume &&
+      now.effects == AtStart.effectsVolume && now.muted == AtStart.mute) {
+    return true;
+  }
+  // Only what changed in play is kept; a flag's one-off value is not.
+  Settings kept = File.values;
+  if (now.music != AtStart.musicVolume) kept.musicVolume = now.music;
+  if (now.effects != AtStart.effectsVolume) kept.effectsVolume = now.effects;
+  if (now.muted != AtStart.mute) kept.mute = now.muted;
+  if (SameSettings(kept, File.values)) return true;
+  std::string error;
+  if (!WriteSettingsFile(Path, SettingsText(File, kept), error)) {
+    std::fprintf(stderr, "sorvelin: the settings were not saved: %s\n",
+                 error.c_str());
+    return false;
+  }
+  File.values = kept;
+  return true;
+}
