@@ -2,7 +2,7 @@
 # Usage: window_test.sh GAME OUTDIR
 # Starts the game with --windowed on a private Xvfb display, waits for its
 # window, takes a screenshot, types a key, checks that a second copy is
-# refused with exit code 255, then quits with F12 and expects exit code 0.
+# refused with a message box and exit code 255, then quits with F12 and expects exit code 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 game=$1
@@ -95,12 +95,38 @@ else
   sleep 2  # no screenshot tools: give it time to draw
 fi
 
-# A second copy is refused at once.
-"$game" --windowed --frames 1 >"$out/second.out" 2>"$out/second.err"
-second=$?
-[ "$second" -eq 255 ] || fail "second copy exited $second, expected 255"
+# A second copy is refused before it asks anything: a box says why (the
+# player may have started it from a menu, with no terminal to read), and
+# closing the box ends it with 255.
+"$game" >"$out/second.out" 2>"$out/second.err" &
+second_pid=$!
+box=""
+for _ in $(seq 1 200); do
+  # xdotool's search cannot match the box's UTF-8 name; xwininfo lists it.
+  box=$(xwininfo -root -tree 2>/dev/null |
+        awk '/"起動できません"|"Cannot start"/ {print $1; exit}')
+  [ -n "$box" ] && break
+  kill -0 "$second_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "the second copy showed no message box"
+xwininfo -root -tree | grep -q '"スクリーン設定"\|"Screen settings"' &&
+  fail "the second copy asked the full-screen question"
 grep -q "already running" "$out/second.err" ||
-  fail "second copy gave no clear message"
+  fail "second copy gave no clear message on the terminal"
+xdotool windowfocus --sync "$box" key Return 2>/dev/null ||
+  xdotool key Return
+second=""
+for _ in $(seq 1 100); do
+  if ! kill -0 "$second_pid" 2>/dev/null; then
+    wait "$second_pid"
+    second=$?
+    break
+  fi
+  sleep 0.05
+done
+[ -n "$second" ] || { kill "$second_pid"; fail "the message box did not close on Return"; }
+[ "$second" -eq 255 ] || fail "second copy exited $second, expected 255"
 
 xdotool windowfocus "$window" 2>/dev/null
 xdotool key --delay 0 k  # down and up within a few milliseconds
