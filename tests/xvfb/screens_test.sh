@@ -1,0 +1,146 @@
+#!/bin/bash
+# Usage: screens_test.sh GAME OUTDIR
+# The window on screens a new player has: it opens at 2x on 1920x1080 and
+# at 4x on 3840x2160; full screen fills the display, letterboxed, both on a
+# bare X server (nobody there resizes windows) and under a window manager
+# (openbox). Screenshots are left in OUTDIR. Exits 77 (skipped) when Xvfb or
+# the X tools are missing.
+set -u
+game=$1
+out=${2:-$(mktemp -d)}
+for tool in Xvfb xdotool xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (bash scripts/deps.sh --tests)"
+    exit 77
+  fi
+done
+rm -rf "$out"
+mkdir -p "$out/runtime"
+chmod 700 "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+cd "$(dirname "$game")" || exit 1
+
+xvfb_pid="" wm_pid="" game_pid=""
+stop_all() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  xvfb_pid="" wm_pid="" game_pid=""
+}
+trap stop_all EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  for f in "$out"/*.err; do
+    [ -s "$f" ] && { echo "--- $f"; cat "$f"; }
+  done
+  failures=$((failures + 1))
+}
+
+# start_screen WxH [wm]: a private X server of that size, with openbox on it
+# if asked.
+start_screen() {
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp \
+    3>"$out/display" >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display=""
+  for _ in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$display"
+  for _ in $(seq 1 100); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  if [ "${2:-}" = wm ]; then
+    openbox >"$out/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+      sleep 0.05
+    done
+  fi
+}
+
+# The game's window as "WxH+X+Y", once it has drawn a frame (up to 20 s).
+game_geometry() {
+  local geometry=""
+  for _ in $(seq 1 200); do
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    local id
+    id=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+    if [ -n "$id" ]; then
+      geometry=$(xwininfo -id "$id" 2>/dev/null |
+        awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+             /Width:/ {w=$NF} /Height:/ {h=$NF}
+             END {if (w) printf "%sx%s+%s+%s", w, h, x, y}')
+      [ -n "$geometry" ] && break
+    fi
+    sleep 0.1
+  done
+  echo "$geometry"
+}
+
+# mean_of AREA: the screen's mean brightness there (0-1), e.g. 320x1080+0+0.
+mean_of() { convert "$out/screen.png" -crop "$1" +repage -format '%[fx:mean]' info:; }
+
+# Waits until the centre of the screen shows the title, then keeps it.
+shoot() {
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    import -window root "$out/screen.png" 2>/dev/null || continue
+    awk -v m="$(mean_of "$1")" 'BEGIN { exit !(m > 0.02) }' && break
+  done
+  cp "$out/screen.png" "$out/$2.png"
+}
+
+# Window sizes: the largest whole scale that fits with room to spare.
+for case in "1920x1080 1280x960" "3840x2160 2560x1920" "1024x768 640x480"; do
+  set -- $case
+  start_screen "$1"
+  "$game" --windowed >"$out/game.out" 2>"$out/window-$1.err" &
+  game_pid=$!
+  geometry=$(game_geometry)
+  case "$geometry" in
+    "$2"+*) echo "ok: a $1 screen opens a $2 window" ;;
+    *) fail "on a $1 screen the window is '$geometry', expected $2" ;;
+  esac
+  stop_all
+done
+
+# Full screen, with and without a window manager: the window covers the
+# display from its corner and the title sits whole in its middle, with
+# black bars beside it.
+for wm in none wm; do
+  start_screen 1920x1080 "$wm"
+  "$game" --fullscreen --lang en >"$out/game.out" 2>"$out/full-$wm.err" &
+  game_pid=$!
+  geometry=$(game_geometry)
+  if [ "$geometry" != "1920x1080+0+0" ]; then
+    fail "full screen ($wm) is '$geometry', expected 1920x1080+0+0"
+  else
+    shoot 1280x960+320+60 "fullscreen-$wm"
+    centre=$(mean_of 1280x960+320+60)
+    left=$(mean_of 320x1080+0+0)
+    right=$(mean_of 320x1080+1600+0)
+    # The title's bottom line is drawn: the whole picture, not its corner.
+    bottom=$(mean_of 1280x60+320+960)
+    if awk -v c="$centre" -v l="$left" -v r="$right" -v b="$bottom" \
+      'BEGIN { exit !(c > 0.05 && l < 0.002 && r < 0.002 && b > 0.02) }'; then
+      echo "ok: full screen ($wm) fills the display, letterboxed"
+    else
+      fail "full screen ($wm): centre $centre, bars $left $right, bottom $bottom"
+    fi
+  fi
+  stop_all
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS: window scales and full screen"
