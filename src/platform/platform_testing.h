@@ -22,3 +22,7 @@ int SoundVoicesPlayingForTesting(int sound);
 // The voice the last play of a sound used (-1 if never played or unknown).
 int SoundLastVoiceForTesting(int sound);
 bool MusicPlayingForTesting();
+
+// The backend's CP932 to UTF-8 conversion, as its own boxes and window
+// title use it.
+bool TestingCp932ToUtf8(const char* text, int length, char* out, int outSize);

@@ -36,3 +36,8 @@ bool SaveBackBufferPng(const char* path) {
   SDL_FreeSurface(s);
   return ok;
 }
+
+bool TestingCp932ToUtf8(const char* text, int length, char* out, int outSize) {
+  return sorvelin_sdl::Cp932ToUtf8(text, static_cast<std::size_t>(length), out,
+                                   static_cast<std::size_t>(outSize));
+}

@@ -1,0 +1,138 @@
+// Every text in both languages, measured by the real backend with the
+// game's own fonts: none missing, none wider than the place it is drawn in,
+// none longer than the buffer the platform converts it into.
+#include <cstring>
+#include <string>
+
+#include "assets/assets.h"
+#include "core/texts.h"
+#include "platform_fixture.h"
+
+namespace {
+
+// Where a text goes on screen (its font and the width it has) or, for what
+// the platform shows itself, how many bytes its UTF-8 form may take.
+enum Face { DEFAULT_FONT, SMALL_FONT, BIG_FONT, NOT_DRAWN };
+
+struct Space {
+  int Id;
+  Face Font;
+  int Width;      // pixels, when drawn
+  int Utf8Bytes;  // buffer of the platform's own boxes; 0 when drawn
+  bool Name;      // the game's name and face: the same in both languages
+};
+
+constexpr Space kSpaces[] = {
+    {TEXT_WINDOW_TITLE, NOT_DRAWN, 0, 511, true},
+    {TEXT_ASK_FULLSCREEN, NOT_DRAWN, 0, 1023, false},
+    {TEXT_ASK_FULLSCREEN_CAPTION, NOT_DRAWN, 0, 255, false},
+    {TEXT_ANSWER_YES, NOT_DRAWN, 0, 63, false},
+    {TEXT_ANSWER_NO, NOT_DRAWN, 0, 63, false},
+    {TEXT_ALREADY_RUNNING, NOT_DRAWN, 0, 511, false},
+    {TEXT_ALREADY_RUNNING_CAPTION, NOT_DRAWN, 0, 255, false},
+    {TEXT_FONT_FACE, NOT_DRAWN, 0, 255, true},
+    {TEXT_TITLE, SMALL_FONT, 640, 0, true},
+    {TEXT_SUBTITLE, BIG_FONT, 640, 0, true},
+    {TEXT_TITLE_CONTROLS, DEFAULT_FONT, 640, 0, false},
+    {TEXT_TITLE_CREDIT, DEFAULT_FONT, 640, 0, false},
+    {TEXT_HELP_RING, DEFAULT_FONT, 640, 0, false},
+    {TEXT_HELP_ALL_LETTERS, DEFAULT_FONT, 640, 0, false},
+    {TEXT_HELP_EXIT, DEFAULT_FONT, 640, 0, false},
+    // From x 0, beside nothing; the keyboard picture sits above them.
+    {TEXT_STAGE_CONTROLS, DEFAULT_FONT, 640, 0, false},
+    {TEXT_STAGE_LEAVE, DEFAULT_FONT, 640, 0, false},
+    // Top left in the big font, with "999" in it; the boss's gauge starts
+    // at the middle of the screen.
+    {TEXT_KILLS_FORMAT, BIG_FONT, 320, 0, false},
+    {TEXT_STAGE_CLEAR, BIG_FONT, 640, 0, false},
+    {TEXT_GAME_OVER, BIG_FONT, 640, 0, false},
+    {TEXT_ENDING_FALLEN, DEFAULT_FONT, 640, 0, false},
+    {TEXT_ENDING_NO_LONGER_POPULAR, DEFAULT_FONT, 640, 0, false},
+    {TEXT_ENDING_HEAVEN_GAMES, DEFAULT_FONT, 640, 0, false},
+    {TEXT_ENDING_SUNRISE, DEFAULT_FONT, 640, 0, false},
+    {TEXT_ENDING_END, DEFAULT_FONT, 640, 0, false},
+};
+
+int CountOf(const char* text, char c) {
+  int n = 0;
+  for (; *text; ++text) n += *text == c;
+  return n;
+}
+
+bool HasJapanese(const TextBytes& text) {
+  for (int i = 0; i < text.Length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text.Bytes[i]);
+    // The game's name keeps its Roman numeral (0x87 0x56) in English.
+    if (c == 0x87 && i + 1 < text.Length && text.Bytes[i + 1] == 0x56) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x81) return true;  // any other Shift-JIS character
+  }
+  return false;
+}
+
+using TextsCatalogueTest = PlatformTest;
+
+TEST_F(TextsCatalogueTest, EveryTextHasBothLanguagesAndFitsItsPlace) {
+  CreateFonts();
+  SetDefaultFontType(1);  // as the title sets it before drawing any text
+  bool listed[TEXT_COUNT] = {};
+  for (const Space& space : kSpaces) {
+    listed[space.Id] = true;
+    for (TextLanguage language : {LANGUAGE_JAPANESE, LANGUAGE_ENGLISH}) {
+      const TextBytes& text = TextIn(language, space.Id);
+      SCOPED_TRACE(testing::Message() << "text " << space.Id << " in "
+                                      << (language ? "English" : "Japanese")
+                                      << ": " << text.Bytes);
+      ASSERT_GT(text.Length, 0);
+      EXPECT_EQ(static_cast<int>(std::strlen(text.Bytes)), text.Length);
+      if (space.Font == NOT_DRAWN) {
+        char utf8[1024];
+        ASSERT_TRUE(TestingCp932ToUtf8(text.Bytes, text.Length, utf8,
+                                       sizeof utf8));
+        EXPECT_LE(static_cast<int>(std::strlen(utf8)), space.Utf8Bytes);
+        continue;
+      }
+      const int font = space.Font == SMALL_FONT ? SmallFont
+                       : space.Font == BIG_FONT ? BigFont
+                                                : -1;
+      std::string shown = text.Bytes;
+      const std::size_t number = shown.find("%03d");
+      if (number != std::string::npos) shown.replace(number, 4, "999");
+      const int length = static_cast<int>(shown.size());
+      const int width =
+          font < 0 ? MeasureText(shown.c_str(), length, 0)
+                   : MeasureTextWithFont(shown.c_str(), length, font, 0);
+      EXPECT_GT(width, 0);
+      EXPECT_LE(width, space.Width);
+    }
+    const TextBytes& japanese = TextIn(LANGUAGE_JAPANESE, space.Id);
+    const TextBytes& english = TextIn(LANGUAGE_ENGLISH, space.Id);
+    // A format takes the same values in either language.
+    EXPECT_EQ(CountOf(japanese.Bytes, '%'), CountOf(english.Bytes, '%'))
+        << english.Bytes;
+    if (space.Name) {
+      EXPECT_STREQ(japanese.Bytes, english.Bytes);
+    } else {
+      EXPECT_FALSE(HasJapanese(english)) << english.Bytes;
+    }
+  }
+  for (int id = 0; id < TEXT_COUNT; ++id) {
+    EXPECT_TRUE(listed[id]) << "text " << id << " has no place in this table";
+  }
+}
+
+TEST_F(TextsCatalogueTest, TheChosenLanguageIsWhatTheGameReads) {
+  for (TextLanguage language : {LANGUAGE_ENGLISH, LANGUAGE_JAPANESE}) {
+    SetTextLanguage(language);
+    for (int id = 0; id < TEXT_COUNT; ++id) {
+      EXPECT_EQ(GameText(id), TextIn(language, id).Bytes);
+      EXPECT_EQ(GameTextLength(id), TextIn(language, id).Length);
+    }
+  }
+  EXPECT_STREQ(GameText(TEXT_COUNT), "");
+  EXPECT_EQ(GameTextLength(-1), 0);
+}
+
+}  // namespace
