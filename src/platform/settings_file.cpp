@@ -240,6 +240,13 @@ SettingsFile ParseSettings(const std::string& bytes) {
 }
 
 SettingsFile ReadSettingsFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    SettingsFile none;
+    none.messages.push_back("is not a file; using the defaults");
+    none.tooLarge = true;  // and nothing is written in its place
+    return none;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     SettingsFile none;
@@ -340,8 +347,9 @@ bool WriteSettingsFile(const std::string& path, const std::string& text,
     error = "cannot make the folder " + folder + ": " + std::strerror(errno);
     return false;
   }
-  const std::string temporary =
-      path + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+  // One name, not one a process: only one copy of the game runs, and the
+  // leftover of a write that was cut short is taken by the next one.
+  const std::string temporary = path + ".tmp";
   const int fd =
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

@@ -27,7 +27,8 @@ struct SettingsFile {
   std::vector<std::string> messages;
   bool bom = false;
   bool crlf = false;
-  bool tooLarge = false;  // not a settings file: never written over
+  bool tooLarge = false;  // not a settings file (huge, a folder): never
+                          // written over
 };
 
 // $XDG_CONFIG_HOME/sorvelin/settings.ini, or ~/.config/sorvelin/...; "" if
