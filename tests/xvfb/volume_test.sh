@@ -1,0 +1,120 @@
+#!/bin/bash
+# Usage: volume_test.sh GAME OUTDIR
+# The volume keys in a real window, heard through SDL's disk audio driver
+# (the mixed output written to a file as it plays): F5/F6 turn the music
+# down and up, F7/F8 the effects, F9 silences both; what the player left is
+# in the settings file after the game. Exits 77 when Xvfb or xdotool are
+# missing.
+set -u
+game=$1
+out=${2:-$(mktemp -d)}
+for tool in Xvfb xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+done
+rm -rf "$out"
+mkdir -p "$out/runtime" "$out/config"
+chmod 700 "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME="$out/config"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+cd "$(dirname "$game")" || exit 1
+
+xvfb_pid="" game_pid=""
+trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$out/game.err" ] && { echo "--- game.err"; cat "$out/game.err"; }
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" \
+  >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 1 100); do
+  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
+  [ -n "$display" ] && break
+  sleep 0.05
+done
+export DISPLAY=":$display"
+for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+
+"$game" --windowed >"$out/game.out" 2>"$out/game.err" &
+game_pid=$!
+window=""
+for _ in $(seq 1 200); do
+  window=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
+xdotool windowfocus "$window" 2>/dev/null
+
+# level SECONDS [WAIT]: the root mean square of the output's last SECONDS
+# (44100 Hz, 16-bit stereo), after waiting WAIT (SECONDS and a little for
+# the mixer's buffers to pass, by default).
+level() {
+  sleep "${2:-$(awk -v s="$1" 'BEGIN { print s + 0.4 }')}"
+  python3 - "$out/audio.raw" "$1" <<'PY'
+import array, math, os, sys
+path, seconds = sys.argv[1], float(sys.argv[2])
+size = int(seconds * 44100) * 4
+with open(path, "rb") as f:
+    f.seek(max(0, os.path.getsize(path) - size))
+    samples = array.array("h", f.read())
+print(int(math.sqrt(sum(s * s for s in samples) / max(1, len(samples)))))
+PY
+}
+press() {  # press KEY TIMES
+  for _ in $(seq 1 "$2"); do xdotool key --delay 30 "$1"; done
+}
+
+sleep 2  # the pictures load, the title's tune starts
+full=$(level 1.5)
+[ "$full" -gt 200 ] || fail "the title's music is not heard at full volume ($full)"
+press F5 10
+silent=$(level 1.5)
+[ "$silent" -lt 5 ] || fail "music at 0 still plays ($silent)"
+press F6 5
+half=$(level 1.5)
+[ "$half" -gt 20 ] && [ "$half" -lt "$full" ] ||
+  fail "music at 5 is not between silence and full ($half, full $full)"
+press F9 1
+muted=$(level 1.5)
+[ "$muted" -lt 5 ] || fail "F9 did not silence the game ($muted)"
+press F9 1
+back=$(level 1.5)
+[ "$back" -gt 20 ] || fail "F9 again did not bring the sound back ($back)"
+
+# Effects alone: the music off, the cursor's click heard, then not.
+press F5 10
+sleep 0.5
+xdotool key --delay 30 k
+click=$(level 1.5 1)
+[ "$click" -gt 20 ] || fail "the cursor's sound is not heard ($click)"
+press F7 10
+sleep 0.5
+xdotool key --delay 30 i
+none=$(level 1.5 1)
+[ "$none" -lt 5 ] || fail "effects at 0 still sound ($none)"
+echo "ok: levels full $full, music 0 $silent, music 5 $half, muted $muted," \
+  "click $click, effects 0 $none"
+
+xdotool key F12
+for _ in $(seq 1 100); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game exited $status"
+settings="$out/config/sorvelin/settings.ini"
+[ -f "$settings" ] || fail "no settings file was written"
+grep -qx "music_volume = 0" "$settings" || fail "music volume not kept: $(cat "$settings")"
+grep -qx "effects_volume = 0" "$settings" || fail "effects volume not kept"
+grep -qx "mute = no" "$settings" || fail "mute not kept"
+echo "PASS: the volume keys set the mixer's levels and are kept"
