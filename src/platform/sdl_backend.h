@@ -214,6 +214,14 @@ void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();
+// The font file the game's face name (UTF-8) is drawn with.
+std::string FontFileForFace(const std::string& faceUtf8);
+// Asks a yes/no question in a window of the game's own, scaled as the game's
+// window will be, for screens where the system's box would be too small to
+// read: IDYES (Return, Y), IDNO (Escape, N, closing it), 0 if no window
+// could be opened.
+int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
+                   const char* yesUtf8, const char* noUtf8, int scale);
 void ConvertIconvEnd();
 
 }  // namespace sorvelin_sdl

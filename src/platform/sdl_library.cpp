@@ -410,6 +410,23 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, yes},
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, no},
   };
+  // The system's box draws in a small fixed font: on a large screen the
+  // question is asked in a window of the game's own, scaled like its window.
+  // The video system stays up for the game: closing the display connection
+  // and opening another at once sometimes fails on X.
+  if (!b.sdlUp && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
+    b.sdlUp = true;
+  }
+  if (b.sdlUp) {
+    SDL_Rect desktop{0, 0, 0, 0};
+    const bool large = SDL_GetDisplayBounds(0, &desktop) == 0 &&
+                       desktop.h >= 1440 && !SoftwareOnlyVideo();
+    if (large) {
+      const int asked = AskInOwnWindow(body, title, yes, no,
+                                       WindowScaleFor(desktop.w, desktop.h));
+      if (asked != 0) return asked;
+    }
+  }
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_INFORMATION;
   data.title = title;

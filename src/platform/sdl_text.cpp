@@ -393,6 +393,10 @@ int NewFont(const std::string& faceUtf8, int size, int thickness, int type,
 
 }  // namespace
 
+std::string FontFileForFace(const std::string& faceUtf8) {
+  return FontFileFor(faceUtf8);
+}
+
 bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
                  std::size_t outSize) {
   if (outSize == 0) return false;

@@ -287,7 +287,7 @@ std::string SettingsText(const SettingsFile& file, const Settings& values) {
       if (KeyOfLine(lines[i]) == key.name) last = i;
     }
     const std::string line =
-        std::string(key.name) + " = " + value;
+        value.empty() ? std::string(key.name) + " =" : std::string(key.name) + " = " + value;
     if (last == lines.size()) {
       lines.push_back(key.comment);
       lines.push_back(line);

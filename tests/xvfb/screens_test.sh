@@ -115,6 +115,48 @@ for case in "1920x1080 1280x960" "3840x2160 2560x1920" "1024x768 640x480"; do
   stop_all
 done
 
+# The start-up question: readable on a 4K screen (asked in a window of the
+# game's own, scaled as the game's will be), the system's box elsewhere;
+# Escape answers No and Return answers Yes.
+# ask WxH KEY QUESTION_SIZE GAME_GEOMETRY (QUESTION_SIZE "box": the
+# system's own, smaller than the game's question window)
+ask() {
+  start_screen "$1"
+  "$game" --lang en >"$out/game.out" 2>"$out/ask-$1-$2.err" &
+  game_pid=$!
+  local id="" size=""
+  for _ in $(seq 1 200); do
+    read -r id size < <(xwininfo -root -tree 2>/dev/null | awk '
+      /"Screen settings"/ {
+        for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) size = $i
+        print $1, size; exit }')
+    [ -n "$id" ] && break
+    sleep 0.05
+  done
+  if [ -z "$id" ]; then
+    fail "no question on a $1 screen"
+  else
+    size=${size%%+*}
+    if [ "$3" = box ]; then
+      [ "${size%%x*}" -lt 1000 ] || fail "the system box was expected, not $size"
+    elif [ "$size" != "$3" ]; then
+      fail "the question on a $1 screen is $size, expected $3"
+    fi
+    xdotool windowfocus "$id" 2>/dev/null
+    sleep 0.2
+    xdotool key "$2"
+    geometry=$(game_geometry)
+    case "$geometry" in
+      "$4"*) echo "ok: $1, $2 to a $size question: the game opens $geometry" ;;
+      *) fail "$1, $2 to the question: the game is '$geometry', expected $4" ;;
+    esac
+  fi
+  stop_all
+}
+ask 3840x2160 Escape 1600x600 2560x1920
+ask 1920x1080 Escape box 1280x960
+ask 1920x1080 Return box 1920x1080+0+0
+
 # Full screen, with and without a window manager: the window covers the
 # display from its corner and the title sits whole in its middle, with
 # black bars beside it.
@@ -126,6 +168,9 @@ for wm in none wm; do
   if [ "$geometry" != "1920x1080+0+0" ]; then
     fail "full screen ($wm) is '$geometry', expected 1920x1080+0+0"
   else
+    # The game stands still while it lacks the focus; a player clicks it.
+    xdotool search --class sorvelin 2>/dev/null | tail -n1 |
+      xargs -r -I{} xdotool windowfocus {} 2>/dev/null
     shoot 1280x960+320+60 "fullscreen-$wm"
     centre=$(mean_of 1280x960+320+60)
     left=$(mean_of 320x1080+0+0)
