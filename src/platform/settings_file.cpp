@@ -47,6 +47,19 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A value ends where a comment starts: a # after a space.
+std::string ValueText(const std::string& afterEquals) {
+  std::string value = afterEquals;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '#' && (i == 0 || value[i - 1] == ' ' ||
+                            value[i - 1] == '\t')) {
+      value.erase(i);
+      break;
+    }
+  }
+  return Trim(value);
+}
+
 bool ReadLevel(const std::string& text, int low, int high, int& out) {
   if (text.empty() || text.size() > 2) return false;
   int value = 0;
@@ -202,7 +215,7 @@ SettingsFile ParseSettings(const std::string& bytes) {
       continue;
     }
     const std::string key = Trim(trimmed.substr(0, equals));
-    const std::string value = Trim(trimmed.substr(equals + 1));
+    const std::string value = ValueText(trimmed.substr(equals + 1));
     if (!Known(key)) {
       if (!Seen(warned, key)) {
         warned.push_back(key);
@@ -294,7 +307,7 @@ std::string SettingsText(const SettingsFile& file, const Settings& values) {
     } else {
       // A line that already says it keeps its own spacing.
       const std::string old = Trim(lines[last]);
-      const std::string said = Trim(old.substr(old.find('=') + 1));
+      const std::string said = ValueText(old.substr(old.find('=') + 1));
       if (said != value) lines[last] = line;
     }
   }

@@ -29,6 +29,12 @@ check "--settings FILE is read: the title is in English" \
 shoot flag --settings "$XDG_CONFIG_HOME/sorvelin/settings.ini" --lang ja
 check "--lang wins over the file" \
   same_picture "$scratch/flag/frame-000090.png" "$golden/expected/title.png"
+for locale in "ja_JP.UTF-8 title" "en_GB.UTF-8 title_en" "C title_en"; do
+  set -- $locale
+  LC_ALL=$1 shoot "auto-$1" --lang auto
+  check "language auto under LC_ALL=$1 draws $2" \
+    same_picture "$scratch/auto-$1/frame-000090.png" "$golden/expected/$2.png"
+done
 check "a run that changed nothing leaves the file as it was" \
   cmp -s "$scratch/before.ini" "$XDG_CONFIG_HOME/sorvelin/settings.ini"
 
