@@ -72,6 +72,25 @@ press() {  # press KEY TIMES
   for _ in $(seq 1 "$2"); do xdotool key --delay 30 "$1"; done
 }
 
+# lit_steps: how many of the level display's lit steps (music's colour)
+# the window shows now. The 640x480 window sits in the middle of the screen.
+lit_steps() {
+  import -window root "$out/levels.png" 2>/dev/null || { echo 0; return; }
+  python3 - "$out/levels.png" "$here/../golden" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngio
+w, h, rgb = pngio.read_rgb(sys.argv[1])
+left, top = (w - 640) // 2, (h - 480) // 2
+lit = 0
+for step in range(10):
+    x, y = left + 640 - 118 + 6 + step * 10 + 3, top + 6 + 4 + 12
+    i = (y * w + x) * 3
+    lit += tuple(rgb[i:i + 3]) == (255, 255, 125)
+print(lit)
+PY
+}
+
 sleep 2  # the pictures load, the title's tune starts
 full=$(level 1.5)
 [ "$full" -gt 200 ] || fail "the title's music is not heard at full volume ($full)"
@@ -79,7 +98,11 @@ press F5 10
 silent=$(level 1.5)
 [ "$silent" -lt 5 ] || fail "music at 0 still plays ($silent)"
 press F6 5
+shown=$(lit_steps)
+[ "$shown" -eq 5 ] || fail "the level display shows $shown steps of music, expected 5"
 half=$(level 1.5)
+gone=$(lit_steps)
+[ "$gone" -eq 0 ] || fail "the level display stayed ($gone steps) after a second"
 [ "$half" -gt 20 ] && [ "$half" -lt "$full" ] ||
   fail "music at 5 is not between silence and full ($half, full $full)"
 press F9 1
