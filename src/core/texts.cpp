@@ -9,8 +9,8 @@ constexpr TextBytes kNoText = {"", 0};
 }  // namespace
 
 void SetTextLanguage(TextLanguage language) {
-  Language = language == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH
-                                          : LANGUAGE_JAPANESE;
+  Language =
+      language == LANGUAGE_ENGLISH ? LANGUAGE_ENGLISH : LANGUAGE_JAPANESE;
 }
 
 TextLanguage CurrentTextLanguage() { return Language; }

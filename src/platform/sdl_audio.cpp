@@ -220,12 +220,22 @@ bool VolumeKey(const SDL_KeyboardEvent& event) {
   int* level = nullptr;
   int step = 0;
   switch (event.keysym.scancode) {
-    case SDL_SCANCODE_F5: level = &b.musicVolume, step = -1; break;
-    case SDL_SCANCODE_F6: level = &b.musicVolume, step = 1; break;
-    case SDL_SCANCODE_F7: level = &b.effectsVolume, step = -1; break;
-    case SDL_SCANCODE_F8: level = &b.effectsVolume, step = 1; break;
-    case SDL_SCANCODE_F9: break;
-    default: return false;
+    case SDL_SCANCODE_F5:
+      level = &b.musicVolume, step = -1;
+      break;
+    case SDL_SCANCODE_F6:
+      level = &b.musicVolume, step = 1;
+      break;
+    case SDL_SCANCODE_F7:
+      level = &b.effectsVolume, step = -1;
+      break;
+    case SDL_SCANCODE_F8:
+      level = &b.effectsVolume, step = 1;
+      break;
+    case SDL_SCANCODE_F9:
+      break;
+    default:
+      return false;
   }
   if (event.type == SDL_KEYDOWN) {
     if (level) {
@@ -262,9 +272,8 @@ void DrawVolumeLevels() {
         SDL_SetRenderDrawColor(b.renderer, 70, 70, 70, 255);
       }
       const int height = 4 + step;
-      const SDL_Rect bar{panel.x + 6 + step * 10, panel.y + 4 + row * 16 +
-                                                      (13 - height),
-                         7, height};
+      const SDL_Rect bar{panel.x + 6 + step * 10,
+                         panel.y + 4 + row * 16 + (13 - height), 7, height};
       SDL_RenderFillRect(b.renderer, &bar);
     }
   }

@@ -215,9 +215,8 @@ bool OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   SDL_GetDisplayBounds(0, &desktop);
-  int scale = b.options.windowScale > 0
-                  ? b.options.windowScale
-                  : WindowScaleFor(desktop.w, desktop.h);
+  int scale = b.options.windowScale > 0 ? b.options.windowScale
+                                        : WindowScaleFor(desktop.w, desktop.h);
   // A scale asked for in the settings still has to fit on the screen.
   while (scale > 1 && (kScreenWidth * scale > desktop.w ||
                        kScreenHeight * scale > desktop.h)) {
@@ -414,7 +413,8 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
   // question is asked in a window of the game's own, scaled like its window.
   // The video system stays up for the game: closing the display connection
   // and opening another at once sometimes fails on X.
-  if (!b.sdlUp && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
+  if (!b.sdlUp &&
+      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
     b.sdlUp = true;
   }
   if (b.sdlUp) {

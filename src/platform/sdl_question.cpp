@@ -75,8 +75,9 @@ int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
                    const char* yesUtf8, const char* noUtf8, int scale) {
   Fonts fonts;
   if (!fonts.Up()) return 0;
-  const std::string file = FontFileForFace("\xEF\xBC\xAD\xEF\xBC\xB3 "
-                                           "\xE6\x98\x8E\xE6\x9C\x9D");
+  const std::string file = FontFileForFace(
+      "\xEF\xBC\xAD\xEF\xBC\xB3 "
+      "\xE6\x98\x8E\xE6\x9C\x9D");
   Owned<TTF_Font> font(TTF_OpenFont(file.c_str(), 18 * scale));
   if (!font) return 0;
   const int w = kWidth * scale;
@@ -85,17 +86,18 @@ int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
                                             SDL_WINDOWPOS_CENTERED, w, h, 0));
   if (!window) return 0;
   Owned<SDL_Renderer> renderer(SDL_CreateRenderer(window.get(), -1, 0));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1,
-                                                   SDL_RENDERER_SOFTWARE));
+  if (!renderer)
+    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer) return 0;
 
   const SDL_Color white{255, 255, 255, 255};
   std::string yes = std::string(yesUtf8) + " (Enter)";
   std::string no = std::string(noUtf8) + " (Esc)";
   const Label question = MakeLabel(renderer.get(), font.get(), textUtf8, white);
-  const Label yesLabel = MakeLabel(renderer.get(), font.get(), yes.c_str(),
-                                   white);
-  const Label noLabel = MakeLabel(renderer.get(), font.get(), no.c_str(), white);
+  const Label yesLabel =
+      MakeLabel(renderer.get(), font.get(), yes.c_str(), white);
+  const Label noLabel =
+      MakeLabel(renderer.get(), font.get(), no.c_str(), white);
   const int buttonWidth = 150 * scale;
   const int buttonHeight = 34 * scale;
   const SDL_Rect yesBox{w / 2 - buttonWidth - 10 * scale, h - 55 * scale,
@@ -121,8 +123,8 @@ int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
 
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 250)) continue;
-    if (e.type == SDL_QUIT ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT &&
+                               e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       answer = IDNO;
     } else if (e.type == SDL_KEYDOWN) {
       switch (e.key.keysym.scancode) {

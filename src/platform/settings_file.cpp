@@ -51,8 +51,8 @@ std::string Trim(const std::string& text) {
 std::string ValueText(const std::string& afterEquals) {
   std::string value = afterEquals;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '#' && (i == 0 || value[i - 1] == ' ' ||
-                            value[i - 1] == '\t')) {
+    if (value[i] == '#' &&
+        (i == 0 || value[i - 1] == ' ' || value[i - 1] == '\t')) {
       value.erase(i);
       break;
     }
@@ -288,8 +288,9 @@ std::string SettingsText(const SettingsFile& file, const Settings& values) {
   const char* newline = file.crlf ? "\r\n" : "\n";
   std::vector<std::string> lines = file.lines;
   if (lines.empty()) {
-    lines.push_back("# SorvelinⅢ settings: \"key = value\" lines; # starts a "
-                    "comment.");
+    lines.push_back(
+        "# SorvelinⅢ settings: \"key = value\" lines; # starts a "
+        "comment.");
   }
   while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   if (lines.size() == 1 && lines[0].empty()) lines.clear();
@@ -299,8 +300,9 @@ std::string SettingsText(const SettingsFile& file, const Settings& values) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (KeyOfLine(lines[i]) == key.name) last = i;
     }
-    const std::string line =
-        value.empty() ? std::string(key.name) + " =" : std::string(key.name) + " = " + value;
+    const std::string line = value.empty()
+                                 ? std::string(key.name) + " ="
+                                 : std::string(key.name) + " = " + value;
     if (last == lines.size()) {
       lines.push_back(key.comment);
       lines.push_back(line);

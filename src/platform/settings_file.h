@@ -51,5 +51,4 @@ bool SameSettings(const Settings& a, const Settings& b);
 // missing. False with the reason in error. beforeRename, if given, runs
 // between the sync and the rename (the tests stop the process there).
 bool WriteSettingsFile(const std::string& path, const std::string& text,
-                       std::string& error,
-                       void (*beforeRename)() = nullptr);
+                       std::string& error, void (*beforeRename)() = nullptr);

@@ -16,7 +16,8 @@ Settings InForce;
 Settings AtStart;
 
 std::string Bytes(int id) {
-  return std::string(GameText(id), static_cast<std::size_t>(GameTextLength(id)));
+  return std::string(GameText(id),
+                     static_cast<std::size_t>(GameTextLength(id)));
 }
 
 }  // namespace
@@ -57,8 +58,9 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (flags.mute) InForce.mute = true;
   AtStart = InForce;
 
-  SetTextLanguage(ResolveLanguage(InForce.language) == "en" ? LANGUAGE_ENGLISH
-                                                            : LANGUAGE_JAPANESE);
+  SetTextLanguage(ResolveLanguage(InForce.language) == "en"
+                      ? LANGUAGE_ENGLISH
+                      : LANGUAGE_JAPANESE);
   platform.musicVolume = InForce.musicVolume;
   platform.effectsVolume = InForce.effectsVolume;
   platform.muted = InForce.mute;

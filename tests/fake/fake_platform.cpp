@@ -184,8 +184,7 @@ int ChangeWindowMode(int windowed) {
   Record("ChangeWindowMode", {windowed});
   return 0;
 }
-int MessageBoxA(void*, const char* text, const char* caption,
-                unsigned style) {
+int MessageBoxA(void*, const char* text, const char* caption, unsigned style) {
   Record("MessageBoxA", {static_cast<int>(style)},
          std::string(text) + "|" + caption);
   return FakeMessageBoxAnswer;
@@ -226,8 +225,8 @@ int PresentFrame() {
 int ReadKeyboard(unsigned char* keys) {
   Record("ReadKeyboard", {});
   if (options.keySource != nullptr) {
-    options.keySource(keys, static_cast<std::uint32_t>(
-                                CountCalls("ReadKeyboard") - 1));
+    options.keySource(
+        keys, static_cast<std::uint32_t>(CountCalls("ReadKeyboard") - 1));
     return 0;
   }
   for (int i = 0; i < 256; ++i) keys[i] = FakeKeyboard[i] ? 1 : 0;

@@ -79,16 +79,20 @@ TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
        "language = en   # English\nmute = yes#not a comment\nlayout = # none\n",
        With([](Settings& s) { s.language = "en"; }),
        {"mute = yes#not a comment is not valid"}},
-      {"CRLF lines", "language = en\r\nmusic_volume = 2\r\n",
+      {"CRLF lines",
+       "language = en\r\nmusic_volume = 2\r\n",
        With([](Settings& s) { s.language = "en", s.musicVolume = 2; }),
        {}},
-      {"a byte order mark", "\xEF\xBB\xBFlanguage = en\n",
+      {"a byte order mark",
+       "\xEF\xBB\xBFlanguage = en\n",
        With([](Settings& s) { s.language = "en"; }),
        {}},
-      {"a line that is not a setting", "language\nmute = on\n",
+      {"a line that is not a setting",
+       "language\nmute = on\n",
        With([](Settings& s) { s.mute = true; }),
        {"line 1 is not \"key = value\""}},
-      {"a 1 MB line", "language = en\n" + longLine + "\nmusic_volume = 1\n",
+      {"a 1 MB line",
+       "language = en\n" + longLine + "\nmusic_volume = 1\n",
        With([](Settings& s) { s.language = "en", s.musicVolume = 1; }),
        {"line 2 is too long"}},
   };
@@ -159,8 +163,7 @@ TEST_F(SettingsFileTest, WritesAreWholeOrNotAtAll) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::string e;
-    WriteSettingsFile(path, "music_volume = 2\n", e,
-                      [] { raise(SIGKILL); });
+    WriteSettingsFile(path, "music_volume = 2\n", e, [] { raise(SIGKILL); });
     _exit(0);
   }
   int status = 0;
@@ -197,7 +200,8 @@ TEST_F(SettingsFileTest, WritesAreWholeOrNotAtAll) {
   }
   // A folder that cannot be made (a file stands in its way).
   WriteRaw(Path("plain"), "");
-  EXPECT_FALSE(WriteSettingsFile(Path("plain/sorvelin/settings.ini"), "", error));
+  EXPECT_FALSE(
+      WriteSettingsFile(Path("plain/sorvelin/settings.ini"), "", error));
   EXPECT_NE(error.find("plain"), std::string::npos) << error;
 
   // No temporary file is left: the killed write's is taken by the next.
@@ -213,7 +217,8 @@ TEST_F(SettingsFileTest, TheDefaultPlaceFollowsXdgConfigHome) {
   EXPECT_EQ(DefaultSettingsPath(), "/somewhere/sorvelin/settings.ini");
   setenv("XDG_CONFIG_HOME", "relative", 1);  // XDG says: only absolute
   setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(DefaultSettingsPath(), "/home/player/.config/sorvelin/settings.ini");
+  EXPECT_EQ(DefaultSettingsPath(),
+            "/home/player/.config/sorvelin/settings.ini");
   if (savedConfig) {
     setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
   } else {

@@ -89,8 +89,8 @@ TEST_F(TextsCatalogueTest, EveryTextHasBothLanguagesAndFitsItsPlace) {
       EXPECT_EQ(static_cast<int>(std::strlen(text.Bytes)), text.Length);
       if (space.Font == NOT_DRAWN) {
         char utf8[1024];
-        ASSERT_TRUE(TestingCp932ToUtf8(text.Bytes, text.Length, utf8,
-                                       sizeof utf8));
+        ASSERT_TRUE(
+            TestingCp932ToUtf8(text.Bytes, text.Length, utf8, sizeof utf8));
         EXPECT_LE(static_cast<int>(std::strlen(utf8)), space.Utf8Bytes);
         continue;
       }
