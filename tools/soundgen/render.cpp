@@ -167,7 +167,7 @@ void GuitarTone(std::vector<float>* x, double drive, double wet) {
 }  // namespace
 
 bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
-                std::string* error) {
+                std::string* error, StereoLoop* lead) {
   StereoLoop buses[kBusCount];
   for (int b = 0; b < kBusCount; ++b) {
     if (!RenderBus(tune, static_cast<Bus>(b), soundfont, &buses[b], error)) {
@@ -208,6 +208,12 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
   for (std::vector<float>* side : {&out->left, &out->right}) {
     for (float& v : *side) {
       v = static_cast<float>(SoftClip(v * gain, knee, ceiling));
+    }
+  }
+  if (lead) {
+    *lead = buses[kBusLead];
+    for (std::vector<float>* side : {&lead->left, &lead->right}) {
+      for (float& v : *side) v = static_cast<float>(v * gain);
     }
   }
   return true;

@@ -19,9 +19,10 @@ constexpr double kTargetRmsDb = -16.0;
 // Renders the tune's loop with FluidSynth, folds the ringing tail back onto
 // the start (so the last bar rings on into the first), brightens the guitars,
 // matches loudness and softly limits peaks. Returns false with a message in
-// `error` when the soundfont cannot be used.
+// `error` when the soundfont cannot be used. Given `lead`, it also receives
+// the melody's bus alone, at the level it has in the mix.
 bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
-                std::string* error);
+                std::string* error, StereoLoop* lead = nullptr);
 
 }  // namespace soundgen
 
