@@ -56,16 +56,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-  3>"$out/display" >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null || true)
-  [ -n "$display" ] && break
-  sleep 0.05
-done
-[ -n "$display" ] || { echo "audio-report.sh: Xvfb did not start" >&2; exit 1; }
+# A display of its own for each copy: the game stands still while its
+# window is not focused, and with no window manager only the window under
+# the pointer is.
+start_display() {
+  local log=$1
+  display=""
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp \
+    3>"$log.display" >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$log.display" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.05
+  done
+  [ -n "$display" ] || { echo "audio-report.sh: Xvfb did not start" >&2; exit 1; }
+}
 
 # One folder per copy: its own Material (the pictures shared), its own lock.
 for run in mix music effects; do
@@ -80,7 +86,9 @@ for f in "$out"/music/Material/SE/*.wav; do
 done
 rm -f "$out"/effects/Material/BGM/*.mp3
 
+declare -A game_pids
 for run in mix music effects; do
+  start_display "$out/xvfb-$run.log"
   (
     cd "$out/$run"
     DISPLAY=":$display" XDG_RUNTIME_DIR="$out/$run/runtime" \
@@ -90,40 +98,39 @@ for run in mix music effects; do
       >"$out/$run.log" 2>&1
   ) &
   pids+=($!)
+  game_pids[$run]=$!
 done
-game_pids=("${pids[@]:1}")
 
-# Meanwhile find where each boss fight begins and ends, by bisecting the
-# scene number of headless runs.
-scene_at() {
+# Meanwhile find where the first march and boss fight begin and end, by
+# bisecting on the state of headless runs ("scene stage" after N frames).
+state_at() {
   "$game" --headless --seed "$seed" --autoplay --frames "$1" \
-    --dump-state "$out/probe-$1.json" >/dev/null 2>&1
-  sed -n 's/^{"FrameCount":[0-9]*,"Scene":\([0-9]*\).*/\1/p' \
-    "$out/probe-$1.json"
-  rm -f "$out/probe-$1.json"
+    --dump-state "$out/probe.json" >/dev/null 2>&1
+  sed -n 's/^{"FrameCount":[0-9]*,"Scene":\([0-9]*\),"Stage":\([0-9]*\).*/\1 \2/p' \
+    "$out/probe.json"
 }
-# The first frame in (lo, hi] whose scene is (or is not, with !) `want`.
+# The first frame in (lo, hi] at which `test SCENE STAGE` holds; it must
+# hold from there on.
 first_frame() {
-  local lo=$1 hi=$2 want=$3 mid s
+  local lo=$1 hi=$2 test=$3 mid
   while [ $((hi - lo)) -gt 1 ]; do
     mid=$(((lo + hi) / 2))
-    s=$(scene_at "$mid")
-    if { [ "${want#!}" = "$want" ] && [ "$s" = "$want" ]; } ||
-       { [ "${want#!}" != "$want" ] && [ "$s" != "${want#!}" ]; }; then
-      hi=$mid
-    else
-      lo=$mid
-    fi
+    # shellcheck disable=SC2046
+    if $test $(state_at "$mid"); then hi=$mid; else lo=$mid; fi
   done
   echo "$hi"
 }
-boss_from=$(first_frame 0 "$frames" 3)
-boss_to=$(first_frame "$boss_from" "$frames" '!3')
-march_from=$(first_frame 0 "$boss_from" 2)
+marching() { [ "$1" -ge 2 ] || [ "$2" -gt 0 ]; }
+fighting() { [ "$1" -ge 3 ] || [ "$2" -gt 0 ]; }
+fought() { [ "$1" -lt 2 ] || [ "$2" -gt 0 ]; }
+march_from=$(first_frame 0 "$frames" marching)
+boss_from=$(first_frame "$march_from" "$frames" fighting)
+boss_to=$(first_frame "$boss_from" "$frames" fought)
 
 status=0
-for p in "${game_pids[@]}"; do wait "$p" || status=$?; done
-pids=("${pids[0]}")
+for run in mix music effects; do
+  wait "${game_pids[$run]}" || status=$?
+done
 if [ "$status" -ne 0 ]; then
   echo "audio-report.sh: a game run failed" >&2
   tail -n 5 "$out"/*.log >&2
