@@ -66,7 +66,7 @@ start_display() {
     3>"$log.display" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do
-    display=$(tr -dc '0-9' <"$log.display" 2>/dev/null || true)
+    [ -s "$log.display" ] && display=$(tr -dc '0-9' <"$log.display")
     [ -n "$display" ] && break
     sleep 0.05
   done

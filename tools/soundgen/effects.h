@@ -10,9 +10,9 @@ namespace soundgen {
 // Effects peak well under the music's loudest moments: they play many times
 // a second over it, and a player hears them through the band, not above it.
 constexpr double kTickPeakDb = -12.0;
-constexpr double kWhooshPeakDb = -10.0;
-constexpr double kHeavySlashPeakDb = -8.0;
-constexpr double kShoutPeakDb = -11.0;
+constexpr double kWhooshPeakDb = -6.0;
+constexpr double kHeavySlashPeakDb = -9.0;
+constexpr double kShoutPeakDb = -8.0;
 
 std::vector<float> CursorTick();
 std::vector<float> BladeWhoosh();
