@@ -146,7 +146,7 @@ const EffectCase kEffects[] = {
     {"tm2_switch000.wav", 0.02, 0.1, -12, 10},
     {"tm2_slash000.wav", 0.15, 0.3, -6, 30},
     {"tm2_slash003.wav", 0.3, 0.55, -9, 40},
-    {"voice014.wav", 0.15, 0.45, -8, 150},
+    {"voice014.wav", 0.15, 0.45, -7, 150},
 };
 
 // The time of the loudest 5 ms of a mono 16-bit WAV's samples.

@@ -12,7 +12,7 @@ namespace soundgen {
 constexpr double kTickPeakDb = -12.0;
 constexpr double kWhooshPeakDb = -6.0;
 constexpr double kHeavySlashPeakDb = -9.0;
-constexpr double kShoutPeakDb = -8.0;
+constexpr double kShoutPeakDb = -7.0;
 
 std::vector<float> CursorTick();
 std::vector<float> BladeWhoosh();

@@ -217,6 +217,28 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
       return air.Run(presence.Run(body.Run(bass.Run(hp2.Run(hp1.Run(v))))));
     });
   };
+  // A dull sample gains overtones of its own upper partials: they are made
+  // by gently saturating what lies over 1.5 kHz and keeping only what is
+  // new above 4 kHz.
+  auto sparkle = [&](std::vector<float>* side) {
+    if (m.sparkle <= 0) return;
+    std::vector<float> extra = *side;
+    const double level = Rms(extra);
+    Biquad in1 = Biquad::HighPass(kSampleRate, 1500, 0.7);
+    Biquad in2 = Biquad::HighPass(kSampleRate, 1500, 0.7);
+    Biquad out1 = Biquad::HighPass(kSampleRate, 4000, 0.7);
+    Biquad out2 = Biquad::HighPass(kSampleRate, 4000, 0.7);
+    const double drive = level > 0 ? 6 / level : 0;
+    Circular(&extra, [&](double v) {
+      const double upper = in2.Run(in1.Run(v));
+      return out2.Run(out1.Run(std::tanh(drive * upper) / std::max(drive, 1e-9)));
+    });
+    for (size_t i = 0; i < side->size(); ++i) {
+      (*side)[i] += static_cast<float>(m.sparkle * extra[i]);
+    }
+  };
+  sparkle(&out->left);
+  sparkle(&out->right);
   master(&out->left);
   master(&out->right);
   if (lead) {

@@ -47,6 +47,7 @@ struct Mastering {
   double air_db = 3;          // shelf over 7 kHz
   double lead_db = 5;         // the melody's bus over the band
   double under_lead_db = -5;  // the rhythm guitars where the melody sings
+  double sparkle = 0;  // overtones made above 4 kHz, for a dull instrument
 };
 
 struct Tune {

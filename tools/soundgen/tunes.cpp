@@ -568,7 +568,8 @@ Tune Piano05() {
   tune.level_trim_db = -1;
   // The soundfont's piano is dull above 2 kHz; the master opens it up.
   tune.mastering.presence_db = 2;
-  tune.mastering.air_db = 9;
+  tune.mastering.air_db = 6;
+  tune.mastering.sparkle = 1.0;
   tune.mastering.bass_db = -2;
   Composer c(&tune, 5, kMajor, 0x0505u);
   constexpr int kPiano = 0;
