@@ -126,6 +126,11 @@ fought() { [ "$1" -lt 2 ] || [ "$2" -gt 0 ]; }
 march_from=$(first_frame 0 "$frames" marching)
 boss_from=$(first_frame "$march_from" "$frames" fighting)
 boss_to=$(first_frame "$boss_from" "$frames" fought)
+if [ "$boss_to" -ge "$frames" ]; then
+  echo "audio-report.sh: the first boss fight is not over by frame $frames;" \
+    "give more --frames" >&2
+  exit 1
+fi
 
 status=0
 for run in mix music effects; do

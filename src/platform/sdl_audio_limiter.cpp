@@ -19,7 +19,8 @@ constexpr double kFadeSeconds = 0.015;
 float LimiterGainFor(float peak) {
   if (peak <= kLimiterKnee) return 1.0f;
   const float room = kLimiterCeiling - kLimiterKnee;
-  const float limited = kLimiterKnee + room * std::tanh((peak - kLimiterKnee) / room);
+  const float limited =
+      kLimiterKnee + room * std::tanh((peak - kLimiterKnee) / room);
   return limited / peak;
 }
 
@@ -40,8 +41,7 @@ void ResetLimiter(Limiter& limiter, int rate) {
 // and every one of those is at most the gain the frame needs (each window
 // of the minimum covers it): so no frame leaves above the ceiling, and the
 // gain changes over the whole look-ahead rather than at once.
-void RunLimiter(Limiter& limiter, float* samples, int frames,
-                bool musicFresh) {
+void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
   constexpr int n = Limiter::kLookahead;
   if (musicFresh) limiter.fadeFrames = limiter.fadeLength;
   for (int f = 0; f < frames; ++f) {
@@ -64,8 +64,8 @@ void RunLimiter(Limiter& limiter, float* samples, int frames,
     float lowest = 1.0f;
     for (int i = 0; i < n; ++i) lowest = std::min(lowest, limiter.needed[i]);
     limiter.release = std::min(
-        lowest, static_cast<float>(limiter.release +
-                                   (1.0 - limiter.release) * limiter.releaseStep));
+        lowest, static_cast<float>(limiter.release + (1.0 - limiter.release) *
+                                                         limiter.releaseStep));
     limiter.held[slot] = limiter.release;
     float sum = 0;
     for (int i = 0; i < n; ++i) sum += limiter.held[i];

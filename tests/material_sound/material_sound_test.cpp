@@ -139,13 +139,13 @@ class MixerTest : public ::testing::Test {
 struct EffectCase {
   const char* file;
   double min_seconds, max_seconds;
-  double peak_db;      // the effects sit under the music's loudest moments
-  double loudest_ms;   // by when the sound is at its loudest: with the key
+  double peak_db;     // the effects sit under the music's loudest moments
+  double loudest_ms;  // by when the sound is at its loudest: with the key
 };
 const EffectCase kEffects[] = {
     {"tm2_switch000.wav", 0.02, 0.1, -12, 10},
     {"tm2_slash000.wav", 0.15, 0.3, -6, 30},
-    {"tm2_slash003.wav", 0.3, 0.55, -9, 40},
+    {"tm2_slash003.wav", 0.3, 0.55, -10, 40},
     {"voice014.wav", 0.15, 0.45, -7, 150},
 };
 

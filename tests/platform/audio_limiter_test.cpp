@@ -46,7 +46,8 @@ std::vector<float> Tones(double seconds, double amplitude,
 
 double PeakOf(const std::vector<float>& x, size_t from = 0) {
   double p = 0;
-  for (size_t i = from; i < x.size(); ++i) p = std::max(p, double(std::fabs(x[i])));
+  for (size_t i = from; i < x.size(); ++i)
+    p = std::max(p, double(std::fabs(x[i])));
   return p;
 }
 

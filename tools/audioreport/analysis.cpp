@@ -63,8 +63,8 @@ Clipping MeasureClipping(const Stereo& x, size_t from, size_t to) {
     clipped_windows += any;
   }
   const size_t sides = x.right.empty() ? 1 : 2;
-  c.sample_share = static_cast<double>(clipped) /
-                   static_cast<double>((to - from) * sides);
+  c.sample_share =
+      static_cast<double>(clipped) / static_cast<double>((to - from) * sides);
   c.window_share =
       static_cast<double>(clipped_windows) / static_cast<double>(windows);
   c.peak_db = peak > 0 ? 20 * std::log10(peak) : -200;
@@ -81,8 +81,9 @@ std::vector<double> BandPowers(const Stereo& x) {
   std::vector<double> spectrum(kFft / 2 + 1, 0.0);
   std::vector<double> window(kFft);
   for (size_t i = 0; i < kFft; ++i) {
-    window[i] = 0.5 - 0.5 * std::cos(2 * soundgen::kPi * static_cast<double>(i) /
-                                     static_cast<double>(kFft));
+    window[i] =
+        0.5 - 0.5 * std::cos(2 * soundgen::kPi * static_cast<double>(i) /
+                             static_cast<double>(kFft));
   }
   std::vector<std::complex<double>> a(kFft);
   size_t frames = 0;
@@ -217,7 +218,8 @@ std::vector<double> PitchContour(const std::vector<float>& x) {
     }
     size_t pick = 0;
     for (size_t lag = min_lag + 1; lag < max_lag; ++lag) {
-      if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+      if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] &&
+          r[lag] >= r[lag + 1]) {
         pick = lag;
         break;
       }

@@ -115,7 +115,8 @@ bool ReadWav(const std::string& path, Stereo* out, std::string* error) {
   for (size_t i = 0; i < frames; ++i) {
     const unsigned char* p = &b[at + i * 2 * static_cast<size_t>(channels)];
     out->left[i] = static_cast<int16_t>(Le16(p)) / 32768.0f;
-    if (channels == 2) out->right[i] = static_cast<int16_t>(Le16(p + 2)) / 32768.0f;
+    if (channels == 2)
+      out->right[i] = static_cast<int16_t>(Le16(p + 2)) / 32768.0f;
   }
   return true;
 }
@@ -146,8 +147,8 @@ bool ReadMp3(const std::string& path, Stereo* out, std::string* error) {
   bool ok = true;
   for (;;) {
     size_t done = 0;
-    const int r = mpg123_read(h, buffer.data(), buffer.size() * sizeof(float),
-                              &done);
+    const int r =
+        mpg123_read(h, buffer.data(), buffer.size() * sizeof(float), &done);
     for (size_t i = 0; i + 1 < done / sizeof(float); i += 2) {
       out->left.push_back(buffer[i]);
       out->right.push_back(buffer[i + 1]);

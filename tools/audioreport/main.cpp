@@ -70,7 +70,8 @@ double MelodyAgainstMix(const soundgen::StereoLoop& mix,
   double mix_sum = 0, lead_sum = 0;
   for (size_t i = 0; i < m.size() && i < l.size(); ++i) {
     // The melody plays where it is within 25 LU of the mix.
-    if (soundgen::PowerToLufs(l[i]) < soundgen::PowerToLufs(m[i]) - 25) continue;
+    if (soundgen::PowerToLufs(l[i]) < soundgen::PowerToLufs(m[i]) - 25)
+      continue;
     mix_sum += m[i];
     lead_sum += l[i];
   }
@@ -112,9 +113,9 @@ void ReportTunes(const std::string& material, const Limits& limits) {
                          double(std::fabs(x.right[i]))});
       }
       f.peak_db = 20 * std::log10(peak + 1e-20);
-      f.first_db = 20 * std::log10(
-                            std::max(std::fabs(x.left[0]), std::fabs(x.right[0])) +
-                            1e-10);
+      f.first_db = 20 * std::log10(std::max(std::fabs(x.left[0]),
+                                            std::fabs(x.right[0])) +
+                                   1e-10);
       f.bands = BandPowers(x);
       f.harsh = RangeDb(f.bands, 2000, 3150) - RangeDb(f.bands, 80, 125);
       f.air = RangeDb(f.bands, 8000, 12500) - RangeDb(f.bands, 2000, 4000);
@@ -190,7 +191,8 @@ void ReportTunes(const std::string& material, const Limits& limits) {
 }
 
 void ReportEffects(const std::string& material, const Limits& limits) {
-  std::printf("\nEffects               peak dBFS  envelope peak  end    length\n");
+  std::printf(
+      "\nEffects               peak dBFS  envelope peak  end    length\n");
   const char* names[] = {"tm2_switch000.wav", "tm2_slash000.wav",
                          "tm2_slash003.wav", "voice014.wav"};
   for (const char* name : names) {

@@ -131,8 +131,7 @@ std::vector<float> HeavySlash() {
   std::vector<float> x = Samples(0.4);
   const double swing = 0.028;
   AddSweep(
-      &x, 0, swing + 0.01, 23, 1.6,
-      [](double u) { return 700 + 2800 * u; },
+      &x, 0, swing + 0.01, 23, 1.6, [](double u) { return 700 + 2800 * u; },
       [](double u) { return u < 0.8 ? std::pow(u / 0.8, 1.5) : 1.0; }, 1.6);
   // The impact: a falling thump, a burst of grit and the blade ringing.
   const size_t hit = static_cast<size_t>(swing * kRate);
@@ -233,8 +232,7 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
                               (y2 - y0 +
                                f * (2 * y0 - 5 * y1 + 4 * y2 - y3 +
                                     f * (3 * (y1 - y2) + y3 - y0)));
-    out->push_back(
-        static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v)))));
+    out->push_back(static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v)))));
     const double u = (pos - static_cast<double>(first)) / span;
     pos += ratio * (1.0 + 0.8 * u);
   }

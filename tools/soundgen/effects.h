@@ -11,7 +11,7 @@ namespace soundgen {
 // a second over it, and a player hears them through the band, not above it.
 constexpr double kTickPeakDb = -12.0;
 constexpr double kWhooshPeakDb = -6.0;
-constexpr double kHeavySlashPeakDb = -9.0;
+constexpr double kHeavySlashPeakDb = -10.0;
 constexpr double kShoutPeakDb = -7.0;
 
 std::vector<float> CursorTick();

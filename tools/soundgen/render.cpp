@@ -231,7 +231,8 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
     const double drive = level > 0 ? 6 / level : 0;
     Circular(&extra, [&](double v) {
       const double upper = in2.Run(in1.Run(v));
-      return out2.Run(out1.Run(std::tanh(drive * upper) / std::max(drive, 1e-9)));
+      return out2.Run(
+          out1.Run(std::tanh(drive * upper) / std::max(drive, 1e-9)));
     });
     for (size_t i = 0; i < side->size(); ++i) {
       (*side)[i] += static_cast<float>(m.sparkle * extra[i]);

@@ -41,7 +41,7 @@ struct Event {
 // How a tune is finished once its buses are mixed. Each tune has a colour
 // of its own, so the tunes differ in sound as well as in notes.
 struct Mastering {
-  double bass_db = 0;        // shelf under 120 Hz
+  double bass_db = 0;               // shelf under 120 Hz
   double mid_hz = 700, mid_db = 0;  // a broad bell for the body
   double presence_db = -2.5;  // bell at 2.5 kHz: where the guitars turn harsh
   double air_db = 3;          // shelf over 7 kHz

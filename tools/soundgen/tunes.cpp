@@ -270,8 +270,8 @@ Tune Neorock02() {
   s.mastering.mid_hz = 400;
   s.mastering.mid_db = -2;
   s.mastering.air_db = 10;
-  s.mastering.lead_db = 6;
-s.seed = 0x02u;
+  s.mastering.lead_db = 7;
+  s.seed = 0x02u;
   const char* verse =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
       "| 5 - - 4 3 - 2 - | 3 - 5 - 1' - - - | 6 - 3 - 6 - 1' - "
@@ -291,21 +291,19 @@ s.seed = 0x02u;
   const char* fanfare =
       "1' - - 5 1' - 2' - | 3' - - - 2' - 1' - | 6 - - - 1' - 3' - "
       "| 2' - - - - - r r";
-  return BuildRock(s, {
-                          {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush,
-                           nullptr, kBassPush, fanfare, false, true, false,
-                           -2},
-                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare,
-                           kChug8, nullptr, kBass8, verse, false, true, false,
-                           -5},
-                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms,
-                           kPush, nullptr, kBass8, verse2, true, true, false,
-                           -3},
-                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare,
-                           kOpen8, nullptr, kBass8, chorus, false, true, true},
-                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig,
-                           kOpen8, nullptr, kBass8, chorus2, true, true, true},
-                      });
+  return BuildRock(
+      s, {
+             {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush, nullptr,
+              kBassPush, fanfare, false, true, false, -2},
+             {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare, kChug8, nullptr,
+              kBass8, verse, false, true, false, -5},
+             {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms, kPush, nullptr,
+              kBass8, verse2, true, true, false, -3},
+             {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare, kOpen8,
+              nullptr, kBass8, chorus, false, true, true},
+             {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig, kOpen8, nullptr,
+              kBass8, chorus2, true, true, true},
+         });
 }
 
 // Second stage: darker, D minor with a Phrygian riff.
@@ -335,18 +333,16 @@ Tune Neorock12() {
   s.mastering.presence_db = -5;
   s.mastering.air_db = -3;
   s.mastering.lead_db = 12;
-s.seed = 0x12u;
+  s.seed = 0x12u;
   // The riff comes back changed every four bars: an octave-leaping answer,
   // then the first figure with its tops raised.
   const char* riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
-  const char* leap =
-      "1' r b2' 1 r+1' 1+1' 3' 2 | 1'+1 r+1 b2' 1 r+1' 4' b5' 4";
-  const char* raised =
-      "1+1 r+1 b2 1' r+1 1+1 3 2' | 1+1 r+1 b2 1' r+1 4 b5 4'";
-  const std::string verse_riff = std::string(leap) + " | " + leap + " | " +
-                                 raised + " | " + raised;
-  const std::string verse_up_riff = std::string(riff) + " | " + riff + " | " +
-                                    leap + " | " + leap;
+  const char* leap = "1' r b2' 1 r+1' 1+1' 3' 2 | 1'+1 r+1 b2' 1 r+1' 4' b5' 4";
+  const char* raised = "1+1 r+1 b2 1' r+1 1+1 3 2' | 1+1 r+1 b2 1' r+1 4 b5 4'";
+  const std::string verse_riff =
+      std::string(leap) + " | " + leap + " | " + raised + " | " + raised;
+  const std::string verse_up_riff =
+      std::string(riff) + " | " + riff + " | " + leap + " | " + leap;
   const char* verse =
       "3 - - - 4 - 5 4 | 3 - - - 1' - 7 - | 7 - - - 4 - 3 2 | 3 - - - - - r r "
       "| 5 - 4 - 3 - 5 4 | 3 - 4 - 5 - 3 - | 7 - - - 5 - 3 5 "
@@ -399,10 +395,10 @@ Tune Neorock05() {
   s.bass_program = 38;
   s.mastering.bass_db = -6;
   s.mastering.mid_hz = 900;
-  s.mastering.mid_db = 6;
+  s.mastering.mid_db = 7;
   s.mastering.air_db = -6;
   s.mastering.lead_db = 8;
-s.seed = 0x05u;
+  s.seed = 0x05u;
   const char* verse =
       "1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 6 - | 7 - 6 7 2' - 7 - "
       "| 1' - - - 5 - 3 - | 1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 3' - "
@@ -457,8 +453,8 @@ Tune Neorock14() {
   s.mastering.mid_hz = 600;
   s.mastering.mid_db = -6;
   s.mastering.air_db = 6;
-  s.mastering.lead_db = 9;
-s.seed = 0x14u;
+  s.mastering.lead_db = 10;
+  s.seed = 0x14u;
   const char* verse =
       "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 6 - 3 - | 7 - 6 - 5 - 4 - "
       "| 1 - - 2 3 - 5 - | 1' - 7 - 5 - 3 - | 4 - 5 - 6 - 1' - "
@@ -517,16 +513,16 @@ Tune Neorock09() {
   s.mastering.presence_db = -1;
   s.mastering.air_db = -4;
   s.mastering.lead_db = 13;
-s.seed = 0x09u;
+  s.seed = 0x09u;
   const char* riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
   // The riff's answer, with octave leaps, so that it changes every four
   // bars.
   const char* leap =
       "1+1' 1+1 b2'+1 1+1' b5 - 4' 3 | 1'+1 1+1' b2+1' 1+1 3' - 2 b2'";
-  const std::string verse_riff = std::string(riff) + " | " + riff + " | " +
-                                 leap + " | " + leap;
-  const std::string verse_down_riff = std::string(leap) + " | " + leap +
-                                      " | " + riff + " | " + riff;
+  const std::string verse_riff =
+      std::string(riff) + " | " + riff + " | " + leap + " | " + leap;
+  const std::string verse_down_riff =
+      std::string(leap) + " | " + leap + " | " + riff + " | " + riff;
   const char* hook = "3' - - - - - 1' - | 3' - 4' - 3' - 1' -";
   const char* verse =
       "5' - - - b5' - 4' - | 3' - - 4' 3' - 1' - | 5' - - - b5' - 4' - "
