@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "loudness.h"
+#include "manifest/material.h"
 #include "tunes.h"
 
 namespace fs = std::filesystem;
@@ -142,12 +143,32 @@ struct EffectCase {
   double peak_db;     // the effects sit under the music's loudest moments
   double loudest_ms;  // by when the sound is at its loudest: with the key
 };
+// How long each effect of the manifest may last, how loud it peaks and how
+// soon.
 const EffectCase kEffects[] = {
     {"tm2_switch000.wav", 0.02, 0.1, -12, 10},
     {"tm2_slash000.wav", 0.15, 0.3, -6, 30},
     {"tm2_slash003.wav", 0.3, 0.55, -10, 40},
     {"voice014.wav", 0.15, 0.45, -7, 150},
 };
+
+// The manifest's files under one folder of Material/.
+std::vector<std::string> ManifestFiles(const char* folder) {
+  std::vector<std::string> out;
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (manifest::InFolder(f, folder)) out.push_back(manifest::FileName(f));
+  }
+  return out;
+}
+
+TEST(MaterialSound, EveryFileOfTheManifestIsMadeAndChecked) {
+  std::vector<std::string> effects;
+  for (const EffectCase& c : kEffects) effects.push_back(c.file);
+  EXPECT_EQ(effects, ManifestFiles("SE"));
+  std::vector<std::string> tunes;
+  for (const soundgen::Tune& t : Tunes()) tunes.push_back(t.file);
+  EXPECT_EQ(tunes, ManifestFiles("BGM"));
+}
 
 // The time of the loudest 5 ms of a mono 16-bit WAV's samples.
 double LoudestMs(const std::vector<unsigned char>& b) {
@@ -226,7 +247,6 @@ TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {
 }
 
 TEST(MaterialSound, TunesAreWholeBarsOfFortyFiveToNinetySeconds) {
-  ASSERT_EQ(Tunes().size(), 6u);
   for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
     const double bar_samples = 44100.0 * 60 * tune.beats_per_bar / tune.bpm;
@@ -542,9 +562,9 @@ int RunSoundgen(const std::string& args, const std::string& env = "") {
 
 std::vector<std::string> MaterialFiles() {
   std::vector<std::string> files;
-  for (const EffectCase& c : kEffects)
-    files.push_back("SE/" + std::string(c.file));
-  for (const soundgen::Tune& t : Tunes()) files.push_back("BGM/" + t.file);
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (!f.IsPicture()) files.push_back(f.path);
+  }
   return files;
 }
 
