@@ -54,18 +54,19 @@ done
 xdotool windowfocus "$window" 2>/dev/null
 
 # level SECONDS [WAIT]: the root mean square of the output's last SECONDS
-# (44100 Hz, 16-bit stereo), after waiting WAIT (SECONDS and a little for
+# (44100 Hz, 32-bit float stereo, in 16-bit steps), after waiting WAIT (SECONDS and a little for
 # the mixer's buffers to pass, by default).
 level() {
   sleep "${2:-$(awk -v s="$1" 'BEGIN { print s + 0.4 }')}"
   python3 - "$out/audio.raw" "$1" <<'PY'
 import array, math, os, sys
 path, seconds = sys.argv[1], float(sys.argv[2])
-size = int(seconds * 44100) * 4
+size = int(seconds * 44100) * 8
 with open(path, "rb") as f:
     f.seek(max(0, os.path.getsize(path) - size))
-    samples = array.array("h", f.read())
-print(int(math.sqrt(sum(s * s for s in samples) / max(1, len(samples)))))
+    samples = array.array("f", f.read())
+rms = math.sqrt(sum(s * s for s in samples) / max(1, len(samples)))
+print(int(rms * 32768))
 PY
 }
 press() {  # press KEY TIMES
