@@ -43,10 +43,11 @@ fail() {
 }
 
 # start_screen WxH [wm]: a private X server of that size, with openbox on it
-# if asked.
+# if asked. -noreset: otherwise the server starts over whenever its last
+# client leaves (the probe below), and a game connecting then is cut off.
 start_screen() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp \
-    3>"$out/display" >"$out/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset \
+    3>"$out/display" >"$out/xvfb-$1-${2:-}.log" 2>&1 &
   xvfb_pid=$!
   local display=""
   for _ in $(seq 1 100); do
@@ -168,9 +169,14 @@ for wm in none wm; do
   if [ "$geometry" != "1920x1080+0+0" ]; then
     fail "full screen ($wm) is '$geometry', expected 1920x1080+0+0"
   else
-    # The game stands still while it lacks the focus; a player clicks it.
-    xdotool search --class sorvelin 2>/dev/null | tail -n1 |
-      xargs -r -I{} xdotool windowfocus {} 2>/dev/null
+    # The game stands still while it lacks the focus; a player clicks it
+    # (through the window manager when there is one).
+    id=$(xdotool search --name Sorvelin 2>/dev/null | tail -n1)
+    if [ "$wm" = wm ]; then
+      xdotool windowactivate "$id" 2>/dev/null
+    else
+      xdotool windowfocus "$id" 2>/dev/null
+    fi
     shoot 1280x960+320+60 "fullscreen-$wm"
     centre=$(mean_of 1280x960+320+60)
     left=$(mean_of 320x1080+0+0)
@@ -186,6 +192,27 @@ for wm in none wm; do
   fi
   stop_all
 done
+
+# Alt+Enter on a bare X server: into full screen and back to the window.
+start_screen 1920x1080
+"$game" --windowed >"$out/game.out" 2>"$out/toggle.err" &
+game_pid=$!
+geometry=$(game_geometry)
+id=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+xdotool windowfocus "$id" 2>/dev/null
+sleep 0.5
+toggled=""
+for want in 1920x1080+0+0 1280x960; do
+  xdotool key alt+Return
+  sleep 1
+  geometry=$(game_geometry)
+  case "$geometry" in
+    "$want"*) toggled="$toggled $geometry" ;;
+    *) fail "after Alt+Enter the window is '$geometry', expected $want" ;;
+  esac
+done
+echo "ok: Alt+Enter:$toggled"
+stop_all
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS: window scales and full screen"

@@ -29,7 +29,7 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" \
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" \
   >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
