@@ -146,6 +146,10 @@ ask() {
     xdotool windowfocus "$id" 2>/dev/null
     sleep 0.2
     xdotool key "$2"
+    for _ in $(seq 1 100); do
+      xwininfo -root -tree 2>/dev/null | grep -q '"Screen settings"' || break
+      sleep 0.1
+    done
     geometry=$(game_geometry)
     case "$geometry" in
       "$4"*) echo "ok: $1, $2 to a $size question: the game opens $geometry" ;;
