@@ -411,21 +411,22 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
   };
   // The system's box draws in a small fixed font: on a large screen the
   // question is asked in a window of the game's own, scaled like its window.
-  // The video system stays up for the game: closing the display connection
-  // and opening another at once sometimes fails on X.
-  if (!b.sdlUp &&
-      SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
-    b.sdlUp = true;
-  }
-  if (b.sdlUp) {
-    SDL_Rect desktop{0, 0, 0, 0};
-    const bool large = SDL_GetDisplayBounds(0, &desktop) == 0 &&
-                       desktop.h >= 1440 && !SoftwareOnlyVideo();
-    if (large) {
-      const int asked = AskInOwnWindow(body, title, yes, no,
-                                       WindowScaleFor(desktop.w, desktop.h));
-      if (asked != 0) return asked;
+  // SDL is up only for the asking, and without its signal handlers, so that
+  // an interrupt while the question waits ends the program as it always has.
+  if (!b.sdlUp) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    int asked = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      SDL_Rect desktop{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.h >= 1440 &&
+          !SoftwareOnlyVideo()) {
+        asked = AskInOwnWindow(body, title, yes, no,
+                               WindowScaleFor(desktop.w, desktop.h));
+      }
     }
+    SDL_Quit();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    if (asked != 0) return asked;
   }
   SDL_MessageBoxData data{};
   data.flags = SDL_MESSAGEBOX_INFORMATION;

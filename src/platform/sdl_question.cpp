@@ -85,9 +85,13 @@ int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
   Owned<SDL_Window> window(SDL_CreateWindow(captionUtf8, SDL_WINDOWPOS_CENTERED,
                                             SDL_WINDOWPOS_CENTERED, w, h, 0));
   if (!window) return 0;
-  Owned<SDL_Renderer> renderer(SDL_CreateRenderer(window.get(), -1, 0));
-  if (!renderer)
-    renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  // A still picture: SDL's software renderer draws it at once, where a
+  // GPU emulated on the CPU would first spend a while starting up (and the
+  // window's own surface must not go through one either). SDL_Quit, after
+  // the question, forgets the hint.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Owned<SDL_Renderer> renderer(
+      SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer) return 0;
 
   const SDL_Color white{255, 255, 255, 255};
@@ -123,6 +127,7 @@ int AskInOwnWindow(const char* textUtf8, const char* captionUtf8,
 
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 250)) continue;
+    // Closing the question is "no", as in the system's box.
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT &&
                                e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       answer = IDNO;

@@ -143,12 +143,20 @@ ask() {
     elif [ "$size" != "$3" ]; then
       fail "the question on a $1 screen is $size, expected $3"
     fi
-    xdotool windowfocus "$id" 2>/dev/null
-    sleep 0.2
-    xdotool key "$2"
+    # Listed is not yet shown: a key sent before it is mapped is lost.
     for _ in $(seq 1 100); do
-      xwininfo -root -tree 2>/dev/null | grep -q '"Screen settings"' || break
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
       sleep 0.1
+    done
+    # A key that comes before the question listens is lost; a player
+    # presses again. (A sanitizer build takes its time to listen.)
+    for _ in $(seq 1 10); do
+      xdotool windowfocus "$id" 2>/dev/null
+      xdotool key "$2"
+      for _ in $(seq 1 40); do
+        xwininfo -root -tree 2>/dev/null | grep -q '"Screen settings"' || break 2
+        sleep 0.1
+      done
     done
     geometry=$(game_geometry)
     case "$geometry" in
@@ -162,6 +170,36 @@ ask 3840x2160 Escape 1600x600 2560x1920
 ask 1920x1080 Escape box 1280x960
 ask 1920x1080 Return box 1920x1080+0+0
 
+# Told to end while it asks (its own window, the system's box): the
+# program ends, the game does not start.
+for screen in 3840x2160 1920x1080; do
+  start_screen "$screen"
+  "$game" >"$out/game.out" 2>"$out/ask-term-$screen.err" &
+  game_pid=$!
+  for _ in $(seq 1 200); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"スクリーン設定"' && break
+    sleep 0.05
+  done
+  kill -TERM "$game_pid"
+  ended=""
+  for _ in $(seq 1 100); do
+    kill -0 "$game_pid" 2>/dev/null || { ended=yes; break; }
+    sleep 0.1
+  done
+  if [ -n "$ended" ]; then
+    echo "ok: SIGTERM at the question on $screen ends the program"
+  else
+    fail "SIGTERM at the question on $screen did not end the program"
+  fi
+  stop_all
+  # SDL shows its box from a child process, which outlives a killed game
+  # until the display goes, holding the lock a little longer.
+  for _ in $(seq 1 300); do
+    flock -n "$out/runtime/"*.lock true 2>/dev/null && break
+    sleep 0.1
+  done
+done
+
 # Full screen, with and without a window manager: the window covers the
 # display from its corner and the title sits whole in its middle, with
 # black bars beside it.
@@ -169,7 +207,12 @@ for wm in none wm; do
   start_screen 1920x1080 "$wm"
   "$game" --fullscreen --lang en >"$out/game.out" 2>"$out/full-$wm.err" &
   game_pid=$!
-  geometry=$(game_geometry)
+  # A window manager may take a moment to make it full screen.
+  for _ in $(seq 1 50); do
+    geometry=$(game_geometry)
+    [ "$geometry" = 1920x1080+0+0 ] && break
+    sleep 0.2
+  done
   if [ "$geometry" != "1920x1080+0+0" ]; then
     fail "full screen ($wm) is '$geometry', expected 1920x1080+0+0"
   else
