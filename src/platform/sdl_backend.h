@@ -196,6 +196,5 @@ void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();
-void ConvertIconvEnd();
 
 }  // namespace sorvelin_sdl

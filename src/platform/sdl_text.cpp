@@ -1,13 +1,12 @@
 // Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
 // and anti-aliased rendering, and a cache of rendered strings.
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/cp932_table.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/sdl_backend.h"
@@ -62,7 +61,6 @@ struct MeasuredText {
 MeasuredText gMeasured[kCacheEntries];
 std::uint64_t gCacheClock = 0;
 std::uint64_t gTextRenders = 0;
-iconv_t gIconv = reinterpret_cast<iconv_t>(-1);
 bool gFontconfigUp = false;
 bool gWarnedNoJapanese = false;
 bool gWarnedNoFont = false;
@@ -396,34 +394,35 @@ int NewFont(const std::string& faceUtf8, int size, int thickness, int type,
 bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
                  std::size_t outSize) {
   if (outSize == 0) return false;
-  out[0] = '\0';
-  if (gIconv == reinterpret_cast<iconv_t>(-1)) {
-    gIconv = iconv_open("UTF-8", "CP932");
-    if (gIconv == reinterpret_cast<iconv_t>(-1)) return false;
+  std::size_t at = 0;
+  std::size_t i = 0;
+  while (i < length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    char16_t c = lead < 0x80 ? lead : Cp932SingleByte(lead);
+    std::size_t used = 1;
+    if (c == 0 && lead != 0 && i + 1 < length) {
+      c = Cp932DoubleByte(lead, static_cast<unsigned char>(text[i + 1]));
+      used = c != 0 ? 2 : 1;
+    }
+    // A byte that is not Shift-JIS shows as '?' rather than ending the text;
+    // its next byte is read afresh, as iconv does.
+    if (c == 0 && lead != 0) c = '?';
+    const std::size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (at + size > outSize - 1) break;
+    if (size == 1) {
+      out[at++] = static_cast<char>(c);
+    } else if (size == 2) {
+      out[at++] = static_cast<char>(0xC0 | (c >> 6));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[at++] = static_cast<char>(0xE0 | (c >> 12));
+      out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += used;
   }
-  iconv(gIconv, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text);
-  std::size_t inLeft = length;
-  char* to = out;
-  std::size_t toLeft = outSize - 1;
-  while (inLeft > 0) {
-    if (iconv(gIconv, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1))
-      break;
-    if (errno == E2BIG) break;
-    // A byte that is not Shift-JIS shows as '?' rather than ending the text.
-    if (toLeft == 0) break;
-    *to++ = '?';
-    --toLeft;
-    ++in;
-    --inLeft;
-  }
-  *to = '\0';
-  return to != out;
-}
-
-void ConvertIconvEnd() {
-  if (gIconv != reinterpret_cast<iconv_t>(-1)) iconv_close(gIconv);
-  gIconv = reinterpret_cast<iconv_t>(-1);
+  out[at] = '\0';
+  return at != 0;
 }
 
 int WholeCharacterLength(const char* text, int byteLength) {
@@ -471,7 +470,6 @@ void EndText() {
   b.fonts.clear();
   b.fonts.shrink_to_fit();
   gFaceFiles.clear();
-  ConvertIconvEnd();
   if (gFontconfigUp) FcFini();
   gFontconfigUp = false;
 }
