@@ -154,6 +154,11 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void* gAlsa = nullptr;
 
 void MuteAlsa(bool mute) {
+#ifdef __EMSCRIPTEN__
+  // Web Audio, no ALSA.
+  (void)mute;
+  return;
+#endif
   using SetHandler = int (*)(AlsaErrorHandler);
   if (mute && !gAlsa) gAlsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!gAlsa) return;

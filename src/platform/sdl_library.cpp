@@ -33,7 +33,13 @@ void Log(const char* format, ...) {
 
 StderrCatcher::StderrCatcher() {
   std::fflush(stderr);
+#ifdef __EMSCRIPTEN__
+  // A browser has no in-memory files to catch into; its console shows the
+  // decoders' own lines instead.
+  return;
+#else
   caught_ = memfd_create("sorvelin-decoder-messages", MFD_CLOEXEC);
+#endif
   if (caught_ < 0) return;
   saved_ = dup(STDERR_FILENO);
   if (saved_ < 0 || dup2(caught_, STDERR_FILENO) < 0) {
@@ -101,6 +107,10 @@ bool MakeDirectories(const std::string& path) {
 // The lock file is named after the window title, so two builds of the game
 // under one title exclude each other, as their windows would.
 bool TakeOneCopyLock() {
+#ifdef __EMSCRIPTEN__
+  // Every browser tab is a copy of its own, with nothing shared to guard.
+  return true;
+#endif
   Backend& b = State();
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string dir = (runtime && *runtime) ? runtime : "/tmp";
@@ -162,6 +172,12 @@ bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+  // Browsers grant full screen only inside a click or key handler, so the
+  // page requests it itself; the canvas keeps the game's own size.
+  b.fullscreen = false;
+  flags = 0;
+#endif
   if (b.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   b.window = SDL_CreateWindow(b.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, kScreenWidth,
@@ -295,6 +311,10 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
     return b.options.startupAnswer;
   }
   if (b.options.headless) return 0;
+#ifdef __EMSCRIPTEN__
+  // The page asks the question with its own buttons before the game starts.
+  return 0;
+#endif
   char body[1024] = "";
   char title[256] = "";
   if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);

@@ -28,6 +28,10 @@ void UpdateScaling() {
 
 void ToggleFullscreen() {
   Backend& b = State();
+#ifdef __EMSCRIPTEN__
+  // The page serves Alt+Enter: only its own key handler may go full screen.
+  return;
+#endif
   if (!b.window) return;
   b.fullscreen = !b.fullscreen;
   SDL_SetWindowFullscreen(b.window,
@@ -52,6 +56,10 @@ void SleepNanoseconds(std::uint64_t ns) {
 // Waits until the next 1/60 s slot of a schedule that does not drift: slot k
 // is base + k / 60 s. After a long stall the schedule starts again.
 void PaceToSixtyHertz() {
+#ifdef __EMSCRIPTEN__
+  // The browser's frame callback paces the game; a sleep would hang the tab.
+  return;
+#endif
   Backend& b = State();
   const std::uint64_t freq = SDL_GetPerformanceFrequency();
   std::uint64_t now = SDL_GetPerformanceCounter();
@@ -203,12 +211,15 @@ int PumpMessages() {
   DrainEvents();
   bool paused = false;
   // Minimised or in the background the game stands still, asleep in the
-  // event wait rather than spinning.
+  // event wait rather than spinning. A browser tab cannot wait: there the
+  // page stops calling the frame instead.
+#ifndef __EMSCRIPTEN__
   while (!b.closed && b.window && (b.minimised || b.unfocused)) {
     paused = true;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 250)) HandleEvent(e);
   }
+#endif
   if (paused) ResetPacing();
   return b.closed ? -1 : 0;
 }

@@ -1,6 +1,8 @@
 // Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
 // and anti-aliased rendering, and a cache of rendered strings.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <strings.h>
 
 #include <cstdarg>
@@ -75,6 +77,17 @@ bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build carries the two IPA faces the native game finds through
+// fontconfig for "serif" and "sans-serif" in Japanese, at fixed paths, cut
+// down to the characters the game's texts use; no other family exists.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+  japanese = !exactFamily;
+  if (exactFamily) return std::string();
+  return std::strcmp(family, "serif") == 0 ? "/fonts/ipam.ttf"
+                                           : "/fonts/ipag.ttf";
+}
+#else
 // Asks fontconfig for a family with Japanese coverage; empty if none.
 std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
   japanese = false;
@@ -110,6 +123,7 @@ std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
   FcPatternDestroy(match);
   return file;
 }
+#endif
 
 // The font file for a face named by the game (UTF-8).
 std::string FontFileFor(const std::string& face) {
@@ -470,7 +484,9 @@ void EndText() {
   b.fonts.clear();
   b.fonts.shrink_to_fit();
   gFaceFiles.clear();
+#ifndef __EMSCRIPTEN__
   if (gFontconfigUp) FcFini();
+#endif
   gFontconfigUp = false;
 }
 
