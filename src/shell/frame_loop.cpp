@@ -75,6 +75,7 @@ bool RunFrame() {
 void RunGame() {
   SetUpGame();
   if (PumpMessages() != 0) return;
+  if (HandFramesToBrowser()) return;
   while (RunFrame()) {
   }
 }

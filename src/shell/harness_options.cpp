@@ -12,6 +12,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "shell/harness_autoplay.h"
@@ -200,6 +204,37 @@ std::string FindAssetRoot() {
   return ".";
 }
 
+// What follows the game: the state dump and the autoplay's figures.
+int FinishRun(const CommandLine& line, int result, double seconds) {
+  if (!line.dumpFile.empty() && !WriteStateDump(line.dumpFile.c_str())) {
+    std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
+                 line.dumpFile.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (line.autoplay) {
+    std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
+                FrameCount, seconds, seconds > 0 ? FrameCount / seconds : 0.0);
+  }
+  return result == -1 ? 255 : 0;
+}
+
+#ifdef __EMSCRIPTEN__
+// In a page the game outlives RunFromCommandLine, so its command line and
+// start time are kept for the end of the run. The game is not torn down
+// after it: that would blank the canvas, and the page shows its closing
+// screen over the last frame instead.
+CommandLine gBrowserLine;
+std::chrono::steady_clock::time_point gBrowserStart;
+
+void AfterBrowserGame() {
+  const std::chrono::duration<double> elapsed =
+      std::chrono::steady_clock::now() - gBrowserStart;
+  const int code = FinishRun(gBrowserLine, 0, elapsed.count());
+  std::fflush(stdout);
+  EM_ASM(if (Module.sorvelinEnded) Module.sorvelinEnded($0);, code);
+}
+#endif
+
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -221,19 +256,15 @@ int RunFromCommandLine(int argc, char** argv) {
   ConfigurePlatform(line.platform);
 
   const auto started = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+  if (!line.platform.headless) {
+    gBrowserLine = line;
+    gBrowserStart = started;
+    DriveFramesFromBrowser(&AfterBrowserGame);
+  }
+#endif
   const int result = GameMain();
   const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - started;
-
-  if (!line.dumpFile.empty() && !WriteStateDump(line.dumpFile.c_str())) {
-    std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
-                 line.dumpFile.c_str(), std::strerror(errno));
-    return 1;
-  }
-  if (line.autoplay) {
-    const double seconds = elapsed.count();
-    std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
-                FrameCount, seconds, seconds > 0 ? FrameCount / seconds : 0.0);
-  }
-  return result == -1 ? 255 : 0;
+  return FinishRun(line, result, elapsed.count());
 }

@@ -18,6 +18,12 @@ extern int AverageMillis;
 int GameMain();
 
 void RunGame();
+// The web build in a page: RunGame hands the frames to the browser's frame
+// callback and returns to the browser at once, unwinding GameMain; when the
+// game ends, afterGame runs in place of the code after GameMain.
+void DriveFramesFromBrowser(void (*afterGame)());
+// True when RunGame has handed the frames over rather than loop itself.
+bool HandFramesToBrowser();
 // Also keeps the last 60 frame times it averages, a frame each call.
 void DrawFrameRate();
 
