@@ -7,7 +7,9 @@
 # Debian's source packages into build-web/prefix (kept until the source
 # versions or scripts/web-libs.sh change). The Material is drawn and composed
 # by the native generators (build-web/native), which also build the native
-# game the web tests compare against.
+# game the web tests compare against; SORVELIN_WEB_NATIVE=DIR takes both from
+# another native build instead (CI reuses its test build).
+# SORVELIN_WERROR=ON makes warnings errors, as in the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -68,10 +70,23 @@ if [ "$(cat "$out/prefix/.key" 2>/dev/null)" != "$key" ]; then
 fi
 
 # The native generators and game.
-cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF >/dev/null
-cmake --build "$out/native" -j"$jobs" --target sorvelin material_graph \
-  material_sound
+native=${SORVELIN_WEB_NATIVE:-$out/native}
+native=$(realpath -m "$native")
+if [ -z "${SORVELIN_WEB_NATIVE:-}" ]; then
+  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF >/dev/null
+  cmake --build "$native" -j"$jobs" --target sorvelin material_graph \
+    material_sound
+fi
+[ -x "$native/sorvelin" ] && [ -d "$native/Material/Graph" ] || {
+  echo "no native game and Material in $native" >&2
+  exit 1
+}
+# The web tests find the native game here.
+if [ "$native" != "$out/native" ]; then
+  rm -rf "$out/native"
+  ln -s "$native" "$out/native"
+fi
 
 # The fonts, cut down to the characters of the game's texts (its sources
 # hold them all), re-cut whenever those characters change.
@@ -107,7 +122,8 @@ mkdir -p "$out/game"
 export PKG_CONFIG_LIBDIR=$out/prefix/lib/pkgconfig PKG_CONFIG_PATH=
 emcmake cmake -S . -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF \
-  -DSORVELIN_WEB_MATERIAL="$out/native/Material" \
+  -DSORVELIN_WERROR="${SORVELIN_WERROR:-OFF}" \
+  -DSORVELIN_WEB_MATERIAL="$native/Material" \
   -DSORVELIN_WEB_FONTS="$out/fonts" \
   -DCMAKE_FIND_ROOT_PATH="$out/prefix" -DCMAKE_PREFIX_PATH="$out/prefix" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
