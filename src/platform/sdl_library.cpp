@@ -187,7 +187,15 @@ bool OpenWindow() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SoftwareOnlyVideo()) {
+#ifdef __EMSCRIPTEN__
+  // WebGL samples scaled pictures and blends by its own rounding; SDL's
+  // software renderer draws every pixel as the native game does, and one
+  // 640x480 picture a frame costs a browser little. The page scales it.
+  const bool software = true;
+#else
+  const bool software = SoftwareOnlyVideo();
+#endif
+  if (software) {
     b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
     b.vsync = false;
   } else {

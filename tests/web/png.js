@@ -54,20 +54,22 @@ function readPng(buffer) {
   return { width, height, pixels };
 }
 
-// How far two pictures of one size are apart: pixels that differ at all, and
-// the largest difference of one colour channel.
+// How far two pictures of one size are apart: pixels that differ at all,
+// those that differ by more than a rounding step or three, and the largest
+// difference of one colour channel.
 function compareImages(a, b) {
   if (a.width !== b.width || a.height !== b.height) {
-    return { sizes: [a.width, a.height, b.width, b.height], differing: Infinity, maxChannel: 255 };
+    return { sizes: [a.width, a.height, b.width, b.height], differing: Infinity, beyondRounding: Infinity, maxChannel: 255 };
   }
-  let differing = 0, maxChannel = 0;
+  let differing = 0, beyondRounding = 0, maxChannel = 0;
   for (let i = 0; i < a.pixels.length; i += 3) {
     let worst = 0;
     for (let k = 0; k < 3; ++k) worst = Math.max(worst, Math.abs(a.pixels[i + k] - b.pixels[i + k]));
     if (worst > 0) ++differing;
+    if (worst > 3) ++beyondRounding;
     maxChannel = Math.max(maxChannel, worst);
   }
-  return { differing, maxChannel, pixels: a.width * a.height };
+  return { differing, beyondRounding, maxChannel, pixels: a.width * a.height };
 }
 
 module.exports = { readPng, compareImages };
