@@ -42,7 +42,8 @@ python3 -m http.server -d "$site" "$port" --bind 127.0.0.1 >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+  python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" \
+    2>/dev/null && break
   sleep 0.1
 done
 node tests/web/figures.js "http://127.0.0.1:$port/" "$seconds"

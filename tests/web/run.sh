@@ -69,10 +69,11 @@ python3 -m http.server -d "$work/site" "$port" --bind 127.0.0.1 \
   >"$work/http.log" 2>&1 &
 server=$!
 for _ in $(seq 50); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+  python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" \
+    2>/dev/null && break
   sleep 0.1
 done
 check env SORVELIN_SITE_URL="http://127.0.0.1:$port/" \
   SORVELIN_NATIVE="$native" SORVELIN_MATERIAL_DIR="$web/native" \
-  node --test --test-concurrency=1 tests/web/page_test.js
+  node --test tests/web/page_test.js
 exit $failed
