@@ -195,6 +195,48 @@ test('the page stands still while it has no keyboard focus', async () => {
   await page.close();
 });
 
+test('the game steps at 60 Hz whatever the rate of the frame callback', async (t) => {
+  // The browser's frame callback replaced by a timer at other rates: a fast
+  // display must not speed the game up, a slow tab catches up a few frames
+  // a callback and beyond that slows down rather than racing.
+  const cases = [
+    { hz: 144, least: 48, most: 63, slowDowns: false },
+    { hz: 20, least: 48, most: 63, slowDowns: false },
+    { hz: 8, least: 24, most: 34, slowDowns: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.hz + ' Hz', async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument((hz) => {
+        window.requestAnimationFrame = (callback) => setTimeout(() => callback(performance.now()), 1000 / hz);
+      }, c.hz);
+      await page.goto(siteUrl + '?autoplay=1&seed=4');
+      await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 30000 });
+      await page.waitForFunction(() => Module._SorvelinFramesRun() > 60, { timeout: 30000 });
+      const run = await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const frames = Module._SorvelinFramesRun();
+            const slowDowns = Module._SorvelinSlowDowns();
+            const start = performance.now();
+            setTimeout(() => {
+              const seconds = (performance.now() - start) / 1000;
+              resolve({
+                perSecond: (Module._SorvelinFramesRun() - frames) / seconds,
+                slowDowns: Module._SorvelinSlowDowns() - slowDowns,
+              });
+            }, 3000);
+          }),
+      );
+      assert.ok(run.perSecond >= c.least && run.perSecond <= c.most, JSON.stringify(run));
+      // A loaded machine may stall a timer now and then; only a rate that
+      // always owes more than the catch-up must slow down.
+      if (c.slowDowns) assert.ok(run.slowDowns > 0, JSON.stringify(run));
+      await page.close();
+    });
+  }
+});
+
 test('a keys replay and the built-in player give the native dump', async (t) => {
   const cases = [
     { name: 'autoplay', query: '?autoplay=1&seed=1&frames=900', args: ['--autoplay', '--seed', '1', '--frames', '900'] },
