@@ -50,14 +50,14 @@ elif [ ! -f "$sources" ] && ! grep -rqs "^deb-src" /etc/apt/sources.list \
 fi
 
 # The SDL2 family: rebuilt only when a source version or its script changes.
-lib_specs=$(sed -n '/^packages=(/,/)/p' scripts/web-libs.sh | tr -d '()' |
+lib_packages=$(sed -n '/^packages=(/,/)/p' scripts/web-libs.sh | tr -d '()' |
   sed 's/packages=//')
 key=$(
   {
     sha256sum scripts/web-libs.sh
-    for spec in $lib_specs; do
-      apt-get source --print-uris -qq "$spec" 2>/dev/null | grep -o "'[^']*\.dsc'" ||
-        echo "$spec"
+    for pkg in $lib_packages; do
+      apt-get source --print-uris -qq "$pkg" 2>/dev/null | grep -o "'[^']*\.dsc'" ||
+        echo "$pkg"
     done
     emcc --version | head -n1
   } | sha256sum | cut -c1-16
