@@ -22,9 +22,8 @@
   // the window, the picture fills it instead (as the native window does).
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = document.fullscreenElement ? screen : window;
-    const w = (room === screen ? screen.width : innerWidth) * ratio;
-    const h = (room === screen ? screen.height : innerHeight) * ratio;
+    const w = innerWidth * ratio;
+    const h = innerHeight * ratio;
     const fitScale = Math.min(w / 640, h / 480);
     const whole = Math.floor(fitScale);
     const scale = whole >= 1 && whole >= 0.75 * fitScale ? whole : fitScale;
