@@ -70,9 +70,12 @@ if [ "$(cat "$out/prefix/.key" 2>/dev/null)" != "$key" ]; then
 fi
 
 # The native generators and game.
-native=${SORVELIN_WEB_NATIVE:-$out/native}
-native=$(realpath -m "$native")
-if [ -z "${SORVELIN_WEB_NATIVE:-}" ]; then
+native=$out/native
+if [ -n "${SORVELIN_WEB_NATIVE:-}" ]; then
+  native=$(realpath -m "$SORVELIN_WEB_NATIVE")
+else
+  # A link left by an earlier SORVELIN_WEB_NATIVE run.
+  [ -L "$native" ] && rm "$native"
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF >/dev/null
   cmake --build "$native" -j"$jobs" --target sorvelin material_graph \
