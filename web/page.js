@@ -154,6 +154,10 @@
       } catch (e) {
         page.dump = null;
       }
+      if (code !== 0) {
+        $('closed-text').textContent =
+          'The game stopped with exit code ' + code + ' (the console says why). Reload the page to try again.';
+      }
       show('closed', true);
     },
   };
