@@ -173,6 +173,15 @@ test('the keys reach the game: I/K move, SPACE chooses, the shown letter kills, 
   await page.close();
 });
 
+test('a flag the game refuses ends on the closing screen with its exit code', async () => {
+  const { page } = await open('?autoplay=1&seed=seven');
+  const end = await waitForEnd(page, 10000);
+  assert.strictEqual(end.code, 2);
+  assert.strictEqual(end.dump, undefined);
+  assert.match(await page.$eval('#closed', (c) => c.innerText), /exit code 2/);
+  await page.close();
+});
+
 test('the page stands still while it has no keyboard focus', async () => {
   const { page } = await open('?autoplay=1&seed=2');
   await until(page, (s) => s.FrameCount > 30, 'frames to run');
