@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/harness.h"
 #include "platform/keys_script.h"
 
@@ -111,7 +111,7 @@ struct Backend {
   std::uint32_t presented = 0;
 
   // Chance.
-  std::mt19937 random{5489u};
+  Chance random;
   std::uint32_t seedUsed = 5489u;
 
   // Resources; handle h names element h - 1.

@@ -389,7 +389,7 @@ int InitGameLibrary() {
   } else {
     b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
   }
-  b.random.seed(b.seedUsed);
+  b.random.Seed(b.seedUsed);
 
   b.pictures.reserve(1024);
   b.images.reserve(4096);
@@ -454,8 +454,4 @@ int RealMillisecondCount() {
 }
 }  // namespace sorvelin_sdl
 
-int RandomUpTo(int n) {
-  const std::uint64_t r = State().random();
-  if (n < 0) return 0;
-  return static_cast<int>((r * (static_cast<std::uint64_t>(n) + 1)) >> 32);
-}
+int RandomUpTo(int n) { return State().random.UpTo(n); }

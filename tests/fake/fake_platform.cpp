@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <random>
 
+#include "platform/chance.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
@@ -28,7 +28,7 @@ std::map<std::string, bool> soundFiles;
 std::map<std::string, int> imageByPath;
 std::map<int, FakeImage> images;
 std::map<int, FakeFont> fonts;
-std::mt19937 generator(5489u);
+Chance chance;
 std::deque<int> queuedRandom;
 int nextHandle = 1;
 int presents = 0;
@@ -81,7 +81,7 @@ void FakeReset() {
   imageByPath.clear();
   images.clear();
   fonts.clear();
-  generator.seed(5489u);
+  chance.Seed(kDefaultChanceSeed);
   queuedRandom.clear();
   nextHandle = 1;
   presents = 0;
@@ -183,7 +183,7 @@ void FakeBreakImageSize(int handle) {
   if (found != images.end()) found->second.sizeBroken = true;
 }
 
-void FakeSeed(std::uint32_t seed) { generator.seed(seed); }
+void FakeSeed(std::uint32_t seed) { chance.Seed(seed); }
 void FakeQueueRandom(const std::vector<int>& values) {
   queuedRandom.insert(queuedRandom.end(), values.begin(), values.end());
 }
@@ -272,8 +272,7 @@ int RandomUpTo(int n) {
       Record("QueuedRandomOutOfRange", {value, n});
     }
   } else {
-    const std::uint64_t r = generator();
-    value = static_cast<int>(r * (static_cast<std::uint64_t>(n) + 1) >> 32);
+    value = chance.UpTo(n);
   }
   Record("RandomUpTo", {n, value});
   return value;
