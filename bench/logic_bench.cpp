@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/harness.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
@@ -13,11 +14,14 @@ static void StartAutoplayGame() {
   PlatformOptions options;
   options.haveSeed = true;
   options.seed = 7;
-  options.keySource = AutoplayKeys;
   AutoplaySettings settings;
   settings.startOver = true;
   ConfigureAutoplay(settings);
   ConfigurePlatform(options);
+  ReplayOptions replay;
+  replay.keySource = AutoplayKeys;
+  std::string replayError;
+  StartReplay(replay, replayError);
   SetUpGame();
 }
 

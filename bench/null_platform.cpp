@@ -10,7 +10,6 @@
 namespace {
 std::mt19937 generator(5489u);
 PlatformOptions options;
-std::uint32_t reads;
 std::uint32_t presents;
 int nextHandle = 1;
 }  // namespace
@@ -18,10 +17,12 @@ int nextHandle = 1;
 void ConfigurePlatform(const PlatformOptions& o) {
   options = o;
   generator.seed(o.haveSeed ? o.seed : 5489u);
-  reads = 0;
   presents = 0;
 }
 std::uint32_t PresentedFrameCount() { return presents; }
+std::uint32_t ChanceSeedUsed() {
+  return options.haveSeed ? options.seed : 5489u;
+}
 
 int SetWindowTitle(const char*) { return 0; }
 int ChangeWindowMode(int) { return 0; }
@@ -39,11 +40,7 @@ int PresentFrame() {
   return 0;
 }
 int ReadKeyboard(unsigned char* keys) {
-  if (options.keySource != nullptr) {
-    options.keySource(keys, reads++);
-  } else {
-    std::memset(keys, 0, 256);
-  }
+  std::memset(keys, 0, 256);
   return 0;
 }
 int MillisecondCount() { return static_cast<int>(presents * 16); }

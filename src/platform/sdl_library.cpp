@@ -232,7 +232,6 @@ bool OpenHeadlessBuffer() {
 
 void Teardown() {
   Backend& b = State();
-  EndKeyboard();
   EndAudio();
   EndText();
   EndImages();
@@ -271,6 +270,7 @@ void ConfigurePlatform(const PlatformOptions& options) {
 }
 
 std::uint32_t PresentedFrameCount() { return State().presented; }
+std::uint32_t ChanceSeedUsed() { return State().seedUsed; }
 
 int SetWindowTitle(const char* text) {
   if (!text) return -1;
@@ -318,16 +318,6 @@ int InitGameLibrary() {
   Backend& b = State();
   if (b.initialised) return 0;
   const PlatformOptions& o = b.options;
-
-  b.script = KeyScript();
-  b.scriptNext = 0;
-  if (!o.keySource && !o.keysFile.empty()) {
-    std::string error;
-    if (!LoadKeyScript(o.keysFile, b.script, error)) {
-      Log("%s", error.c_str());
-      return -1;
-    }
-  }
 
   if (!o.headless && !TakeOneCopyLock()) return -1;
   const Uint32 systems =
@@ -384,8 +374,6 @@ int InitGameLibrary() {
 
   if (o.haveSeed) {
     b.seedUsed = o.seed;
-  } else if (b.script.haveSeed) {
-    b.seedUsed = b.script.seed;
   } else {
     b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
   }
@@ -400,10 +388,7 @@ int InitGameLibrary() {
   b.failedMusic.clear();
   b.initialised = true;
 
-  if (!StartKeyboard()) {
-    Teardown();
-    return -1;
-  }
+  StartKeyboard();
   StartText();
   StartAudio();
   ClearDrawTarget();

@@ -29,6 +29,7 @@ std::map<std::string, int> imageByPath;
 std::map<int, FakeImage> images;
 std::map<int, FakeFont> fonts;
 Chance chance;
+std::uint32_t seedUsed = kDefaultChanceSeed;
 std::deque<int> queuedRandom;
 int nextHandle = 1;
 int presents = 0;
@@ -82,6 +83,7 @@ void FakeReset() {
   images.clear();
   fonts.clear();
   chance.Seed(kDefaultChanceSeed);
+  seedUsed = kDefaultChanceSeed;
   queuedRandom.clear();
   nextHandle = 1;
   presents = 0;
@@ -183,7 +185,10 @@ void FakeBreakImageSize(int handle) {
   if (found != images.end()) found->second.sizeBroken = true;
 }
 
-void FakeSeed(std::uint32_t seed) { chance.Seed(seed); }
+void FakeSeed(std::uint32_t seed) {
+  chance.Seed(seed);
+  seedUsed = seed;
+}
 void FakeQueueRandom(const std::vector<int>& values) {
   queuedRandom.insert(queuedRandom.end(), values.begin(), values.end());
 }
@@ -197,6 +202,7 @@ void ConfigurePlatform(const PlatformOptions& newOptions) {
   options = newOptions;
 }
 std::uint32_t PresentedFrameCount() { return presents; }
+std::uint32_t ChanceSeedUsed() { return seedUsed; }
 
 int SetWindowTitle(const char* text) {
   Record("SetWindowTitle", {}, text);
@@ -206,8 +212,7 @@ int ChangeWindowMode(int windowed) {
   Record("ChangeWindowMode", {windowed});
   return 0;
 }
-int MessageBoxA(void*, const char* text, const char* caption,
-                unsigned style) {
+int MessageBoxA(void*, const char* text, const char* caption, unsigned style) {
   Record("MessageBoxA", {static_cast<int>(style)},
          std::string(text) + "|" + caption);
   return FakeMessageBoxAnswer;
@@ -247,11 +252,6 @@ int PresentFrame() {
 
 int ReadKeyboard(unsigned char* keys) {
   Record("ReadKeyboard", {});
-  if (options.keySource != nullptr) {
-    options.keySource(keys, static_cast<std::uint32_t>(
-                                CountCalls("ReadKeyboard") - 1));
-    return 0;
-  }
   for (int i = 0; i < 256; ++i) keys[i] = FakeKeyboard[i] ? 1 : 0;
   return 0;
 }
