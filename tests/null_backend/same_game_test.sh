@@ -12,13 +12,20 @@ null=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# A damaged copy of the Material: links to every file but three.
+# A damaged copy of the Material: links to every file but three. The links
+# go to the real files (Material/ may itself be a link), and only links are
+# ever removed, so the Material read by every other test is left whole.
 damaged=$scratch/damaged
-mkdir -p "$damaged"
-cp -rs "$(pwd)/Material" "$damaged/Material"
-rm "$damaged/Material/Graph/enemy00.bmp"
-for file in Graph/stand_gard.png Graph/bg1.jpg; do
+mkdir -p "$damaged/Material"
+cp -rs "$(cd Material && pwd -P)/." "$damaged/Material/"
+for file in Graph/enemy00.bmp Graph/stand_gard.png Graph/bg1.jpg; do
+  if [ ! -L "$damaged/Material/$file" ]; then
+    echo "$damaged/Material/$file is not a link; not touching it" >&2
+    exit 2
+  fi
   rm "$damaged/Material/$file"
+done
+for file in Graph/stand_gard.png Graph/bg1.jpg; do
   head -c 300 "Material/$file" >"$damaged/Material/$file"
 done
 
