@@ -2,7 +2,9 @@
 // sounds and fonts are looked up, sized and cut, the frames are counted and
 // chance is dealt exactly as the SDL2 backend does headless, so the game
 // plays the same frames. A picture's size comes from its file's header;
-// the files are checked as the SDL2 backend checks them.
+// the files are checked as the SDL2 backend checks them before decoding.
+// What only a decoder would find (pixel data damaged behind a sound header)
+// is not found here.
 #include <time.h>
 
 #include <cstdarg>
