@@ -124,7 +124,7 @@ done
 mkdir -p "$out/game"
 export PKG_CONFIG_LIBDIR=$out/prefix/lib/pkgconfig PKG_CONFIG_PATH=
 emcmake cmake -S . -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF \
+  -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_NULL_BACKEND=OFF \
   -DSORVELIN_WERROR="${SORVELIN_WERROR:-OFF}" \
   -DSORVELIN_WEB_MATERIAL="$native/Material" \
   -DSORVELIN_WEB_FONTS="$out/fonts" \
