@@ -14,19 +14,12 @@
 
 #include "platform/harness.h"
 #include "platform/keys_script.h"
+#include "platform/sdl_blitter.h"
 
 namespace sorvelin_sdl {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-
-// A picture's rows as runs of transparent, opaque and translucent pixels:
-// each entry is a length (low 14 bits) and a kind (top 2 bits); row y's
-// runs start at rows[y].
-struct AlphaRuns {
-  std::vector<std::uint16_t> runs;
-  std::vector<std::uint32_t> rows;
-};
 
 // One decoded file: its texture and the key it was loaded with.
 struct Picture {
@@ -187,12 +180,10 @@ void EndKeyboard();
 void EndImages();
 
 // Drawing straight onto the headless back buffer: the buffer, or null when
-// drawing goes through the renderer's textures; an ARGB8888 surface's rows
-// cut into alpha runs; and a blit of the area from of such a surface to
-// (to.x, to.y), exactly as SDL's blender would draw it. The renderer's
+// drawing goes through the renderer's textures; and a keyed blit of the area
+// from of an ARGB8888 surface cut into runs to (to.x, to.y). The renderer's
 // queue is flushed first.
 SDL_Surface* DirectDrawTarget();
-void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();

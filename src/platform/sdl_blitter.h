@@ -1,0 +1,41 @@
+// The game's own blitter onto the back buffer: keyed pictures as runs of
+// transparent, opaque and translucent pixels, blended and scaled to the bit
+// as SDL's software blender would, so that frames do not depend on which of
+// the two drew them.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace sorvelin_sdl {
+
+// A picture's rows as runs of transparent, opaque and translucent pixels:
+// each entry is a length (low 14 bits) and a kind (top 2 bits); row y's
+// runs start at rows[y].
+struct AlphaRuns {
+  std::vector<std::uint16_t> runs;
+  std::vector<std::uint32_t> rows;
+};
+
+// The runs of an ARGB8888 surface's rows.
+void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
+
+// SDL's unscaled blend of one translucent ARGB8888 pixel onto another.
+Uint32 SoftBlend(Uint32 source, Uint32 target);
+
+// A keyed draw of the area from of src (ARGB8888, cut into keyed) at
+// (to.x, to.y), clipped to dst: transparent runs skipped, opaque ones
+// copied, the rest blended as SDL_BlitSurface blends them.
+void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
+               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to);
+
+// A nearest-neighbour draw of the area from of src over the area to of dst,
+// as SDL's renderer draws it scaled: with blend, transparent texels skipped
+// and translucent ones blended; flipY turns it upside down. Allocates
+// nothing; -1 for an area too large to step through.
+int ScaleOnto(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
+              const SDL_Rect& to, bool blend, bool flipY);
+
+}  // namespace sorvelin_sdl
