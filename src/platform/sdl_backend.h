@@ -21,19 +21,17 @@ namespace sorvelin_sdl {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// One decoded file: its texture and the key it was loaded with.
+// One decoded file, drawn straight onto the back buffer. pixels is RGB888
+// when opaque (SDL copies rows) and ARGB8888 otherwise; keyed holds its rows
+// as runs, so that a keyed draw skips transparent runs and copies opaque
+// ones. A large keyed picture keeps only its runs (pixels null until a draw
+// needs them whole); clearColour is then its transparent pixels' colour.
 struct Picture {
-  SDL_Texture* texture = nullptr;
-  SDL_Texture* mirrored = nullptr;   // flipped copy, for software rendering
-  SDL_Texture* stretched = nullptr;  // copy only ever drawn scaled (ditto)
-  // Drawn straight onto a back buffer of our own (headless, software):
-  // surfaces instead of textures. pixels is RGB888 when opaque (SDL copies
-  // rows) and ARGB8888 otherwise; keyed holds its rows as runs, so that a
-  // keyed draw skips transparent runs and copies opaque ones.
   SDL_Surface* pixels = nullptr;
   AlphaRuns keyed;
   SDL_Surface* mirroredPixels = nullptr;  // flipped copies, made when needed
   AlphaRuns mirroredKeyed;
+  Uint32 clearColour = 0;
   int width = 0;
   int height = 0;
   bool opaque = false;  // no pixel with alpha below 255
@@ -82,18 +80,35 @@ struct Backend {
   bool forceAudioWhenHeadless = false;  // tests of the real mixer
   int lockFd = -1;
 
-  // Drawing.
+  // Drawing. Every frame is composed in backBuffer, by our blitter and by
+  // renderer (a software renderer on it, for clears and rectangles),
+  // windowed or not. A window shows it through windowRenderer's streaming
+  // texture where a real GPU scales it, or else through the window's own
+  // surface, scaled by us.
   SDL_Window* window = nullptr;
+  SDL_Surface* backBuffer = nullptr;
   SDL_Renderer* renderer = nullptr;
-  bool softwareRenderer = false;
-  SDL_Surface* headlessSurface = nullptr;  // the back buffer when headless
-  SDL_Texture* backTexture = nullptr;      // the back buffer with a window
+  SDL_Renderer* windowRenderer = nullptr;
+  SDL_Texture* windowTexture = nullptr;
   SDL_Surface* captureSurface = nullptr;
   bool fullscreen = false;
   bool closed = false;
   bool minimised = false;
   bool unfocused = false;
-  bool scalingDirty = true;
+  bool scalingDirty = true;  // the window's size or contents were lost
+  // A clear asked for and not yet done: most frames start with a clear
+  // that the backdrop then covers whole, and filling 1.2 MB for nothing
+  // costs as much as the backdrop itself.
+  bool clearPending = false;
+  // The software path's placement of the frame in the window surface: the
+  // area it covers and, for each of its columns and rows, the back buffer's
+  // column and row shown there.
+  SDL_Rect shown{0, 0, 0, 0};
+  const SDL_Surface* shownOn = nullptr;  // the surface it was made for
+  int shownOnWidth = 0;
+  int shownOnHeight = 0;
+  std::vector<int> shownColumns;
+  std::vector<int> shownRows;
 
   // Pacing.
   bool vsync = false;
@@ -179,11 +194,12 @@ bool StartKeyboard();
 void EndKeyboard();
 void EndImages();
 
-// Drawing straight onto the headless back buffer: the buffer, or null when
-// drawing goes through the renderer's textures; and a keyed blit of the area
-// from of an ARGB8888 surface cut into runs to (to.x, to.y). The renderer's
-// queue is flushed first.
-SDL_Surface* DirectDrawTarget();
+// Carries out a clear asked for by ClearDrawTarget, if still pending:
+// called before anything draws onto or reads the back buffer.
+void SettleClear();
+
+// A keyed blit of the area from of an ARGB8888 surface cut into runs onto
+// the back buffer at (to.x, to.y). The renderer's queue is flushed first.
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();

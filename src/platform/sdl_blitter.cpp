@@ -41,6 +41,48 @@ void CutIntoRuns(const SDL_Surface* s, AlphaRuns& out) {
   out.runs.shrink_to_fit();
 }
 
+void KeepPixels(const SDL_Surface* s, AlphaRuns& out) {
+  out.kept.clear();
+  out.keptRows.assign(static_cast<std::size_t>(s->h) + 1, 0);
+  for (int y = 0; y < s->h; ++y) {
+    out.keptRows[y] = static_cast<std::uint32_t>(out.kept.size());
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    int x = 0;
+    for (std::uint32_t i = out.rows[y]; i < out.rows[y + 1]; ++i) {
+      const int length = out.runs[i] & kRunLength;
+      if ((out.runs[i] >> kRunKindShift) != kClear)
+        out.kept.insert(out.kept.end(), row + x, row + x + length);
+      x += length;
+    }
+  }
+  out.keptRows[s->h] = static_cast<std::uint32_t>(out.kept.size());
+  out.kept.shrink_to_fit();
+}
+
+SDL_Surface* PixelsFromRuns(const AlphaRuns& runs, int w, int h, Uint32 clear) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                            y * s->pitch);
+    const Uint32* kept = runs.kept.data() + runs.keptRows[y];
+    int x = 0;
+    for (std::uint32_t i = runs.rows[y]; i < runs.rows[y + 1]; ++i) {
+      const int length = runs.runs[i] & kRunLength;
+      if ((runs.runs[i] >> kRunKindShift) == kClear) {
+        std::fill(row + x, row + x + length, clear);
+      } else {
+        std::copy(kept, kept + length, row + x);
+        kept += length;
+      }
+      x += length;
+    }
+  }
+  return s;
+}
+
 // As SDL's MMX blender (the one it picks on x86-64) computes it, to the bit:
 // it divides by 256, not 255.
 Uint32 SoftBlend(Uint32 sp, Uint32 dp) {
@@ -66,29 +108,63 @@ void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
   const int c0 = from.x + (x0 - to.x);
   const int c1 = from.x + (x1 - to.x);
   const int shift = x0 - c0;  // source column to target column
+  const bool kept = !keyed.keptRows.empty();
   for (int y = y0; y < y1; ++y) {
     const int sy = from.y + (y - to.y);
-    const Uint32* s = reinterpret_cast<const Uint32*>(
-        static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+    // Column i of the source row is s[i + skipped], where skipped counts
+    // the transparent pixels left out before it when only the others are
+    // kept.
+    const Uint32* s =
+        kept ? keyed.kept.data() + keyed.keptRows[sy]
+             : reinterpret_cast<const Uint32*>(
+                   static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                           y * dst->pitch);
     const std::uint16_t* run = keyed.runs.data() + keyed.rows[sy];
     const std::uint16_t* last = keyed.runs.data() + keyed.rows[sy + 1];
     int x = 0;
+    long skipped = 0;
     for (; run < last && x < c1; ++run) {
       const int length = *run & kRunLength;
       const int kind = *run >> kRunKindShift;
       const int a0 = std::max(x, c0);
       const int a1 = std::min(x + length, c1);
       x += length;
-      if (a0 >= a1 || kind == kClear) continue;
+      if (kind == kClear) {
+        if (kept) skipped -= length;
+        continue;
+      }
+      if (a0 >= a1) continue;
       if (kind == kSolid) {
-        std::memcpy(d + a0 + shift, s + a0, sizeof(Uint32) * (a1 - a0));
+        std::memcpy(d + a0 + shift, s + (a0 + skipped),
+                    sizeof(Uint32) * (a1 - a0));
         continue;
       }
       for (int i = a0; i < a1; ++i)
-        d[i + shift] = SoftBlend(s[i], d[i + shift]);
+        d[i + shift] = SoftBlend(s[i + skipped], d[i + shift]);
     }
+  }
+}
+
+void CopyIgnoringAlpha(const SDL_Surface* src, const SDL_Rect& from,
+                       SDL_Surface* dst, const SDL_Rect& to) {
+  const SDL_Rect& clip = dst->clip_rect;
+  const int x0 = std::max(to.x, clip.x);
+  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
+  const int y0 = std::max(to.y, clip.y);
+  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int c0 = from.x + (x0 - to.x);
+  for (int y = y0; y < y1; ++y) {
+    const Uint32* s =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                        (from.y + (y - to.y)) * src->pitch) +
+        c0;
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                          y * dst->pitch) +
+                x0;
+    // SDL leaves the unused top byte of the back buffer's pixels at 0.
+    for (int i = 0; i < x1 - x0; ++i) d[i] = s[i] & 0x00FFFFFFu;
   }
 }
 

@@ -17,15 +17,6 @@ int ClampCoordinate(int v) {
   return Clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
-// With the software renderer drawing into a back buffer we hold (headless),
-// pictures are surfaces of our own blitted straight onto it; the renderer's
-// own textures allow neither skipping transparent runs nor copying opaque
-// ones. Null when drawing goes through textures.
-SDL_Surface* DirectTarget() {
-  Backend& b = State();
-  return b.softwareRenderer ? b.headlessSurface : nullptr;
-}
-
 int AddCell(int picture, const SDL_Rect& area) {
   Backend& b = State();
   ImageCell cell;
@@ -37,7 +28,6 @@ int AddCell(int picture, const SDL_Rect& area) {
 
 void DropPicture(int picture) {
   Backend& b = State();
-  DestroyTextures(b.pictures[picture]);
   FreeSurfaces(b.pictures[picture]);
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
@@ -50,43 +40,50 @@ const ImageCell* Cell(int handle, Picture** picture) {
   const ImageCell& cell = b.images[handle - 1];
   Picture& p = b.pictures[cell.picture];
   *picture = &p;
-  return p.texture || p.pixels ? &cell : nullptr;
+  return p.pixels || !p.keyed.keptRows.empty() ? &cell : nullptr;
 }
 
-// One draw of a cell of a picture held as surfaces onto the back buffer,
-// over the area to, flipped as asked.
-int DrawDirect(Picture& p, const ImageCell& cell, const SDL_Rect& to,
-               bool flipX, bool flipY, int transparent) {
-  SDL_Surface* target = DirectTarget();
-  if (!target) return -1;
+// Every picture draw: a cell onto the back buffer over the area to, flipped
+// as asked.
+int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
+             bool flipY, int transparent) {
+  SDL_Surface* target = State().backBuffer;
   SDL_Rect from = cell.area;
-  if (flipX) {
-    if (!MakeMirrored(p)) return -1;
-    from.x = p.width - cell.area.x - cell.area.w;
-  }
-  SDL_Surface* plain = flipX ? p.mirroredPixels : p.pixels;
+  if (flipX) from.x = p.width - cell.area.x - cell.area.w;
   const bool blend = transparent && !p.opaque;
+  const bool unscaled = to.w == from.w && to.h == from.h && !flipY;
+  const AlphaRuns* runs = nullptr;
+  SDL_Surface* plain = nullptr;
+  if (unscaled && blend) {
+    runs = KeyedRuns(p, flipX);
+    if (!runs) return -1;
+    plain = flipX ? p.mirroredPixels : p.pixels;
+  } else {
+    plain = WholePixels(p, flipX);
+    if (!plain) return -1;
+  }
+  // A backdrop copied over the whole screen hides the clear before it.
+  if (unscaled && !blend && to.x <= 0 && to.y <= 0 &&
+      to.x + to.w >= kScreenWidth && to.y + to.h >= kScreenHeight) {
+    State().clearPending = false;
+  }
+  SettleClear();
   // Rectangles still go through the renderer: what it has queued lands
   // first.
   SDL_RenderFlush(State().renderer);
-  if (to.w == from.w && to.h == from.h && !flipY) {
+  if (unscaled) {
     if (blend) {
-      BlitKeyed(plain, flipX ? p.mirroredKeyed : p.keyed, from, target, to);
+      BlitKeyed(plain, *runs, from, target, to);
+      return 0;
+    }
+    if (!p.opaque) {
+      CopyIgnoringAlpha(plain, from, target, to);
       return 0;
     }
     SDL_Rect at = to;
     return SDL_BlitSurface(plain, &from, target, &at) == 0 ? 0 : -1;
   }
   return ScaleOnto(plain, from, target, to, blend, flipY);
-}
-
-// Every picture draw: the cell over the area to, flipped as asked.
-int DrawCell(Picture& picture, const ImageCell& cell, const SDL_Rect& to,
-             bool flipX, bool flipY, int transparent) {
-  if (picture.pixels) {
-    return DrawDirect(picture, cell, to, flipX, flipY, transparent);
-  }
-  return DrawThroughTextures(picture, cell, to, flipX, flipY, transparent);
 }
 
 // A cell at its own size with its top-left corner at (x, y).
@@ -101,12 +98,11 @@ int DrawUnscaled(int x, int y, int image, bool mirrored, int transparent) {
 
 }  // namespace
 
-SDL_Surface* DirectDrawTarget() { return DirectTarget(); }
-
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to) {
-  SDL_Surface* target = DirectTarget();
+  SDL_Surface* target = State().backBuffer;
   if (!target || !surface) return;
+  SettleClear();
   SDL_RenderFlush(State().renderer);
   const SDL_Rect at{ClampCoordinate(to.x), ClampCoordinate(to.y), to.w, to.h};
   BlitKeyed(surface, runs, from, target, at);
@@ -114,10 +110,7 @@ void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
 
 void EndImages() {
   Backend& b = State();
-  for (Picture& p : b.pictures) {
-    DestroyTextures(p);
-    FreeSurfaces(p);
-  }
+  for (Picture& p : b.pictures) FreeSurfaces(p);
   b.pictures.clear();
   b.pictures.shrink_to_fit();
   b.images.clear();
@@ -222,6 +215,7 @@ int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
   if (x1 == x2 || y1 == y2) return 0;
   const SDL_Rect area{std::min(x1, x2), std::min(y1, y2),
                       x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
+  SettleClear();
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(b.renderer, (colour >> 16) & 0xFF,
                          (colour >> 8) & 0xFF, colour & 0xFF, 255);

@@ -29,7 +29,7 @@ bool IsDrawnMirrored(const char* path) {
 // at load keeps the first frame that shows it free of allocation. One pixel
 // drawn and put back.
 void WarmUpSurface(SDL_Surface* s) {
-  SDL_Surface* target = DirectDrawTarget();
+  SDL_Surface* target = State().backBuffer;
   if (!s || !target) return;
   SDL_RenderFlush(State().renderer);
   Uint32* corner = static_cast<Uint32*>(target->pixels);
@@ -40,25 +40,75 @@ void WarmUpSurface(SDL_Surface* s) {
   *corner = saved;
 }
 
+// Pictures from this size up that are keyed keep only their pixels that are
+// not transparent: the effect sheets are mostly empty cells' corners.
+constexpr long long kKeepOnlyFrom = 256 * 1024;
+
+// The one colour of all the transparent pixels of an ARGB8888 surface, if
+// they share one (so that the picture can be made again from its runs).
+bool OneClearColour(const SDL_Surface* s, Uint32& clear) {
+  bool seen = false;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      if ((row[x] >> 24) != 0) continue;
+      if (seen && row[x] != clear) return false;
+      clear = row[x];
+      seen = true;
+    }
+  }
+  return true;
+}
+
 // The drawing surfaces of a decoded ARGB8888 picture, which it takes over
 // (freed on failure): opaque ones in the back buffer's format, so SDL copies
 // rows, and keyed ones with their rows cut into runs, so that transparent
-// runs are skipped and opaque ones copied.
-bool MakeSurfaces(SDL_Surface* argb, bool opaque, SDL_Surface*& pixels,
-                  AlphaRuns& keyed) {
+// runs are skipped and opaque ones copied; a large keyed one is then kept as
+// its runs alone.
+bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored) {
+  SDL_Surface*& pixels = mirrored ? p.mirroredPixels : p.pixels;
+  AlphaRuns& keyed = mirrored ? p.mirroredKeyed : p.keyed;
   pixels = nullptr;
   keyed = AlphaRuns();
-  if (opaque) {
+  if (p.opaque) {
     pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(argb);
     if (!pixels) return false;
-  } else {
-    pixels = argb;
-    CutIntoRuns(pixels, keyed);
+    SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+    WarmUpSurface(pixels);
+    return true;
   }
+  CutIntoRuns(argb, keyed);
+  Uint32 clear = 0;
+  if (4LL * argb->w * argb->h >= kKeepOnlyFrom && OneClearColour(argb, clear)) {
+    KeepPixels(argb, keyed);
+    p.clearColour = clear;
+    SDL_FreeSurface(argb);
+    return true;
+  }
+  pixels = argb;
   SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-  WarmUpSurface(pixels);
   return true;
+}
+
+// A flipped copy of an ARGB8888 surface.
+SDL_Surface* Flipped(SDL_Surface* s) {
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!copy) return nullptr;
+  for (int y = 0; y < copy->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
+                                            y * copy->pitch);
+    std::reverse(row, row + copy->w);
+  }
+  return copy;
+}
+
+bool MakeMirrored(Picture& p) {
+  if (p.mirroredPixels || !p.mirroredKeyed.keptRows.empty()) return true;
+  SDL_Surface* plain = WholePixels(p, false);
+  SDL_Surface* copy = plain ? Flipped(plain) : nullptr;
+  return copy && MakeSurfaces(copy, p, true);
 }
 
 }  // namespace
@@ -71,18 +121,22 @@ void FreeSurfaces(Picture& p) {
   p.mirroredKeyed = AlphaRuns();
 }
 
-bool MakeMirrored(Picture& p) {
-  if (p.mirroredPixels) return true;
-  if (!p.pixels) return false;
-  SDL_Surface* copy =
-      SDL_ConvertSurfaceFormat(p.pixels, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!copy) return false;
-  for (int y = 0; y < copy->h; ++y) {
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
-                                            y * copy->pitch);
-    std::reverse(row, row + copy->w);
+const AlphaRuns* KeyedRuns(Picture& p, bool mirrored) {
+  if (mirrored && !MakeMirrored(p)) return nullptr;
+  return mirrored ? &p.mirroredKeyed : &p.keyed;
+}
+
+SDL_Surface* WholePixels(Picture& p, bool mirrored) {
+  if (mirrored && !MakeMirrored(p)) return nullptr;
+  SDL_Surface*& pixels = mirrored ? p.mirroredPixels : p.pixels;
+  const AlphaRuns& keyed = mirrored ? p.mirroredKeyed : p.keyed;
+  if (!pixels && !keyed.keptRows.empty()) {
+    // Drawn otherwise than keyed and unscaled, which the game does not do
+    // with its large sheets: made again, once.
+    pixels = PixelsFromRuns(keyed, p.width, p.height, p.clearColour);
+    if (pixels) SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
   }
-  return MakeSurfaces(copy, p.opaque, p.mirroredPixels, p.mirroredKeyed);
+  return pixels;
 }
 
 int LoadPicture(const char* path) {
@@ -135,20 +189,16 @@ int LoadPicture(const char* path) {
   picture.width = argb->w;
   picture.height = argb->h;
   picture.opaque = opaque;
-  if (DirectDrawTarget()) {
-    if (!MakeSurfaces(argb, opaque, picture.pixels, picture.keyed) ||
-        (IsDrawnMirrored(path) && !MakeMirrored(picture))) {
-      Log("%s: cannot load picture: %s", path, SDL_GetError());
-      FreeSurfaces(picture);
-      return -1;
-    }
-  } else {
-    const bool made = MakeTextures(picture, argb);
-    SDL_FreeSurface(argb);
-    if (!made) {
-      Log("%s: cannot load picture: %s", path, SDL_GetError());
-      return -1;
-    }
+  // A picture drawn mirrored gets its flipped copy now, while its pixels are
+  // whole.
+  SDL_Surface* flipped = IsDrawnMirrored(path) ? Flipped(argb) : nullptr;
+  const bool made = MakeSurfaces(argb, picture, false);
+  if (!made || (IsDrawnMirrored(path) &&
+                (!flipped || !MakeSurfaces(flipped, picture, true)))) {
+    if (!made) SDL_FreeSurface(flipped);
+    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    FreeSurfaces(picture);
+    return -1;
   }
   b.pictures.push_back(picture);
   return static_cast<int>(b.pictures.size()) - 1;

@@ -1,6 +1,6 @@
 // What the picture files of the SDL2 backend share: the checks before a
-// decode, the decode itself, and the texture path used when drawing goes
-// through the renderer. Nothing outside src/platform includes this header.
+// decode and the decode itself. Nothing outside src/platform includes this
+// header.
 #pragma once
 
 #include <string>
@@ -19,17 +19,12 @@ bool PictureSizeAllowed(const char* path, long long w, long long h);
 // Decodes a file into a new element of Backend::pictures with the key in
 // force baked in as alpha 0; its index, or -1 (and one logged line).
 int LoadPicture(const char* path);
-// The flipped copies of a picture drawn straight, made once.
-bool MakeMirrored(Picture& picture);
 void FreeSurfaces(Picture& picture);
-
-// The texture path: the picture's textures made from its keyed ARGB8888
-// pixels (which stay the caller's), a draw of a cell through them, and
-// their release.
-bool MakeTextures(Picture& picture, SDL_Surface* argb);
-int DrawThroughTextures(Picture& picture, const ImageCell& cell,
-                        const SDL_Rect& to, bool flipX, bool flipY,
-                        int transparent);
-void DestroyTextures(Picture& picture);
+// A picture's runs, flipped or not (the flipped ones made the first time),
+// or null when out of memory.
+const AlphaRuns* KeyedRuns(Picture& picture, bool mirrored);
+// A picture's whole surface, flipped or not, made the first time when only
+// its runs were kept; null when out of memory.
+SDL_Surface* WholePixels(Picture& picture, bool mirrored);
 
 }  // namespace sorvelin_sdl

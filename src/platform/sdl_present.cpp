@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -13,17 +14,122 @@ namespace {
 
 // Integer scaling when a whole factor fills most of the window; otherwise
 // plain aspect-kept scaling so a small or odd-sized screen is not wasted.
-void UpdateScaling() {
-  Backend& b = State();
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(b.renderer, &w, &h) != 0) return;
+double ScaleFor(int w, int h) {
   const double fit =
       std::min(w / double(kScreenWidth), h / double(kScreenHeight));
   const double whole = std::floor(fit);
-  SDL_RenderSetIntegerScale(
-      b.renderer, (whole >= 1.0 && whole >= 0.75 * fit) ? SDL_TRUE : SDL_FALSE);
-  SDL_RenderSetLogicalSize(b.renderer, kScreenWidth, kScreenHeight);
+  return (whole >= 1.0 && whole >= 0.75 * fit) ? whole : fit;
+}
+
+void UpdateGpuScaling() {
+  Backend& b = State();
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(b.windowRenderer, &w, &h) != 0) return;
+  const double scale = ScaleFor(w, h);
+  SDL_RenderSetIntegerScale(b.windowRenderer,
+                            scale == std::floor(scale) ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetLogicalSize(b.windowRenderer, kScreenWidth, kScreenHeight);
   b.scalingDirty = false;
+}
+
+void PresentThroughGpu() {
+  Backend& b = State();
+  if (b.scalingDirty) UpdateGpuScaling();
+  SDL_UpdateTexture(b.windowTexture, nullptr, b.backBuffer->pixels,
+                    b.backBuffer->pitch);
+  SDL_SetRenderDrawColor(b.windowRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(b.windowRenderer);
+  SDL_RenderCopy(b.windowRenderer, b.windowTexture, nullptr, nullptr);
+  SDL_RenderPresent(b.windowRenderer);
+}
+
+// Where the frame goes in a window surface of w x h, centred, and which
+// back-buffer column and row each of its pixels shows (nearest neighbour).
+// Made on size changes only.
+void PlaceInSurface(int w, int h) {
+  Backend& b = State();
+  const double scale = ScaleFor(w, h);
+  const int sw = std::max(1, std::min(w, int(kScreenWidth * scale + 0.5)));
+  const int sh = std::max(1, std::min(h, int(kScreenHeight * scale + 0.5)));
+  b.shown = SDL_Rect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+  b.shownColumns.resize(sw);
+  b.shownRows.resize(sh);
+  for (int x = 0; x < sw; ++x) {
+    b.shownColumns[x] =
+        static_cast<int>((2LL * x + 1) * kScreenWidth / (2LL * sw));
+  }
+  for (int y = 0; y < sh; ++y) {
+    b.shownRows[y] =
+        static_cast<int>((2LL * y + 1) * kScreenHeight / (2LL * sh));
+  }
+}
+
+// One row of the back buffer widened into a row of the window surface.
+void ScaleRow(const Uint32* from, Uint32* to, int width, Uint32 opaque) {
+  const Backend& b = State();
+  const int factor = width / kScreenWidth;
+  if (width == kScreenWidth && opaque == 0) {
+    std::memcpy(to, from, sizeof(Uint32) * kScreenWidth);
+  } else if (factor * kScreenWidth == width) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const Uint32 p = from[x] | opaque;
+      for (int i = 0; i < factor; ++i) *to++ = p;
+    }
+  } else {
+    const int* column = b.shownColumns.data();
+    for (int x = 0; x < width; ++x) to[x] = from[column[x]] | opaque;
+  }
+}
+
+// The software path: the frame scaled into the window's own surface by us,
+// whole rows copied where the scale repeats them, and only the frame's area
+// sent to the screen. The bars around it are drawn when the size changes or
+// the window's contents were lost.
+void PresentThroughSurface() {
+  Backend& b = State();
+  SDL_Surface* s = SDL_GetWindowSurface(b.window);
+  if (!s) return;
+  bool whole = false;
+  if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
+      s->h != b.shownOnHeight) {
+    PlaceInSurface(s->w, s->h);
+    b.shownOn = s;
+    b.shownOnWidth = s->w;
+    b.shownOnHeight = s->h;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    b.scalingDirty = false;
+    whole = true;
+  }
+  const SDL_PixelFormat* f = s->format;
+  const bool ours = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
+                    f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
+  if (!ours) {
+    SDL_Rect to = b.shown;
+    SDL_BlitScaled(b.backBuffer, nullptr, s, &to);
+  } else {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const Uint32 opaque = f->Amask;
+    const int* rows = b.shownRows.data();
+    Uint8* first =
+        static_cast<Uint8*>(s->pixels) + b.shown.y * s->pitch + b.shown.x * 4;
+    for (int y = 0; y < b.shown.h; ++y) {
+      Uint32* to = reinterpret_cast<Uint32*>(first + y * s->pitch);
+      if (y > 0 && rows[y] == rows[y - 1]) {
+        std::memcpy(to, first + (y - 1) * s->pitch, sizeof(Uint32) * b.shown.w);
+        continue;
+      }
+      const Uint32* from = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(b.backBuffer->pixels) +
+          rows[y] * b.backBuffer->pitch);
+      ScaleRow(from, to, b.shown.w, opaque);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(b.window);
+  } else {
+    SDL_UpdateWindowSurfaceRects(b.window, &b.shown, 1);
+  }
 }
 
 void ToggleFullscreen() {
@@ -96,6 +202,15 @@ void CaptureFrame(std::uint32_t frame) {
 
 }  // namespace
 
+void SettleClear() {
+  Backend& b = State();
+  if (!b.clearPending || !b.renderer) return;
+  b.clearPending = false;
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(b.renderer);
+}
+
 void ResetPacing() {
   Backend& b = State();
   b.paceBase = SDL_GetPerformanceCounter();
@@ -144,6 +259,7 @@ void HandleEvent(const SDL_Event& e) {
           b.unfocused = false;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
           b.scalingDirty = true;
           break;
         default:
@@ -167,28 +283,25 @@ using namespace sorvelin_sdl;
 int ClearDrawTarget() {
   Backend& b = State();
   if (!b.renderer) return -1;
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
+  b.clearPending = true;
   return 0;
 }
 
 int PresentFrame() {
   Backend& b = State();
   if (!b.renderer) return -1;
+  // A pending clear and the rectangles queued in the renderer land before
+  // the frame is read.
+  SettleClear();
+  SDL_RenderFlush(b.renderer);
   CaptureFrame(b.presented);
   ++b.presented;
-  if (b.options.headless) {
-    SDL_RenderFlush(b.renderer);
-    return 0;
+  if (b.options.headless) return 0;
+  if (b.windowRenderer) {
+    PresentThroughGpu();
+  } else {
+    PresentThroughSurface();
   }
-  SDL_SetRenderTarget(b.renderer, nullptr);
-  if (b.scalingDirty) UpdateScaling();
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
-  SDL_RenderCopy(b.renderer, b.backTexture, nullptr, nullptr);
-  SDL_RenderPresent(b.renderer);
-  SDL_SetRenderTarget(b.renderer, b.backTexture);
   PaceToSixtyHertz();
   return 0;
 }

@@ -39,15 +39,11 @@ struct TextKey {
   std::uint64_t lastUsed = 0;
 };
 
+// A rendered string: its pixels and their alpha runs.
 struct CachedText {
   TextKey key;
-  SDL_Texture* texture = nullptr;
-  // Drawing straight onto the headless back buffer: the text's pixels, kept
-  // beside the texture, and their alpha runs.
   SDL_Surface* surface = nullptr;
   AlphaRuns runs;
-  int width = 0;
-  int height = 0;
   int offset = 0;  // the outline reaches this far left of and above (x, y)
 };
 
@@ -251,11 +247,9 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
   return argb;
 }
 
-// Renders one string into a new texture; with keep, its pixels too when
-// drawing goes straight onto the back buffer.
-SDL_Texture* RenderText(const Font& font, const char* text, int length,
-                        int colour, int edge, int& width, int& height,
-                        int& offset, SDL_Surface** keep = nullptr) {
+// Renders one string into a new ARGB8888 surface, outline included.
+SDL_Surface* RenderText(const Font& font, const char* text, int length,
+                        int colour, int edge, int& offset) {
   char utf8[kUtf8Buffer];
   if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
   ++gTextRenders;
@@ -274,16 +268,7 @@ SDL_Texture* RenderText(const Font& font, const char* text, int length,
       body = rim;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(State().renderer, body);
-  width = body->w;
-  height = body->h;
-  if (keep && texture && DirectDrawTarget()) {
-    *keep = body;
-  } else {
-    SDL_FreeSurface(body);
-  }
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
+  return body;
 }
 
 int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
@@ -294,37 +279,31 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   const int length = WholeCharacterLength(text, 1 << 30);
   if (length == 0) return 0;
   const int edge = font->outline ? edgeColour : 0;
-  SDL_Rect to{x, y, 0, 0};
   if (length > kMaxCachedText) {
-    int w = 0, h = 0, offset = 0;
-    SDL_Texture* t =
-        RenderText(*font, text, length, colour, edge, w, h, offset);
-    if (!t) return -1;
-    to = SDL_Rect{x - offset, y - offset, w, h};
-    SDL_RenderCopy(b.renderer, t, nullptr, &to);
-    SDL_DestroyTexture(t);
+    int offset = 0;
+    SDL_Surface* s = RenderText(*font, text, length, colour, edge, offset);
+    if (!s) return -1;
+    AlphaRuns runs;
+    CutIntoRuns(s, runs);
+    BlitRuns(s, runs, SDL_Rect{0, 0, s->w, s->h},
+             SDL_Rect{x - offset, y - offset, s->w, s->h});
+    SDL_FreeSurface(s);
     return 0;
   }
   bool hit = false;
   CachedText* slot =
       &FindText(gCache, text, length, fontIndex, colour, edge, hit);
   if (!hit) {
-    if (slot->texture) SDL_DestroyTexture(slot->texture);
     SDL_FreeSurface(slot->surface);
-    slot->surface = nullptr;
-    slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
-                               slot->height, slot->offset, &slot->surface);
-    if (!slot->texture) return -1;
-    if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
+    slot->surface = RenderText(*font, text, length, colour, edge, slot->offset);
+    if (!slot->surface) return -1;
+    CutIntoRuns(slot->surface, slot->runs);
     slot->key.used = true;
   }
-  to = SDL_Rect{x - slot->offset, y - slot->offset, slot->width, slot->height};
-  if (slot->surface) {
-    BlitRuns(slot->surface, slot->runs,
-             SDL_Rect{0, 0, slot->width, slot->height}, to);
-    return 0;
-  }
-  return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
+  const SDL_Surface* s = slot->surface;
+  BlitRuns(s, slot->runs, SDL_Rect{0, 0, s->w, s->h},
+           SDL_Rect{x - slot->offset, y - slot->offset, s->w, s->h});
+  return 0;
 }
 
 int SumOfAdvances(const Font* font, const char* text, int length);
@@ -444,8 +423,6 @@ int WholeCharacterLength(const char* text, int byteLength) {
 
 void ResetTextCache() {
   for (CachedText& c : gCache) {
-    if (c.texture) SDL_DestroyTexture(c.texture);
-    c.texture = nullptr;
     SDL_FreeSurface(c.surface);
     c.surface = nullptr;
     c.runs = AlphaRuns();

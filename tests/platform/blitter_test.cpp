@@ -82,35 +82,39 @@ struct Fixture {
   return ::testing::AssertionSuccess();
 }
 
-TEST(BlitterTest, UnscaledBlendsMatchSdlBlitSurface) {
+TEST(BlitterTest, UnscaledDrawsMatchSdlBlitSurface) {
   Fixture f;
   AlphaRuns runs;
   sorvelin_sdl::CutIntoRuns(f.source.get(), runs);
-  SDL_SetSurfaceBlendMode(f.source.get(), SDL_BLENDMODE_BLEND);
+  const SDL_Rect all{0, 0, Fixture::kW, Fixture::kH};
   const struct {
     const char* what;
     SDL_Rect from;
     int x, y;
+    bool blend;
   } cases[] = {
-      {"whole, on the buffer", {0, 0, Fixture::kW, Fixture::kH}, 3, 2},
-      {"hanging off the left and top",
-       {0, 0, Fixture::kW, Fixture::kH},
-       -4,
-       -7},
-      {"hanging off the right and bottom",
-       {0, 0, Fixture::kW, Fixture::kH},
-       30,
-       90},
-      {"a cell from the middle", {2, 5, 4, 9}, 1, 1},
+      {"blended whole, on the buffer", all, 3, 2, true},
+      {"blended, hanging off the left and top", all, -4, -7, true},
+      {"blended, hanging off the right and bottom", all, 30, 90, true},
+      {"blended, a cell from the middle", {2, 5, 4, 9}, 1, 1, true},
+      {"copied whole", all, 3, 2, false},
+      {"copied, hanging off the left and top", all, -4, -7, false},
+      {"copied, a cell hanging off the right", {2, 5, 8, 9}, 31, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Surface ours = Fixture::Target(36, 110);
     Surface sdl = Fixture::Target(36, 110);
-    sorvelin_sdl::BlitKeyed(f.source.get(), runs, c.from, ours.get(),
-                            SDL_Rect{c.x, c.y, c.from.w, c.from.h});
+    const SDL_Rect at{c.x, c.y, c.from.w, c.from.h};
+    if (c.blend) {
+      sorvelin_sdl::BlitKeyed(f.source.get(), runs, c.from, ours.get(), at);
+    } else {
+      sorvelin_sdl::CopyIgnoringAlpha(f.source.get(), c.from, ours.get(), at);
+    }
+    SDL_SetSurfaceBlendMode(f.source.get(),
+                            c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_Rect from = c.from;
-    SDL_Rect to{c.x, c.y, c.from.w, c.from.h};
+    SDL_Rect to = at;
     ASSERT_EQ(SDL_BlitSurface(f.source.get(), &from, sdl.get(), &to), 0);
     EXPECT_TRUE(SamePixels(ours.get(), sdl.get()));
   }
