@@ -194,6 +194,10 @@ bool StartKeyboard();
 void EndKeyboard();
 void EndImages();
 
+// Lets go of the memory pictures pass through on loading; the first frame
+// ends the loading.
+void ReleasePictureScratch();
+
 // Carries out a clear asked for by ClearDrawTarget, if still pending:
 // called before anything draws onto or reads the back buffer.
 void SettleClear();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/sdl_pictures.h"
 
@@ -44,34 +45,68 @@ void WarmUpSurface(SDL_Surface* s) {
 // not transparent: the effect sheets are mostly empty cells' corners.
 constexpr long long kKeepOnlyFrom = 256 * 1024;
 
-// The one colour of all the transparent pixels of an ARGB8888 surface, if
-// they share one (so that the picture can be made again from its runs).
-bool OneClearColour(const SDL_Surface* s, Uint32& clear) {
-  bool seen = false;
-  for (int y = 0; y < s->h; ++y) {
-    const Uint32* row = reinterpret_cast<const Uint32*>(
-        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      if ((row[x] >> 24) != 0) continue;
-      if (seen && row[x] != clear) return false;
-      clear = row[x];
-      seen = true;
-    }
-  }
-  return true;
+// Pixels on their way from the decoder to a picture's drawing form, kept
+// from one load to the next so that each large sheet does not fault in fresh
+// memory for its passes; let go of at the first frame.
+std::vector<Uint32> gScratch[2];
+
+// A surface over scratch buffer which, w x h ARGB8888; null if out of
+// memory. Its pixels are not its own.
+SDL_Surface* ScratchSurface(int which, int w, int h) {
+  std::vector<Uint32>& v = gScratch[which];
+  const std::size_t need = static_cast<std::size_t>(w) * h;
+  if (v.size() < need) v.resize(need);
+  return SDL_CreateRGBSurfaceWithFormatFrom(v.data(), w, h, 32, w * 4,
+                                            SDL_PIXELFORMAT_ARGB8888);
 }
 
-// The drawing surfaces of a decoded ARGB8888 picture, which it takes over
-// (freed on failure): opaque ones in the back buffer's format, so SDL copies
-// rows, and keyed ones with their rows cut into runs, so that transparent
-// runs are skipped and opaque ones copied; a large keyed one is then kept as
-// its runs alone.
-bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored) {
+// What one pass over a keyed picture finds: whether it is opaque, and the
+// one colour of all its transparent pixels, if they share one.
+struct Coverage {
+  bool opaque = true;
+  bool oneClear = true;
+  Uint32 clear = 0;
+};
+
+// Bakes the key into an ARGB8888 surface as alpha 0 (drawing opaque ignores
+// alpha, so the same pixels serve both ways) and sees what it covers.
+Coverage BakeKey(SDL_Surface* s, Uint32 key) {
+  Coverage c;
+  bool seenClear = false;
+  for (int y = 0; y < s->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                            y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 p = row[x];
+      if ((p & 0x00FFFFFFu) == key) row[x] = p &= 0x00FFFFFFu;
+      const Uint32 a = p >> 24;
+      if (a == 0xFF) continue;
+      c.opaque = false;
+      if (a != 0) continue;
+      if (!seenClear) {
+        c.clear = p;
+        seenClear = true;
+      } else if (p != c.clear) {
+        c.oneClear = false;
+      }
+    }
+  }
+  return c;
+}
+
+// The drawing surfaces of a keyed ARGB8888 picture, which they take over
+// (freed on failure too): opaque ones in the back buffer's format, so SDL
+// copies rows, and keyed ones with their rows cut into runs, so that
+// transparent runs are skipped and opaque ones copied; a large keyed one is
+// then kept as its runs alone. A surface over scratch pixels is copied when
+// it has to be kept whole.
+bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored,
+                  const Coverage& c, bool scratch) {
   SDL_Surface*& pixels = mirrored ? p.mirroredPixels : p.pixels;
   AlphaRuns& keyed = mirrored ? p.mirroredKeyed : p.keyed;
   pixels = nullptr;
   keyed = AlphaRuns();
-  if (p.opaque) {
+  if (c.opaque) {
     pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(argb);
     if (!pixels) return false;
@@ -80,38 +115,82 @@ bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored) {
     return true;
   }
   CutIntoRuns(argb, keyed);
-  Uint32 clear = 0;
-  if (4LL * argb->w * argb->h >= kKeepOnlyFrom && OneClearColour(argb, clear)) {
+  if (4LL * argb->w * argb->h >= kKeepOnlyFrom && c.oneClear) {
     KeepPixels(argb, keyed);
-    p.clearColour = clear;
+    p.clearColour = c.clear;
     SDL_FreeSurface(argb);
     return true;
   }
-  pixels = argb;
+  if (scratch) {
+    pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(argb);
+    if (!pixels) return false;
+  } else {
+    pixels = argb;
+  }
   SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
   return true;
 }
 
-// A flipped copy of an ARGB8888 surface.
-SDL_Surface* Flipped(SDL_Surface* s) {
-  SDL_Surface* copy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!copy) return nullptr;
-  for (int y = 0; y < copy->h; ++y) {
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
-                                            y * copy->pitch);
-    std::reverse(row, row + copy->w);
+// A flipped copy of an ARGB8888 surface into to.
+void FlipInto(const SDL_Surface* s, SDL_Surface* to) {
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) +
+                                            y * to->pitch);
+    std::reverse_copy(row, row + s->w, out);
   }
-  return copy;
 }
 
 bool MakeMirrored(Picture& p) {
   if (p.mirroredPixels || !p.mirroredKeyed.keptRows.empty()) return true;
   SDL_Surface* plain = WholePixels(p, false);
-  SDL_Surface* copy = plain ? Flipped(plain) : nullptr;
-  return copy && MakeSurfaces(copy, p, true);
+  if (!plain) return false;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, plain->w, plain->h, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+  if (!copy) return false;
+  SDL_Surface* argb =
+      p.opaque ? SDL_ConvertSurfaceFormat(plain, SDL_PIXELFORMAT_ARGB8888, 0)
+               : plain;
+  if (!argb) {
+    SDL_FreeSurface(copy);
+    return false;
+  }
+  FlipInto(argb, copy);
+  if (argb != plain) SDL_FreeSurface(argb);
+  Coverage c;
+  c.opaque = p.opaque;
+  c.oneClear = false;  // made whole, it stays whole
+  return MakeSurfaces(copy, p, true, c, false);
+}
+
+// The decoded picture as ARGB8888 in scratch pixels (which == 0), or as a
+// surface of its own when SDL has to convert it (palettes, colour keys).
+SDL_Surface* ToArgb(SDL_Surface* decoded, bool& scratch) {
+  const SDL_PixelFormat* f = decoded->format;
+  scratch = !SDL_ISPIXELFORMAT_INDEXED(f->format) && !SDL_HasColorKey(decoded);
+  if (!scratch) {
+    return SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  SDL_Surface* argb = ScratchSurface(0, decoded->w, decoded->h);
+  if (argb &&
+      SDL_ConvertPixels(decoded->w, decoded->h, f->format, decoded->pixels,
+                        decoded->pitch, SDL_PIXELFORMAT_ARGB8888, argb->pixels,
+                        argb->pitch) != 0) {
+    SDL_FreeSurface(argb);
+    argb = nullptr;
+  }
+  return argb;
 }
 
 }  // namespace
+
+void ReleasePictureScratch() {
+  for (std::vector<Uint32>& v : gScratch) {
+    if (!v.empty()) std::vector<Uint32>().swap(v);
+  }
+}
 
 void FreeSurfaces(Picture& p) {
   SDL_FreeSurface(p.pixels);
@@ -164,37 +243,29 @@ int LoadPicture(const char* path) {
     SDL_FreeSurface(decoded);
     return -1;
   }
-  SDL_Surface* argb =
-      SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  bool scratch = false;
+  SDL_Surface* argb = ToArgb(decoded, scratch);
   SDL_FreeSurface(decoded);
   if (!argb) {
     Log("%s: cannot load picture: %s", path, SDL_GetError());
     return -1;
   }
-  // The key in force now is baked in as alpha 0; drawing opaque ignores
-  // alpha, so the same pixels serve both ways.
-  const Uint32 key = (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB;
-  bool opaque = true;
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) +
-                                            y * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) {
-      if ((row[x] & 0x00FFFFFFu) == key) row[x] &= 0x00FFFFFFu;
-      if ((row[x] >> 24) != 0xFF) opaque = false;
-    }
-  }
-  SDL_UnlockSurface(argb);
+  const Coverage c =
+      BakeKey(argb, (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB);
   Picture picture;
   picture.width = argb->w;
   picture.height = argb->h;
-  picture.opaque = opaque;
+  picture.opaque = c.opaque;
   // A picture drawn mirrored gets its flipped copy now, while its pixels are
   // whole.
-  SDL_Surface* flipped = IsDrawnMirrored(path) ? Flipped(argb) : nullptr;
-  const bool made = MakeSurfaces(argb, picture, false);
+  SDL_Surface* flipped = nullptr;
+  if (IsDrawnMirrored(path)) {
+    flipped = ScratchSurface(1, argb->w, argb->h);
+    if (flipped) FlipInto(argb, flipped);
+  }
+  const bool made = MakeSurfaces(argb, picture, false, c, scratch);
   if (!made || (IsDrawnMirrored(path) &&
-                (!flipped || !MakeSurfaces(flipped, picture, true)))) {
+                (!flipped || !MakeSurfaces(flipped, picture, true, c, true)))) {
     if (!made) SDL_FreeSurface(flipped);
     Log("%s: cannot load picture: %s", path, SDL_GetError());
     FreeSurfaces(picture);

@@ -294,6 +294,7 @@ int PresentFrame() {
   // the frame is read.
   SettleClear();
   SDL_RenderFlush(b.renderer);
+  if (b.presented == 0) ReleasePictureScratch();
   CaptureFrame(b.presented);
   ++b.presented;
   if (b.options.headless) return 0;
