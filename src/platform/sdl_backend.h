@@ -194,6 +194,23 @@ bool StartKeyboard();
 void EndKeyboard();
 void EndImages();
 
+// What changed in the back buffer. Everything that draws onto it marks the
+// area it may have changed; a clear or a new buffer marks all of it.
+void MarkChanged(const SDL_Rect& area);
+void MarkAllChanged();
+// Copies the area from of pixels (RGB888, or ARGB8888 copied without its
+// alpha) to to, which covers the whole screen; when the same was laid last
+// and nothing else since, only what was drawn over it since is copied again.
+// True in that case.
+bool LayBackdrop(int picture, const SDL_Surface* pixels, const SDL_Rect& from,
+                 const SDL_Rect& to);
+// Pictures may be gone: the next backdrop is copied whole.
+void ForgetBackdrop();
+// Columns [from, to) of row y that changed since the last present; false if
+// none did.
+bool ChangedSincePresent(int y, int& from, int& to);
+void Presented();
+
 // Lets go of the memory pictures pass through on loading; the first frame
 // ends the loading.
 void ReleasePictureScratch();

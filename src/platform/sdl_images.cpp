@@ -28,6 +28,7 @@ int AddCell(int picture, const SDL_Rect& area) {
 
 void DropPicture(int picture) {
   Backend& b = State();
+  ForgetBackdrop();
   FreeSurfaces(b.pictures[picture]);
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
@@ -62,15 +63,20 @@ int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
     plain = WholePixels(p, flipX);
     if (!plain) return -1;
   }
-  // A backdrop copied over the whole screen hides the clear before it.
-  if (unscaled && !blend && to.x <= 0 && to.y <= 0 &&
+  // A backdrop copied over the whole screen hides the clear before it, and
+  // mostly the same backdrop of the frame before.
+  if (unscaled && !blend && !flipX && to.x <= 0 && to.y <= 0 &&
       to.x + to.w >= kScreenWidth && to.y + to.h >= kScreenHeight) {
     State().clearPending = false;
+    SDL_RenderFlush(State().renderer);
+    LayBackdrop(cell.picture, plain, from, to);
+    return 0;
   }
   SettleClear();
   // Rectangles still go through the renderer: what it has queued lands
   // first.
   SDL_RenderFlush(State().renderer);
+  MarkChanged(to);
   if (unscaled) {
     if (blend) {
       BlitKeyed(plain, *runs, from, target, to);
@@ -105,11 +111,13 @@ void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
   SettleClear();
   SDL_RenderFlush(State().renderer);
   const SDL_Rect at{ClampCoordinate(to.x), ClampCoordinate(to.y), to.w, to.h};
+  MarkChanged(at);
   BlitKeyed(surface, runs, from, target, at);
 }
 
 void EndImages() {
   Backend& b = State();
+  ForgetBackdrop();
   for (Picture& p : b.pictures) FreeSurfaces(p);
   b.pictures.clear();
   b.pictures.shrink_to_fit();
@@ -216,6 +224,7 @@ int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
   const SDL_Rect area{std::min(x1, x2), std::min(y1, y2),
                       x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
   SettleClear();
+  MarkChanged(area);
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(b.renderer, (colour >> 16) & 0xFF,
                          (colour >> 8) & 0xFF, colour & 0xFF, 255);

@@ -201,6 +201,7 @@ bool OpenBackBuffer() {
     Log("cannot create a renderer: %s", SDL_GetError());
     return false;
   }
+  MarkAllChanged();
   return true;
 }
 

@@ -64,27 +64,39 @@ void PlaceInSurface(int w, int h) {
   }
 }
 
-// One row of the back buffer widened into a row of the window surface.
-void ScaleRow(const Uint32* from, Uint32* to, int width, Uint32 opaque) {
+// Columns [x0, x1) of a row of the back buffer widened into a row of the
+// window surface (to is where column 0 lands) as the placement says; the
+// span it covered there is [*out0, *out1).
+void ScaleSpan(const Uint32* from, Uint32* to, int x0, int x1, Uint32 opaque,
+               int& out0, int& out1) {
   const Backend& b = State();
+  const int width = b.shown.w;
   const int factor = width / kScreenWidth;
-  if (width == kScreenWidth && opaque == 0) {
-    std::memcpy(to, from, sizeof(Uint32) * kScreenWidth);
-  } else if (factor * kScreenWidth == width) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const Uint32 p = from[x] | opaque;
-      for (int i = 0; i < factor; ++i) *to++ = p;
+  if (factor * kScreenWidth == width) {
+    out0 = x0 * factor;
+    out1 = x1 * factor;
+    if (factor == 1 && opaque == 0) {
+      std::memcpy(to + x0, from + x0, sizeof(Uint32) * (x1 - x0));
+      return;
     }
-  } else {
-    const int* column = b.shownColumns.data();
-    for (int x = 0; x < width; ++x) to[x] = from[column[x]] | opaque;
+    Uint32* out = to + out0;
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 p = from[x] | opaque;
+      for (int i = 0; i < factor; ++i) *out++ = p;
+    }
+    return;
   }
+  // Scaled by a fraction: the whole row, which is rare enough.
+  const int* column = b.shownColumns.data();
+  for (int x = 0; x < width; ++x) to[x] = from[column[x]] | opaque;
+  out0 = 0;
+  out1 = width;
 }
 
 // The software path: the frame scaled into the window's own surface by us,
-// whole rows copied where the scale repeats them, and only the frame's area
-// sent to the screen. The bars around it are drawn when the size changes or
-// the window's contents were lost.
+// whole rows copied where the scale repeats them, and only what changed
+// since the last present sent to the screen. The bars around the frame are
+// drawn when the size changes or the window's contents were lost.
 void PresentThroughSurface() {
   Backend& b = State();
   SDL_Surface* s = SDL_GetWindowSurface(b.window);
@@ -106,29 +118,49 @@ void PresentThroughSurface() {
   if (!ours) {
     SDL_Rect to = b.shown;
     SDL_BlitScaled(b.backBuffer, nullptr, s, &to);
-  } else {
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    const Uint32 opaque = f->Amask;
-    const int* rows = b.shownRows.data();
-    Uint8* first =
-        static_cast<Uint8*>(s->pixels) + b.shown.y * s->pitch + b.shown.x * 4;
-    for (int y = 0; y < b.shown.h; ++y) {
-      Uint32* to = reinterpret_cast<Uint32*>(first + y * s->pitch);
-      if (y > 0 && rows[y] == rows[y - 1]) {
-        std::memcpy(to, first + (y - 1) * s->pitch, sizeof(Uint32) * b.shown.w);
-        continue;
-      }
-      const Uint32* from = reinterpret_cast<const Uint32*>(
-          static_cast<const Uint8*>(b.backBuffer->pixels) +
-          rows[y] * b.backBuffer->pitch);
-      ScaleRow(from, to, b.shown.w, opaque);
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    Presented();
+    SDL_UpdateWindowSurface(b.window);
+    return;
   }
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const Uint32 opaque = f->Amask;
+  const int* rows = b.shownRows.data();
+  Uint8* first =
+      static_cast<Uint8*>(s->pixels) + b.shown.y * s->pitch + b.shown.x * 4;
+  // The area sent to the screen, in the frame's placement.
+  int left = b.shown.w, right = 0, top = b.shown.h, bottom = 0;
+  int x0 = 0, x1 = 0, out0 = 0, out1 = 0;
+  bool copied = false;
+  for (int y = 0; y < b.shown.h; ++y) {
+    Uint32* to = reinterpret_cast<Uint32*>(first + y * s->pitch);
+    if (y > 0 && rows[y] == rows[y - 1]) {
+      if (copied) {
+        std::memcpy(to + out0, first + (y - 1) * s->pitch + out0 * 4,
+                    sizeof(Uint32) * (out1 - out0));
+        bottom = y + 1;
+      }
+      continue;
+    }
+    copied = whole ? (x0 = 0, x1 = kScreenWidth, true)
+                   : ChangedSincePresent(rows[y], x0, x1);
+    if (!copied) continue;
+    const Uint32* from = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(b.backBuffer->pixels) +
+        rows[y] * b.backBuffer->pitch);
+    ScaleSpan(from, to, x0, x1, opaque, out0, out1);
+    left = std::min(left, out0);
+    right = std::max(right, out1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  Presented();
   if (whole) {
     SDL_UpdateWindowSurface(b.window);
-  } else {
-    SDL_UpdateWindowSurfaceRects(b.window, &b.shown, 1);
+  } else if (left < right && top < bottom) {
+    const SDL_Rect sent{b.shown.x + left, b.shown.y + top, right - left,
+                        bottom - top};
+    SDL_UpdateWindowSurfaceRects(b.window, &sent, 1);
   }
 }
 
@@ -206,6 +238,7 @@ void SettleClear() {
   Backend& b = State();
   if (!b.clearPending || !b.renderer) return;
   b.clearPending = false;
+  MarkAllChanged();
   SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
   SDL_RenderClear(b.renderer);
@@ -297,9 +330,13 @@ int PresentFrame() {
   if (b.presented == 0) ReleasePictureScratch();
   CaptureFrame(b.presented);
   ++b.presented;
-  if (b.options.headless) return 0;
+  if (b.options.headless) {
+    Presented();
+    return 0;
+  }
   if (b.windowRenderer) {
     PresentThroughGpu();
+    Presented();
   } else {
     PresentThroughSurface();
   }

@@ -38,3 +38,10 @@ bool SaveBackBufferPng(const char* path) {
   SDL_FreeSurface(s);
   return ok;
 }
+
+bool SaveWindowPng(const char* path) {
+  Backend& b = State();
+  if (!b.window || b.windowRenderer || !path) return false;
+  SDL_Surface* s = SDL_GetWindowSurface(b.window);
+  return s && IMG_SavePNG(s, path) == 0;
+}
