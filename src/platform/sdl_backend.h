@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -206,9 +207,22 @@ bool LayBackdrop(int picture, const SDL_Surface* pixels, const SDL_Rect& from,
                  const SDL_Rect& to);
 // Pictures may be gone: the next backdrop is copied whole.
 void ForgetBackdrop();
-// Columns [from, to) of row y that changed since the last present; false if
-// none did.
-bool ChangedSincePresent(int y, int& from, int& to);
+// The blocks of kChangeBlock columns of row y that changed since the last
+// present, a bit each; and each run of them as columns [from, to).
+constexpr int kChangeBlock = 16;
+std::uint64_t ChangedSincePresent(int y);
+template <typename Visit>
+void ForEachRun(std::uint64_t blocks, Visit visit) {
+  while (blocks != 0) {
+    const int first = __builtin_ctzll(blocks);
+    const std::uint64_t rest = blocks >> first;
+    const int length = rest == ~0ull ? 64 - first : __builtin_ctzll(~rest);
+    visit(first * kChangeBlock,
+          std::min((first + length) * kChangeBlock, kScreenWidth));
+    blocks =
+        length + first >= 64 ? 0 : blocks & ~(((1ull << length) - 1) << first);
+  }
+}
 void Presented();
 
 // Lets go of the memory pictures pass through on loading; the first frame

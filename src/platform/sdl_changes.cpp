@@ -3,6 +3,7 @@
 // since the last present, so that only that reaches the window. Most of a
 // frame is its backdrop, unchanged from the frame before.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sdl_backend.h"
@@ -10,24 +11,15 @@
 namespace sorvelin_sdl {
 namespace {
 
-// Columns [from, to) of a row; empty when from >= to.
-struct Span {
-  short from = 0;
-  short to = 0;
-};
+static_assert(kScreenWidth <= 64 * kChangeBlock, "a row's blocks fit a mask");
 
-void Widen(Span& s, int from, int to) {
-  if (s.from >= s.to) {
-    s.from = static_cast<short>(from);
-    s.to = static_cast<short>(to);
-    return;
-  }
-  s.from = static_cast<short>(std::min<int>(s.from, from));
-  s.to = static_cast<short>(std::max<int>(s.to, to));
-}
+// For each row, a bit for each block of kChangeBlock columns that changed.
+std::uint64_t gSinceBackdrop[kScreenHeight];
+std::uint64_t gSincePresent[kScreenHeight];
 
-Span gSinceBackdrop[kScreenHeight];
-Span gSincePresent[kScreenHeight];
+constexpr int kBlocks = (kScreenWidth + kChangeBlock - 1) / kChangeBlock;
+constexpr std::uint64_t kAllBlocks =
+    kBlocks == 64 ? ~0ull : (1ull << kBlocks) - 1;
 
 // The backdrop the back buffer was built on: a picture's area copied at a
 // place covering the whole screen.
@@ -39,14 +31,6 @@ struct Backdrop {
 };
 Backdrop gBackdrop;
 
-void SetAll(Span (&rows)[kScreenHeight]) {
-  for (Span& s : rows) s = Span{0, kScreenWidth};
-}
-
-void ClearAll(Span (&rows)[kScreenHeight]) {
-  for (Span& s : rows) s = Span{};
-}
-
 }  // namespace
 
 void MarkChanged(const SDL_Rect& r) {
@@ -55,16 +39,22 @@ void MarkChanged(const SDL_Rect& r) {
   const int y0 = std::max(r.y, 0);
   const int y1 = std::min(r.y + r.h, kScreenHeight);
   if (x0 >= x1 || y0 >= y1) return;
+  const int b0 = x0 / kChangeBlock;
+  const int b1 = (x1 - 1) / kChangeBlock + 1;
+  const std::uint64_t bits = (b1 - b0 == 64 ? ~0ull : ((1ull << (b1 - b0)) - 1))
+                             << b0;
   for (int y = y0; y < y1; ++y) {
-    Widen(gSinceBackdrop[y], x0, x1);
-    Widen(gSincePresent[y], x0, x1);
+    gSinceBackdrop[y] |= bits;
+    gSincePresent[y] |= bits;
   }
 }
 
 void MarkAllChanged() {
   gBackdrop.laid = false;
-  SetAll(gSinceBackdrop);
-  SetAll(gSincePresent);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    gSinceBackdrop[y] = kAllBlocks;
+    gSincePresent[y] = kAllBlocks;
+  }
 }
 
 void ForgetBackdrop() { gBackdrop.laid = false; }
@@ -77,37 +67,34 @@ bool LayBackdrop(int picture, const SDL_Surface* pixels, const SDL_Rect& from,
                     SDL_RectEquals(&gBackdrop.to, &to);
   const bool keyed = pixels->format->format != SDL_PIXELFORMAT_RGB888;
   for (int y = 0; y < kScreenHeight; ++y) {
-    Span& s = gSinceBackdrop[y];
-    const int x0 = same ? s.from : 0;
-    const int x1 = same ? s.to : kScreenWidth;
-    if (x0 >= x1) continue;
+    const std::uint64_t blocks = same ? gSinceBackdrop[y] : kAllBlocks;
+    gSinceBackdrop[y] = 0;
+    if (blocks == 0) continue;
+    gSincePresent[y] |= blocks;
     const Uint32* in = reinterpret_cast<const Uint32*>(
                            static_cast<const Uint8*>(pixels->pixels) +
                            (from.y + y - to.y) * pixels->pitch) +
                        (from.x - to.x);
     Uint32* out = reinterpret_cast<Uint32*>(
         static_cast<Uint8*>(target->pixels) + y * target->pitch);
-    // As SDL copies it: rows of the back buffer's format as they are, the
-    // others with their alpha left out.
-    if (keyed) {
-      for (int x = x0; x < x1; ++x) out[x] = in[x] & 0x00FFFFFFu;
-    } else {
-      std::memcpy(out + x0, in + x0, sizeof(Uint32) * (x1 - x0));
-    }
-    Widen(gSincePresent[y], x0, x1);
-    s = Span{};
+    ForEachRun(blocks, [&](int x0, int x1) {
+      // As SDL copies it: rows of the back buffer's format as they are, the
+      // others with their alpha left out.
+      if (keyed) {
+        for (int x = x0; x < x1; ++x) out[x] = in[x] & 0x00FFFFFFu;
+      } else {
+        std::memcpy(out + x0, in + x0, sizeof(Uint32) * (x1 - x0));
+      }
+    });
   }
   gBackdrop = Backdrop{true, picture, from, to};
   return same;
 }
 
-bool ChangedSincePresent(int y, int& from, int& to) {
-  const Span& s = gSincePresent[y];
-  from = s.from;
-  to = s.to;
-  return s.from < s.to;
-}
+std::uint64_t ChangedSincePresent(int y) { return gSincePresent[y]; }
 
-void Presented() { ClearAll(gSincePresent); }
+void Presented() {
+  for (std::uint64_t& row : gSincePresent) row = 0;
+}
 
 }  // namespace sorvelin_sdl

@@ -64,33 +64,42 @@ void PlaceInSurface(int w, int h) {
   }
 }
 
+// Where columns [x0, x1) of the back buffer land in a row of the frame's
+// placement: [out0, out1).
+void ScaledSpan(int x0, int x1, int& out0, int& out1) {
+  const Backend& b = State();
+  const int factor = b.shown.w / kScreenWidth;
+  if (factor * kScreenWidth == b.shown.w) {
+    out0 = x0 * factor;
+    out1 = x1 * factor;
+  } else {
+    out0 = 0;  // scaled by a fraction: whole rows, which is rare enough
+    out1 = b.shown.w;
+  }
+}
+
 // Columns [x0, x1) of a row of the back buffer widened into a row of the
-// window surface (to is where column 0 lands) as the placement says; the
-// span it covered there is [*out0, *out1).
+// frame's placement (to is where its column 0 lands); they cover
+// [out0, out1) there.
 void ScaleSpan(const Uint32* from, Uint32* to, int x0, int x1, Uint32 opaque,
                int& out0, int& out1) {
   const Backend& b = State();
-  const int width = b.shown.w;
-  const int factor = width / kScreenWidth;
-  if (factor * kScreenWidth == width) {
-    out0 = x0 * factor;
-    out1 = x1 * factor;
-    if (factor == 1 && opaque == 0) {
-      std::memcpy(to + x0, from + x0, sizeof(Uint32) * (x1 - x0));
-      return;
-    }
-    Uint32* out = to + out0;
-    for (int x = x0; x < x1; ++x) {
-      const Uint32 p = from[x] | opaque;
-      for (int i = 0; i < factor; ++i) *out++ = p;
-    }
+  ScaledSpan(x0, x1, out0, out1);
+  const int factor = b.shown.w / kScreenWidth;
+  if (factor * kScreenWidth != b.shown.w) {
+    const int* column = b.shownColumns.data();
+    for (int x = 0; x < b.shown.w; ++x) to[x] = from[column[x]] | opaque;
     return;
   }
-  // Scaled by a fraction: the whole row, which is rare enough.
-  const int* column = b.shownColumns.data();
-  for (int x = 0; x < width; ++x) to[x] = from[column[x]] | opaque;
-  out0 = 0;
-  out1 = width;
+  if (factor == 1 && opaque == 0) {
+    std::memcpy(to + x0, from + x0, sizeof(Uint32) * (x1 - x0));
+    return;
+  }
+  Uint32* out = to + out0;
+  for (int x = x0; x < x1; ++x) {
+    const Uint32 p = from[x] | opaque;
+    for (int i = 0; i < factor; ++i) *out++ = p;
+  }
 }
 
 // The software path: the frame scaled into the window's own surface by us,
@@ -129,27 +138,31 @@ void PresentThroughSurface() {
       static_cast<Uint8*>(s->pixels) + b.shown.y * s->pitch + b.shown.x * 4;
   // The area sent to the screen, in the frame's placement.
   int left = b.shown.w, right = 0, top = b.shown.h, bottom = 0;
-  int x0 = 0, x1 = 0, out0 = 0, out1 = 0;
-  bool copied = false;
+  std::uint64_t blocks = 0;  // those of the source row last copied
   for (int y = 0; y < b.shown.h; ++y) {
     Uint32* to = reinterpret_cast<Uint32*>(first + y * s->pitch);
-    if (y > 0 && rows[y] == rows[y - 1]) {
-      if (copied) {
-        std::memcpy(to + out0, first + (y - 1) * s->pitch + out0 * 4,
-                    sizeof(Uint32) * (out1 - out0));
-        bottom = y + 1;
-      }
-      continue;
+    const bool again = y > 0 && rows[y] == rows[y - 1];
+    if (!again) {
+      blocks = whole ? ~0ull : ChangedSincePresent(rows[y]);
     }
-    copied = whole ? (x0 = 0, x1 = kScreenWidth, true)
-                   : ChangedSincePresent(rows[y], x0, x1);
-    if (!copied) continue;
+    if (blocks == 0) continue;
     const Uint32* from = reinterpret_cast<const Uint32*>(
         static_cast<const Uint8*>(b.backBuffer->pixels) +
         rows[y] * b.backBuffer->pitch);
-    ScaleSpan(from, to, x0, x1, opaque, out0, out1);
-    left = std::min(left, out0);
-    right = std::max(right, out1);
+    const Uint8* above = first + (y - 1) * s->pitch;
+    ForEachRun(blocks, [&](int x0, int x1) {
+      int out0 = 0, out1 = 0;
+      if (again) {
+        // A row the scale repeats: the row above, as it is.
+        ScaledSpan(x0, x1, out0, out1);
+        std::memcpy(to + out0, above + out0 * 4,
+                    sizeof(Uint32) * (out1 - out0));
+      } else {
+        ScaleSpan(from, to, x0, x1, opaque, out0, out1);
+      }
+      left = std::min(left, out0);
+      right = std::max(right, out1);
+    });
     top = std::min(top, y);
     bottom = y + 1;
   }
