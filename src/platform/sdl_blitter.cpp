@@ -168,12 +168,41 @@ void CopyIgnoringAlpha(const SDL_Surface* src, const SDL_Rect& from,
   }
 }
 
+namespace {
+
+// SDL's unscaled blend of one translucent pixel, or (for an area wholly on
+// the target) its scaling blender's, which divides by 255.
+Uint32 ScaledBlend(Uint32 sp, Uint32 dp, bool inside) {
+  if (!inside) return SoftBlend(sp, dp);
+  const Uint32 a = sp >> 24;
+  Uint32 out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const Uint32 sc = (((sp >> shift) & 0xFF) * a) / 255;
+    const Uint32 dc = (dp >> shift) & 0xFF;
+    out |= (sc + ((255 - a) * dc) / 255) << shift;
+  }
+  return out;
+}
+
+// The first step k from 0 whose sample position half + k * step reaches
+// source column c.
+int FirstStepAt(int c, Uint32 half, Uint32 step) {
+  const std::uint64_t at = std::uint64_t(c) << 16;
+  if (at <= half) return 0;
+  return static_cast<int>((at - half + step - 1) / step);
+}
+
+}  // namespace
+
 // SDL's sample positions are 16.16 steps from half a step in. For an area
 // wholly on the target its scaling blender divides by 255; for one that
 // hangs off an edge the renderer scales into a scratch surface first and
-// then blends with its unscaled blender, and so does this.
-int ScaleOnto(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
-              const SDL_Rect& to, bool blend, bool flipY) {
+// then blends with its unscaled blender, and so does this. With runs, a
+// blended draw walks the source rows' runs: transparent ones are skipped
+// whole and opaque ones copied without a test per pixel.
+int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
+              const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
+              bool blend, bool flipY) {
   if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return 0;
   if (to.w > 0xFFFF || to.h > 0xFFFF) return -1;
   const SDL_Rect& clip = dst->clip_rect;
@@ -186,39 +215,63 @@ int ScaleOnto(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
       to.x >= 0 && to.y >= 0 && to.x + to.w <= dst->w && to.y + to.h <= dst->h;
   const Uint32 incx = (Uint32(from.w) << 16) / Uint32(to.w);
   const Uint32 incy = (Uint32(from.h) << 16) / Uint32(to.h);
-  const Uint8* base = static_cast<const Uint8*>(src->pixels);
+  const bool kept = blend && runs && !runs->keptRows.empty();
   for (int y = y0; y < y1; ++y) {
     const int row = flipY ? to.h - 1 - (y - to.y) : y - to.y;
-    const int sy = static_cast<int>((incy / 2 + Uint32(row) * incy) >> 16);
+    const int sy =
+        from.y + static_cast<int>((incy / 2 + Uint32(row) * incy) >> 16);
     const Uint32* s =
-        reinterpret_cast<const Uint32*>(base + (from.y + sy) * src->pitch) +
-        from.x;
+        kept ? runs->kept.data() + runs->keptRows[sy]
+             : reinterpret_cast<const Uint32*>(
+                   static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                           y * dst->pitch);
-    Uint32 posx = incx / 2 + Uint32(x0 - to.x) * incx;
-    for (int x = x0; x < x1; ++x, posx += incx) {
-      const Uint32 sp = s[posx >> 16];
-      if (!blend) {
-        d[x] = sp & 0x00FFFFFFu;
-        continue;
-      }
-      const Uint32 a = sp >> 24;
-      if (a == 0) continue;
-      if (a == 255) {
-        d[x] = inside ? (sp & 0x00FFFFFFu) : sp;
-        continue;
-      }
-      const Uint32 dp = d[x];
-      if (inside) {
-        Uint32 out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          const Uint32 sc = (((sp >> shift) & 0xFF) * a) / 255;
-          const Uint32 dc = (dp >> shift) & 0xFF;
-          out |= (sc + ((255 - a) * dc) / 255) << shift;
+    if (!blend || !runs) {
+      Uint32 posx = incx / 2 + Uint32(x0 - to.x) * incx;
+      for (int x = x0; x < x1; ++x, posx += incx) {
+        const Uint32 sp = s[from.x + (posx >> 16)];
+        if (!blend) {
+          d[x] = sp & 0x00FFFFFFu;
+          continue;
         }
-        d[x] = out;
+        const Uint32 a = sp >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+          d[x] = inside ? (sp & 0x00FFFFFFu) : sp;
+          continue;
+        }
+        d[x] = ScaledBlend(sp, d[x], inside);
+      }
+      continue;
+    }
+    const std::uint16_t* run = runs->runs.data() + runs->rows[sy];
+    const std::uint16_t* last = runs->runs.data() + runs->rows[sy + 1];
+    int c = 0;  // source column where the run starts
+    long skipped = 0;
+    for (; run < last && c < from.x + from.w; ++run) {
+      const int length = *run & kRunLength;
+      const int kind = *run >> kRunKindShift;
+      const int start = c;
+      c += length;
+      if (kind == kClear) {
+        if (kept) skipped -= length;
+        continue;
+      }
+      // The target columns whose samples fall in this run's visible part.
+      const int c0 = std::max(start, from.x) - from.x;
+      const int c1 = std::min(c, from.x + from.w) - from.x;
+      if (c0 >= c1) continue;
+      const int t0 = std::max(x0, to.x + FirstStepAt(c0, incx / 2, incx));
+      const int t1 = std::min(x1, to.x + FirstStepAt(c1, incx / 2, incx));
+      Uint32 posx = incx / 2 + Uint32(t0 - to.x) * incx;
+      const Uint32* base = s + (from.x + skipped);
+      if (kind == kSolid) {
+        const Uint32 keep = inside ? 0x00FFFFFFu : 0xFFFFFFFFu;
+        for (int x = t0; x < t1; ++x, posx += incx)
+          d[x] = base[posx >> 16] & keep;
       } else {
-        d[x] = SoftBlend(sp, dp);
+        for (int x = t0; x < t1; ++x, posx += incx)
+          d[x] = ScaledBlend(base[posx >> 16], d[x], inside);
       }
     }
   }

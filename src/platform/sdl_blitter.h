@@ -50,9 +50,11 @@ void CopyIgnoringAlpha(const SDL_Surface* src, const SDL_Rect& from,
 
 // A nearest-neighbour draw of the area from of src over the area to of dst,
 // as SDL's renderer draws it scaled: with blend, transparent texels skipped
-// and translucent ones blended; flipY turns it upside down. Allocates
-// nothing; -1 for an area too large to step through.
-int ScaleOnto(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
-              const SDL_Rect& to, bool blend, bool flipY);
+// and translucent ones blended; flipY turns it upside down. With runs (src's
+// own, or kept pixels in place of src) a blended draw skips transparent runs
+// whole. Allocates nothing; -1 for an area too large to step through.
+int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
+              const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
+              bool blend, bool flipY);
 
 }  // namespace sorvelin_sdl

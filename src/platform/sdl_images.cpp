@@ -55,7 +55,7 @@ int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
   const bool unscaled = to.w == from.w && to.h == from.h && !flipY;
   const AlphaRuns* runs = nullptr;
   SDL_Surface* plain = nullptr;
-  if (unscaled && blend) {
+  if (blend) {
     runs = KeyedRuns(p, flipX);
     if (!runs) return -1;
     plain = flipX ? p.mirroredPixels : p.pixels;
@@ -89,7 +89,7 @@ int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
     SDL_Rect at = to;
     return SDL_BlitSurface(plain, &from, target, &at) == 0 ? 0 : -1;
   }
-  return ScaleOnto(plain, from, target, to, blend, flipY);
+  return ScaleOnto(plain, runs, from, target, to, blend, flipY);
 }
 
 // A cell at its own size with its top-left corner at (x, y).

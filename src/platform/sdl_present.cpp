@@ -187,13 +187,8 @@ void ToggleFullscreen() {
   b.scalingDirty = true;
 }
 
+// One sleep, so that a frame costs one wake-up.
 void SleepNanoseconds(std::uint64_t ns) {
-  // The bulk with SDL_Delay, the last part with a fine-grained sleep.
-  const std::uint64_t ms = ns / 1000000;
-  if (ms > 1) {
-    SDL_Delay(static_cast<Uint32>(ms - 1));
-    ns -= (ms - 1) * 1000000;
-  }
   timespec t{static_cast<time_t>(ns / 1000000000),
              static_cast<long>(ns % 1000000000)};
   while (nanosleep(&t, &t) != 0) {

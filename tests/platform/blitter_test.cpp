@@ -122,31 +122,55 @@ TEST(BlitterTest, UnscaledDrawsMatchSdlBlitSurface) {
 
 TEST(BlitterTest, ScaledDrawsMatchSdlBlitScaled) {
   Fixture f;
+  AlphaRuns runs;
+  sorvelin_sdl::CutIntoRuns(f.source.get(), runs);
+  AlphaRuns kept = runs;
+  sorvelin_sdl::KeepPixels(f.source.get(), kept);
+  const SDL_Rect all{0, 0, Fixture::kW, Fixture::kH};
   const struct {
     const char* what;
+    SDL_Rect from;
     SDL_Rect to;
     bool blend;
   } cases[] = {
       {"blended, twice the size",
+       all,
        {2, 1, Fixture::kW * 2, Fixture::kH * 2},
        true},
-      {"blended, shrunk by an odd factor", {5, 3, 7, 61}, true},
-      {"copied, stretched unevenly", {0, 0, 23, 150}, false},
+      {"blended, shrunk by an odd factor", all, {5, 3, 7, 61}, true},
+      {"blended, a cell stretched unevenly",
+       {3, 7, 5, 40},
+       {1, 2, 17, 93},
+       true},
+      {"copied, stretched unevenly", all, {0, 0, 23, 150}, false},
   };
+  // The same draws from the picture's pixels, walking its runs, and from
+  // the runs with only the pixels that are not transparent kept.
+  const struct {
+    const char* what;
+    const AlphaRuns* runs;
+    bool pixels;
+  } sources[] = {{"pixels", nullptr, true},
+                 {"runs", &runs, true},
+                 {"kept pixels", &kept, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Surface ours = Fixture::Target(40, 240);
     Surface sdl = Fixture::Target(40, 240);
-    const SDL_Rect from{0, 0, Fixture::kW, Fixture::kH};
-    ASSERT_EQ(sorvelin_sdl::ScaleOnto(f.source.get(), from, ours.get(), c.to,
-                                      c.blend, false),
-              0);
     SDL_SetSurfaceBlendMode(f.source.get(),
                             c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_Rect src = from;
+    SDL_Rect src = c.from;
     SDL_Rect to = c.to;
     ASSERT_EQ(SDL_BlitScaled(f.source.get(), &src, sdl.get(), &to), 0);
-    EXPECT_TRUE(SamePixels(ours.get(), sdl.get()));
+    for (const auto& from : sources) {
+      if (!c.blend && !from.pixels) continue;  // copies need every pixel
+      SCOPED_TRACE(from.what);
+      Surface ours = Fixture::Target(40, 240);
+      ASSERT_EQ(sorvelin_sdl::ScaleOnto(from.pixels ? f.source.get() : nullptr,
+                                        from.runs, c.from, ours.get(), c.to,
+                                        c.blend, false),
+                0);
+      EXPECT_TRUE(SamePixels(ours.get(), sdl.get()));
+    }
   }
 }
 
