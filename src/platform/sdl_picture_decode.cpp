@@ -6,24 +6,19 @@
 #include <cstring>
 #include <vector>
 
+#include "manifest/material.h"
 #include "platform/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {
 
 // The player faces left: his pose sheets are the pictures the game draws
-// mirrored. Their copies are made at load so that his first slash does not
-// allocate; any other picture gets its copy on its first mirrored draw.
+// mirrored (the manifest says which). Their copies are made at load so that
+// his first slash does not allocate; any other picture gets its copy on its
+// first mirrored draw.
 bool IsDrawnMirrored(const char* path) {
-  static const char* const kSheets[] = {
-      "ready.png", "walk_front.png", "stand_punch_middle.png",
-      "stand_punch_high.png", "stand_gard.png"};
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash ? slash + 1 : path;
-  for (const char* sheet : kSheets) {
-    if (std::strcmp(name, sheet) == 0) return true;
-  }
-  return false;
+  const manifest::MaterialFile* file = manifest::FindMaterial(path);
+  return file && file->mirrored;
 }
 
 // A surface plans its blits onto a target on its first blit there; doing it
