@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/harness.h"
-#include "platform/keys_script.h"
 #include "platform/sdl_blitter.h"
 
 namespace sorvelin_sdl {
@@ -120,7 +119,7 @@ struct Backend {
   std::uint32_t presented = 0;
 
   // Chance.
-  std::mt19937 random{5489u};
+  Chance random;
   std::uint32_t seedUsed = 5489u;
 
   // Resources; handle h names element h - 1.
@@ -136,12 +135,6 @@ struct Backend {
   // Keyboard.
   unsigned char keyDown[256] = {};
   unsigned char keyLatched[256] = {};
-  unsigned char lastReported[256] = {};
-  std::uint32_t readIndex = 0;
-  KeyScript script;
-  std::size_t scriptNext = 0;
-  unsigned char scriptState[256] = {};
-  std::FILE* record = nullptr;
 };
 
 Backend& State();
@@ -191,8 +184,7 @@ bool StartText();
 void EndText();
 void StartAudio();
 void EndAudio();
-bool StartKeyboard();
-void EndKeyboard();
+void StartKeyboard();
 void EndImages();
 
 // What changed in the back buffer. Everything that draws onto it marks the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "manifest/material.h"
+#include "platform/picture_checks.h"
 #include "platform/sdl_pictures.h"
 
 namespace sorvelin_sdl {
@@ -217,8 +218,13 @@ int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
   const std::string file = ResolvePath(path);
-  const char* type = CheckPictureFile(path, file);
-  if (!type) return -1;
+  PictureFacts facts;
+  std::string why;
+  if (!CheckPictureFile(file, path, facts, why)) {
+    Log("%s", why.c_str());
+    return -1;
+  }
+  const char* type = facts.jpeg ? "JPG" : (facts.png ? "PNG" : "BMP");
   SDL_Surface* decoded = nullptr;
   std::string chatter;
   {
@@ -234,7 +240,8 @@ int LoadPicture(const char* path) {
   if (!chatter.empty()) {
     Log("%s: picture loaded, with a warning: %s", path, chatter.c_str());
   }
-  if (!PictureSizeAllowed(path, decoded->w, decoded->h)) {
+  if (PictureTooLarge(decoded->w, decoded->h)) {
+    Log("%s", TooLargeMessage(path, decoded->w, decoded->h).c_str());
     SDL_FreeSurface(decoded);
     return -1;
   }

@@ -1,35 +1,26 @@
-// Sanity checks of a picture file before it reaches a decoder: its kind, the
-// size its header declares and whether it is whole. Broken or hostile files
-// are refused here with one line saying why, before a decoder commits memory
-// or time to them.
+#include "platform/picture_checks.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/sdl_backend.h"
-#include "platform/sdl_pictures.h"
-
-namespace sorvelin_sdl {
 namespace {
-
-// The game's largest sheet is 960x768; anything far beyond that is a broken
-// or hostile header.
-constexpr int kMaxPictureSide = 8192;
-constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
 
 std::uint32_t ReadBig32(const unsigned char* p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
          (std::uint32_t(p[2]) << 8) | p[3];
 }
+
 int ReadLittle32(const unsigned char* p) {
   return static_cast<int>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
                           (std::uint32_t(p[2]) << 16) |
                           (std::uint32_t(p[3]) << 24));
 }
 
-// The size a picture file declares, read from its header without decoding.
-// False when the size could not be read (the decoder decides).
+// The size a picture file declares, read from its header without decoding,
+// so that a corrupt or hostile header is refused before any memory is
+// committed. False when the size could not be read.
 bool PeekPictureSize(std::FILE* f, long long& w, long long& h) {
   unsigned char head[32];
   const std::size_t n = std::fread(head, 1, sizeof head, f);
@@ -101,8 +92,7 @@ bool JpegHasEnd(std::FILE* f) {
 // libpng skips a chunk it does not want by reading it to its claimed end, a
 // kilobyte at a time even past the end of the file: a 22-byte file claiming
 // a 2 GB chunk stalls the load for seconds. Every chunk must fit in the file
-// (which also tells a cut-off PNG from a damaged one). True when they do;
-// otherwise why is the reason.
+// (which also tells a cut-off PNG from a damaged one).
 bool PngChunksFit(std::FILE* f, const char*& why) {
   if (std::fseek(f, 0, SEEK_END) != 0) return true;
   const long size = std::ftell(f);
@@ -125,56 +115,64 @@ bool PngChunksFit(std::FILE* f, const char*& why) {
   return false;
 }
 
-}  // namespace
-
-bool PictureSizeAllowed(const char* path, long long w, long long h) {
-  if (w <= kMaxPictureSide && h <= kMaxPictureSide &&
-      w * h <= kMaxPicturePixels)
-    return true;
-  Log("%s: cannot load picture: %lldx%lld is larger than the game can use "
-      "(%d pixels a side, %lld in all)",
-      path, w, h, kMaxPictureSide, kMaxPicturePixels);
-  return false;
+std::string Refusal(const char* path, const std::string& reason) {
+  return std::string(path) + ": cannot load picture: " + reason;
 }
 
-const char* CheckPictureFile(const char* path, const std::string& file) {
+}  // namespace
+
+bool PictureTooLarge(long long w, long long h) {
+  return w > kMaxPictureSide || h > kMaxPictureSide ||
+         w * h > kMaxPicturePixels;
+}
+
+std::string TooLargeMessage(const char* path, long long w, long long h) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%lldx%lld is larger than the game can use (%d pixels a side, "
+                "%lld in all)",
+                w, h, kMaxPictureSide, kMaxPicturePixels);
+  return Refusal(path, line);
+}
+
+bool CheckPictureFile(const std::string& file, const char* path,
+                      PictureFacts& facts, std::string& why) {
+  facts = PictureFacts();
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
-    Log("%s: cannot load picture: %s", path, std::strerror(errno));
-    return nullptr;
+    why = Refusal(path, std::strerror(errno));
+    return false;
   }
   unsigned char magic[2] = {};
   const bool read = std::fread(magic, 1, 2, f) == 2;
-  const bool jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
-  const bool png = read && magic[0] == 0x89 && magic[1] == 'P';
-  const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
-  if (!jpeg && !png && !bmp) {
-    // SDL_image would try a dozen other formats on it (its GIMP loader
-    // believes any size a header claims); the game's pictures are these.
+  facts.jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
+  facts.png = read && magic[0] == 0x89 && magic[1] == 'P';
+  facts.bmp = read && magic[0] == 'B' && magic[1] == 'M';
+  if (!facts.jpeg && !facts.png && !facts.bmp) {
     std::fclose(f);
-    Log("%s: cannot load picture: not a BMP, JPEG or PNG file%s", path,
-        read ? "" : " (it is empty)");
-    return nullptr;
+    why = Refusal(path, std::string("not a BMP, JPEG or PNG file") +
+                            (read ? "" : " (it is empty)"));
+    return false;
   }
   std::rewind(f);
-  long long w = 0, h = 0;
-  const bool known = PeekPictureSize(f, w, h);
-  const bool ended = !jpeg || JpegHasEnd(f);
-  const char* why = "";
-  const bool fits = !png || PngChunksFit(f, why);
+  facts.sizeKnown = PeekPictureSize(f, facts.width, facts.height);
+  const bool ended = !facts.jpeg || JpegHasEnd(f);
+  const char* cut = "";
+  const bool fits = !facts.png || PngChunksFit(f, cut);
   std::fclose(f);
-  if (known && !PictureSizeAllowed(path, w, h)) return nullptr;
+  if (facts.sizeKnown && PictureTooLarge(facts.width, facts.height)) {
+    why = TooLargeMessage(path, facts.width, facts.height);
+    return false;
+  }
   if (!fits) {
-    Log("%s: cannot load picture: %s", path, why);
-    return nullptr;
+    why = Refusal(path, cut);
+    return false;
   }
   if (!ended) {
-    Log("%s: cannot load picture: the JPEG data stops before its end marker "
-        "(the file is cut short)",
-        path);
-    return nullptr;
+    why = Refusal(path,
+                  "the JPEG data stops before its end marker (the file is cut "
+                  "short)");
+    return false;
   }
-  return jpeg ? "JPG" : (png ? "PNG" : "BMP");
+  return true;
 }
-
-}  // namespace sorvelin_sdl
