@@ -1,0 +1,92 @@
+#include "battle/battle.h"
+#include "platform/platform.h"
+#include "results/letter_heatmap.h"
+#include "results/results.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Above the big STAGE CLEAR / GAME OVER line (y 228) and right of the kill
+// count, so neither is covered.
+constexpr int kLeft = 222;
+constexpr int kTop = 6;
+constexpr int kRight = 634;
+constexpr int kBottom = 222;
+constexpr int kTextX = kLeft + 10;
+constexpr int kLineHeight = 20;
+
+void DrawPanelBox() {
+  DrawRect(kLeft, kTop, kRight, kBottom, MakeColor(110, 110, 140), 1);
+  DrawRect(kLeft + 1, kTop + 1, kRight - 1, kBottom - 1, MakeColor(14, 16, 28),
+           1);
+}
+
+void DrawBestLine(int y, int stage, double kpm) {
+  const StageRecord& record = StageRecords[stage];
+  // The record as it stood before this attempt: the attempt joins it only
+  // when the stage is left.
+  const bool beaten = record.HaveBest == 0 || kpm > record.BestKpm;
+  if (record.HaveBest != 0) {
+    DrawTextFormat(kTextX, y, White, "ステージ最高 KPM %.1f%s", record.BestKpm,
+                   beaten ? "  ★更新" : "");
+  } else {
+    DrawTextFormat(kTextX, y, White, "ステージ最高 KPM ---  ★初記録");
+  }
+}
+
+void DrawSlowestLine(int y) {
+  int slowest[3];
+  const int found = SlowestLetters(Typing, slowest);
+  DrawText(kTextX, y, "遅いキー", White, NearBlack);
+  if (found == 0) DrawText(kTextX + 80, y, "なし", White, NearBlack);
+  for (int i = 0; i < found; ++i) {
+    const int t = slowest[i];
+    DrawTextFormat(kTextX + 80 + 104 * i, y, White, "%s %.2f秒",
+                   Letters[t].Text, MeanReactionFrames(Typing, t) / 60.0);
+  }
+}
+
+void DrawMissedLine(int y) {
+  int missed[3];
+  const int found = MostMissedLetters(Typing, missed);
+  DrawText(kTextX, y, "ミス", White, NearBlack);
+  if (found == 0) DrawText(kTextX + 80, y, "なし", White, NearBlack);
+  for (int i = 0; i < found; ++i) {
+    const int t = missed[i];
+    const int instead = MostPressedInstead(Typing, t);
+    DrawTextFormat(kTextX + 80 + 104 * i, y, White, "%s for %s ×%d",
+                   Letters[instead].Text, Letters[t].Text,
+                   Typing.Confused[t][instead]);
+  }
+}
+
+}  // namespace
+
+void DrawResultsPanel(int stage, const bool* lit) {
+  if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
+  DrawPanelBox();
+  const double kpm = KeysPerMinute(Typing);
+  int y = kTop + 8;
+  DrawTextFormat(kTextX, y, White, "正確さ %.1f%%   KPM %.1f   WPM %.1f",
+                 TypingAccuracy(Typing) * 100.0, kpm, WordsPerMinute(Typing));
+  y += kLineHeight;
+  DrawBestLine(y, stage, kpm);
+  y += kLineHeight;
+  DrawSlowestLine(y);
+  y += kLineHeight;
+  DrawMissedLine(y);
+  y += kLineHeight + 4;
+
+  long long correct[LETTER_COUNT];
+  long long missed[LETTER_COUNT];
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    correct[t] = Typing.Correct[t];
+    missed[t] = MissesOf(Typing, t);
+  }
+  DrawLetterHeatmap(kLeft + (kRight - kLeft - HEATMAP_WIDTH) / 2, y, correct,
+                    missed, lit);
+  y += HEATMAP_HEIGHT + 2;
+  static const char kPrompt[] = "[SPACE] で続ける";
+  const int w = MeasureText(kPrompt, sizeof kPrompt - 1, 0);
+  DrawText(kLeft + (kRight - kLeft - w) / 2, y, kPrompt, Yellow, NearBlack);
+}

@@ -1,0 +1,50 @@
+#include "results/results.h"
+
+StageRecord StageRecords[STAGE_COUNT];
+LetterTotals AllTimeLetters;
+
+void AddAttemptToRecords(int stage, const TypingCounts& counts) {
+  if (stage < 0 || stage >= STAGE_COUNT) return;
+  StageRecord& record = StageRecords[stage];
+  const double kpm = KeysPerMinute(counts);
+  const double accuracy = TypingAccuracy(counts);
+  record.Attempts += 1;
+  if (record.HaveBest == 0 || kpm > record.BestKpm) record.BestKpm = kpm;
+  record.HaveBest = 1;
+  record.LastKpm = kpm;
+  record.LastAccuracy = accuracy;
+  record.RecentKpm[record.RecentNext] = kpm;
+  record.RecentAccuracy[record.RecentNext] = accuracy;
+  record.RecentNext = (record.RecentNext + 1) % RECENT_ATTEMPTS;
+  if (record.RecentCount < RECENT_ATTEMPTS) record.RecentCount += 1;
+
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    AllTimeLetters.Correct[t] += counts.Correct[t];
+    AllTimeLetters.Missed[t] += MissesOf(counts, t);
+    AllTimeLetters.ReactionFrames[t] += counts.ReactionFrames[t];
+  }
+}
+
+namespace {
+
+int RingIndex(const StageRecord& record, int i) {
+  const int oldest =
+      record.RecentCount < RECENT_ATTEMPTS ? 0 : record.RecentNext;
+  return (oldest + i) % RECENT_ATTEMPTS;
+}
+
+}  // namespace
+
+double RecentKpm(const StageRecord& record, int i) {
+  return record.RecentKpm[RingIndex(record, i)];
+}
+
+double RecentAccuracy(const StageRecord& record, int i) {
+  return record.RecentAccuracy[RingIndex(record, i)];
+}
+
+int AttemptsOnRecord() {
+  int sum = 0;
+  for (const StageRecord& record : StageRecords) sum += record.Attempts;
+  return sum;
+}
