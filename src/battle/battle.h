@@ -124,6 +124,10 @@ void DrawPortrait();
 
 // Letter strike.
 void StrikeLetter();
+// Shows the typing results this frame's keys before the strike takes them.
+void WatchStrike();
+// Whether the stage's letters include this entry of the letter table.
+bool StageTrainsLetter(int stage, int entry);
 
 // Special attack.
 void UpdateSpecial();

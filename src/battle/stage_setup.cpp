@@ -1,6 +1,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -103,6 +104,13 @@ void StartStage(int item) {
   for (SlashEffect& slash : SlashEffects) slash.Active = 0;
   PickTarget();
   GenerateStage();
+  BeginTypingAttempt(stage);
+}
+
+bool StageTrainsLetter(int stage, int entry) {
+  if (stage < 0 || stage > 3) return false;
+  return entry >= kLetterRanges[stage].First &&
+         entry <= kLetterRanges[stage].Last;
 }
 
 void PickTarget() {

@@ -2,6 +2,7 @@
 #include "battle/battle.h"
 #include "boss/boss.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "shell/shell.h"
 
 namespace {
@@ -56,9 +57,17 @@ void DrawWindowBars(const Boss& b) {
                  Player.Gauge);
 }
 
+void DrawStagePanel() {
+  bool lit[LETTER_COUNT];
+  for (int k = 0; k < LETTER_COUNT; ++k) lit[k] = StageTrainsLetter(Stage, k);
+  DrawResultsPanel(Stage, lit);
+}
+
 void UpdateStageClear(const Boss& b) {
   static const char kStageClear[] = "STAGE CLEAR";
   DrawCentredBigText(kStageClear, sizeof kStageClear - 1);
+  // Once the boss is gone the screen is the player's to read.
+  if (b.Y >= kBossExitY) DrawStagePanel();
   if (b.Y < kBossExitY || KeysNow[KEY_SPACE] != 2) return;
   PlayOnce(HeavySlashSound);
   StopMusicFile();
@@ -71,6 +80,8 @@ void UpdateStageClear(const Boss& b) {
 }
 
 void RunStrikingWindow(Boss& b) {
+  // A beaten boss shows no letter: presses then are not typing.
+  if (b.Defeated == 0) WatchStrike();
   StrikeLetter();
   UpdateSpecial();
   // Tested after the strike: a boss beaten on the window's last frame leaves
@@ -105,6 +116,7 @@ void RunBossAttack(Boss& b) {
   }
   static const char kGameOver[] = "GAME OVER";
   DrawCentredBigText(kGameOver, sizeof kGameOver - 1);
+  DrawStagePanel();
   if (KeysNow[KEY_SPACE] == 2) {
     PlayOnce(HeavySlashSound);
     StopMusicFile();

@@ -246,8 +246,8 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
         entry.Stage -= 1;
         haveStage = true;
       } else if (Is(key, length, "outcome")) {
-        const char* text;
-        int n;
+        const char* text = nullptr;
+        int n = 0;
         ok = s.String(text, n);
         entry.Outcome = Is(text, n, "clear")       ? ATTEMPT_CLEAR
                         : Is(text, n, "game over") ? ATTEMPT_GAME_OVER

@@ -5,6 +5,7 @@
 #include "battle/battle.h"
 #include "boss/boss.h"
 #include "ending/ending.h"
+#include "results/results.h"
 
 unsigned char KeysNow[256];
 unsigned char KeysPrev[256];
@@ -79,6 +80,7 @@ bool RunFrame() {
   ReadKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
+  EndAttemptIfStageLeft();
   DrawFrameRate();
   ++FrameCount;
   PresentFrame();
@@ -90,4 +92,5 @@ void RunGame() {
   if (PumpMessages() != 0) return;
   while (RunFrame()) {
   }
+  EndOpenAttempt();
 }

@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -42,4 +43,5 @@ void ResetGameState() {
   Zero(SlashEffects);
   Zero(BurstEffects);
   Zero(ShakeParticles);
+  ResetResults();
 }

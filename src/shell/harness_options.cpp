@@ -12,8 +12,10 @@
 #include <cstring>
 #include <string>
 
+#include "history/history.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
@@ -40,6 +42,12 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --classic              the original screens: no results panel, no\n"
+    "                         records screen\n"
+    "  --history FILE         keep the typing history in FILE (headless,\n"
+    "                         --keys and --autoplay runs keep none without it)\n"
+    "  --stats                print the typing history's figures and exit\n"
+    "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
     "  --help                 show this text\n"
     "  --version              show the version\n";
 
@@ -50,6 +58,11 @@ struct CommandLine {
   AutoplaySettings autoplaySettings;
   bool help = false;
   bool version = false;
+  bool classic = false;
+  bool haveHistory = false;
+  std::string historyFile;
+  bool stats = false;
+  std::string statsCsvFile;
 };
 
 bool ParseUnsigned(const char* text, unsigned long long max,
@@ -165,6 +178,19 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.autoplaySettings.startOver = true;
     } else if (flag == "--autoplay-lose") {
       line.autoplaySettings.loseBoss = true;
+    } else if (flag == "--classic") {
+      line.classic = true;
+    } else if (flag == "--history") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--history needs a file name", "");
+      line.haveHistory = true;
+      line.historyFile = text;
+    } else if (flag == "--stats") {
+      line.stats = true;
+    } else if (flag == "--stats-csv") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--stats-csv needs a file name", "");
+      line.statsCsvFile = text;
     } else {
       return Fail("unknown option ", argv[i]);
     }
@@ -213,6 +239,27 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (line.stats || !line.statsCsvFile.empty()) {
+    const std::string path =
+        line.haveHistory ? line.historyFile : DefaultHistoryPath();
+    if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
+    if (!line.statsCsvFile.empty() &&
+        !WriteHistoryCsv(path, line.statsCsvFile)) {
+      return 1;
+    }
+    return 0;
+  }
+  ClassicScreens = line.classic ? 1 : 0;
+  // Runs that replay or test the game read and write no history of the
+  // player's unless told where.
+  const bool scripted = line.platform.headless || line.autoplay ||
+                        !line.platform.keysFile.empty();
+  if (line.haveHistory) {
+    UseHistoryFile(line.historyFile, "us");
+  } else if (!scripted) {
+    UseHistoryFile(DefaultHistoryPath(), "us");
+  }
+
   line.platform.assetRoot = FindAssetRoot();
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);

@@ -42,6 +42,11 @@ bool RunFrame();
 // Edge marking of one keyboard read into KeysNow/KeysPrev.
 void MarkKeyEdges();
 
+// The typing attempt ends when the stage is left (checked after each
+// scene), or with the game.
+void EndAttemptIfStageLeft();
+void EndOpenAttempt();
+
 // Resets every global of the game to its program-start value, so tests and
 // repeated runs in one process start alike.
 void ResetGameState();

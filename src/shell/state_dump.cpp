@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/battle.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -147,6 +148,30 @@ void WriteShakeParticles(JsonWriter& json) {
   json.Close(']');
 }
 
+template <int N>
+void WriteCounts(JsonWriter& json, const char* name, const int (&counts)[N]) {
+  json.Open(name, '[');
+  for (int n : counts) {
+    json.Separator();
+    std::fprintf(json.out, "%d", n);
+  }
+  json.Close(']');
+}
+
+// Additions live under "extras", after everything older readers know.
+void WriteExtras(JsonWriter& json) {
+  json.Open("extras", '{');
+  json.Open("typing", '{');
+  json.Int("live_frames", Typing.LiveFrames);
+  WriteCounts(json, "correct", Typing.Correct);
+  WriteCounts(json, "reaction_frames", Typing.ReactionFrames);
+  json.Open("confused", '[');
+  for (const auto& row : Typing.Confused) WriteCounts(json, nullptr, row);
+  json.Close(']');
+  json.Close('}');
+  json.Close('}');
+}
+
 }  // namespace
 
 bool WriteStateDump(const char* path) {
@@ -173,6 +198,7 @@ bool WriteStateDump(const char* path) {
   WriteEffects(json, "SlashEffects", SlashEffects);
   WriteEffects(json, "BurstEffects", BurstEffects);
   WriteShakeParticles(json);
+  WriteExtras(json);
   json.Close('}');
   std::fputc('\n', out);
   const bool ok = std::ferror(out) == 0;

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -73,6 +74,15 @@ int CountHeld(int held, int key) {
   return held < INT_MAX ? held + 1 : held;
 }
 
+// Once per visit: every stage start clears the flag, so coming back from a
+// stage brings the title music back.
+void StartTitleMusicOnce() {
+  if (TitleMusicStarted) return;
+  PlayMusicFile(kTitleMusic, 3);
+  SetDefaultFontType(1);
+  TitleMusicStarted = true;
+}
+
 }  // namespace
 
 void DrawMenuItems(int x) {
@@ -102,6 +112,12 @@ void MoveMenuCursor() {
 }
 
 void UpdateTitleScene() {
+  // The records screen takes the whole frame: the menu, the ring and their
+  // timers wait behind it.
+  if (RunRecordsScreen()) {
+    StartTitleMusicOnce();
+    return;
+  }
   DrawImage(0, 0, TitleImage, 0);
 
   RotateCarousel();
@@ -109,13 +125,7 @@ void UpdateTitleScene() {
   ProjectCarousel();
   DrawCarousel();
 
-  // Once per visit: every stage start clears the flag, so coming back from a
-  // stage brings the title music back.
-  if (!TitleMusicStarted) {
-    PlayMusicFile(kTitleMusic, 3);
-    SetDefaultFontType(1);
-    TitleMusicStarted = true;
-  }
+  StartTitleMusicOnce();
 
   int w = MeasureTextWithFont(kTitle, sizeof kTitle - 1, SmallFont, 0);
   DrawTextWithFont(CentredX(w), 40, kTitle, MakeColor(255, 255, 255), SmallFont,
@@ -132,6 +142,9 @@ void UpdateTitleScene() {
   }
   DrawCentredLine(440, kControls, sizeof kControls - 1, White);
   DrawCentredLine(460, kCredit, sizeof kCredit - 1, Green);
+  if (ClassicScreens == 0) {
+    DrawText(544, 460, "記録：[TAB]", White, NearBlack);
+  }
 
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();
