@@ -57,8 +57,8 @@ bool AppendHistoryLine(const std::string& path, const char* line, int length,
 // line. A missing file is an empty history. False, with error, if the file
 // exists but cannot be read.
 using HistoryVisitor = void (*)(const HistoryEntry& entry, void* context);
-bool ReadHistory(const std::string& path, HistoryVisitor onEntry,
-                 void* context, std::string& error);
+bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
+                 std::string& error);
 
 // Start-up: the history into the records, and this run's finished attempts
 // appended to it. An empty path keeps no history.

@@ -120,8 +120,8 @@ bool AppendHistoryLine(const std::string& path, const char* line, int length,
   return ok;
 }
 
-bool ReadHistory(const std::string& path, HistoryVisitor onEntry,
-                 void* context, std::string& error) {
+bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
+                 std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;
@@ -187,8 +187,9 @@ void AddToRecords(const HistoryEntry& entry, void*) {
 }
 
 void AppendAttempt(const FinishedAttempt& attempt) {
-  const int length = FormatHistoryLine(attempt, historyLayout, std::time(nullptr),
-                                       lineBuffer, sizeof lineBuffer);
+  const int length =
+      FormatHistoryLine(attempt, historyLayout, std::time(nullptr), lineBuffer,
+                        sizeof lineBuffer);
   std::string error;
   if (length < 0) {
     error = "the attempt does not fit in a line";

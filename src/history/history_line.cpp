@@ -42,7 +42,8 @@ struct Writer {
   }
   void Array(const char* name, const int (&values)[LETTER_COUNT]) {
     AddString(",\"%s\":[", name);
-    for (int i = 0; i < LETTER_COUNT; ++i) Add(i == 0 ? "%d" : ",%d", values[i]);
+    for (int i = 0; i < LETTER_COUNT; ++i)
+      Add(i == 0 ? "%d" : ",%d", values[i]);
     Text("]");
   }
 };
@@ -135,9 +136,9 @@ struct Scanner {
       return Take(close);
     }
     const char* start = p;
-    while (p < end && (*p == '-' || *p == '+' || *p == '.' ||
-                       (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') ||
-                       (*p >= 'A' && *p <= 'Z'))) {
+    while (p < end &&
+           (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9') ||
+            (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
       ++p;
     }
     return p > start;

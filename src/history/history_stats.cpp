@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle.h"
+#include "core/letters.h"
 #include "history/history.h"
 
 namespace {
@@ -156,9 +156,8 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
   char time[sizeof e.Time];
   Plain(e.Layout, layout);
   Plain(e.Time, time);
-  std::snprintf(row, sizeof row,
-                "%s,%d,%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%.2f\n", time,
-                e.Stage + 1,
+  std::snprintf(row, sizeof row, "%s,%d,%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%.2f\n",
+                time, e.Stage + 1,
                 e.Outcome == ATTEMPT_CLEAR       ? "clear"
                 : e.Outcome == ATTEMPT_GAME_OVER ? "game over"
                                                  : "other",
@@ -211,11 +210,10 @@ bool PrintHistoryStats(const std::string& path, std::FILE* out) {
   }
   std::size_t total = 0;
   for (const auto& stage : summary.Stages) total += stage.size();
-  std::fprintf(out, "Typing history: %s (%zu attempts)\n", path.c_str(),
-               total);
+  std::fprintf(out, "Typing history: %s (%zu attempts)\n", path.c_str(), total);
   if (total == 0) {
-    std::fputs(
-        "No attempts yet: play a stage to STAGE CLEAR or GAME OVER.\n", out);
+    std::fputs("No attempts yet: play a stage to STAGE CLEAR or GAME OVER.\n",
+               out);
     return true;
   }
   for (int stage = 0; stage < STAGE_COUNT; ++stage) {

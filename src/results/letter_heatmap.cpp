@@ -1,9 +1,9 @@
 #include "results/letter_heatmap.h"
 
-#include "battle/battle.h"
+#include "core/letters.h"
+#include "core/palette.h"
 #include "platform/platform.h"
 #include "results/results.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ void DrawLetterHeatmap(int x, int y, const long long* correct,
                fill, 1);
       const int textColour = lit[k] ? White : MakeColor(150, 150, 160);
       if (percent >= 0) {
-        DrawTextFormat(left + 2, top + 6, textColour, "%c%3d", letter,
-                       percent);
+        DrawTextFormat(left + 2, top + 6, textColour, "%c%3d", letter, percent);
       } else if (lit[k]) {
         DrawTextFormat(left + 2, top + 6, textColour, "%c  -", letter);
       } else {

@@ -1,8 +1,10 @@
 #include "assets/assets.h"
+#include "core/keys.h"
+#include "core/palette.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
 #include "results/results.h"
-#include "shell/shell.h"
 
 int RecordsShown;
 
@@ -15,9 +17,9 @@ constexpr int kChartWidth = 270;
 constexpr int kChartHeight = 50;
 constexpr int kBarPitch = kChartWidth / RECENT_ATTEMPTS;
 
-void DrawCentred(int y, const char* text, int length, int colour) {
-  DrawText((640 - MeasureText(text, length, 0)) >> 1, y, text, colour,
-           NearBlack);
+void DrawCentred(int y, int text, int colour) {
+  DrawText((640 - MeasureText(GameText(text), GameTextLength(text), 0)) >> 1, y,
+           GameText(text), colour, NearBlack);
 }
 
 // KPM as bars scaled to the stage's best, accuracy as a mark at its share of
@@ -30,12 +32,12 @@ void DrawChart(const StageRecord& record, int top) {
   const int accuracyColour = Yellow;
   for (int i = 0; i < record.RecentCount; ++i) {
     const int left = kChartLeft + (first + i) * kBarPitch;
-    const int bar = static_cast<int>(RecentKpm(record, i) / scale *
-                                     (kChartHeight - 4));
+    const int bar =
+        static_cast<int>(RecentKpm(record, i) / scale * (kChartHeight - 4));
     DrawRect(left + 1, top + kChartHeight - bar, left + kBarPitch - 1,
              top + kChartHeight, Blue, 1);
-    const int mark = static_cast<int>(RecentAccuracy(record, i) *
-                                      (kChartHeight - 2));
+    const int mark =
+        static_cast<int>(RecentAccuracy(record, i) * (kChartHeight - 2));
     DrawRect(left, top + kChartHeight - mark - 2, left + kBarPitch,
              top + kChartHeight - mark, accuracyColour, 1);
   }
@@ -44,14 +46,15 @@ void DrawChart(const StageRecord& record, int top) {
 void DrawStageRow(int stage) {
   const StageRecord& record = StageRecords[stage];
   const int top = kRowTop + stage * kRowHeight;
-  DrawTextFormat(16, top + 4, White, "STAGE%02d   %d 回", stage + 1,
-                 record.Attempts);
+  DrawTextFormat(16, top + 4, White, GameText(TEXT_RECORDS_STAGE_FORMAT),
+                 stage + 1, record.Attempts);
   if (record.Attempts == 0) {
-    DrawText(16, top + 26, "記録なし", White, NearBlack);
+    DrawText(16, top + 26, GameText(TEXT_RECORDS_NO_ATTEMPTS), White,
+             NearBlack);
   } else {
-    DrawTextFormat(16, top + 26, White, "KPM 最高 %.1f  前回 %.1f",
+    DrawTextFormat(16, top + 26, White, GameText(TEXT_RECORDS_KPM_FORMAT),
                    record.BestKpm, record.LastKpm);
-    DrawTextFormat(232, top + 26, White, "正確さ %.1f%%",
+    DrawTextFormat(232, top + 26, White, GameText(TEXT_RECORDS_ACCURACY_FORMAT),
                    record.LastAccuracy * 100.0);
   }
   DrawChart(record, top + 4);
@@ -59,29 +62,25 @@ void DrawStageRow(int stage) {
 
 void DrawRecords() {
   DrawRect(0, 0, 640, 480, MakeColor(12, 14, 24), 1);
-  static const char kHeading[] = "タイピングの記録";
-  const int w = MeasureTextWithFont(kHeading, sizeof kHeading - 1, SmallFont,
-                                    0);
-  DrawTextWithFont((640 - w) >> 1, 8, kHeading, White, SmallFont, 0, 0);
+  const char* heading = GameText(TEXT_RECORDS_HEADING);
+  const int w = MeasureTextWithFont(
+      heading, GameTextLength(TEXT_RECORDS_HEADING), SmallFont, 0);
+  DrawTextWithFont((640 - w) >> 1, 8, heading, White, SmallFont, 0, 0);
 
   if (AttemptsOnRecord() == 0) {
-    static const char kNone[] = "まだ記録がありません。";
-    static const char kHow[] =
-        "ステージを STAGE CLEAR か GAME OVER まで遊ぶと記録が残ります。";
-    DrawCentred(180, kNone, sizeof kNone - 1, White);
-    DrawCentred(204, kHow, sizeof kHow - 1, White);
+    DrawCentred(180, TEXT_RECORDS_EMPTY, White);
+    DrawCentred(204, TEXT_RECORDS_HOW, White);
   } else {
-    DrawText(kChartLeft, kRowTop - 18, "最近30回: KPM(棒) 正確さ(線)", White,
-             NearBlack);
+    DrawText(kChartLeft, kRowTop - 18, GameText(TEXT_RECORDS_CHART_LEGEND),
+             White, NearBlack);
     for (int stage = 0; stage < STAGE_COUNT; ++stage) DrawStageRow(stage);
-    DrawText(16, 308, "全ステージの正確さ (%)", White, NearBlack);
+    DrawText(16, 308, GameText(TEXT_RECORDS_HEATMAP), White, NearBlack);
     bool lit[LETTER_COUNT];
     for (bool& on : lit) on = true;
     DrawLetterHeatmap((640 - HEATMAP_WIDTH) / 2, 330, AllTimeLetters.Correct,
                       AllTimeLetters.Missed, lit);
   }
-  static const char kClose[] = "[TAB] か [ESC] で閉じる";
-  DrawCentred(450, kClose, sizeof kClose - 1, Yellow);
+  DrawCentred(450, TEXT_RECORDS_CLOSE, Yellow);
 }
 
 }  // namespace

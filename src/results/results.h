@@ -4,17 +4,16 @@
 // only watches.
 #pragma once
 
+#include "core/rules.h"
+#include "core/state_json.h"
+
 constexpr int LETTER_COUNT = 26;
 constexpr int RECENT_ATTEMPTS = 30;
-constexpr int STAGE_COUNT = 4;
 
 // How an attempt ended. Only finished attempts are kept.
 constexpr int ATTEMPT_LEFT = 0;  // ESC, or the game ended mid-stage
 constexpr int ATTEMPT_CLEAR = 1;
 constexpr int ATTEMPT_GAME_OVER = 2;
-
-// The DirectInput scan code that opens and closes the records screen.
-constexpr int KEY_TAB = 0x0F;
 
 // Counters of one attempt, indexed by the letter table's entries: Confused
 // is [target][pressed instead].
@@ -54,8 +53,7 @@ void BeginTypingAttempt(int stage);
 // One live frame of the letter strike: target is the entry current when the
 // strike starts, keys the frame's key state, codes the scan code of each of
 // the 26 entries.
-void CountTypingFrame(int target, const unsigned char* keys,
-                      const int* codes);
+void CountTypingFrame(int target, const unsigned char* keys, const int* codes);
 // Closes the attempt; a finished one goes to the records and the sink.
 void EndTypingAttempt(int outcome, int kills, int hp);
 
@@ -108,7 +106,7 @@ double RecentAccuracy(const StageRecord& record, int i);
 int AttemptsOnRecord();
 
 // The panel on STAGE CLEAR and GAME OVER, for the current attempt.
-void DrawResultsPanel(int stage, const bool* lit);
+void DrawResultsPanel(int stage);
 
 // The records screen of the title: true while it takes the frame (the title
 // then stands still).
@@ -116,3 +114,5 @@ extern int RecordsShown;
 bool RunRecordsScreen();
 
 void ResetResults();
+// The current attempt's counters, as the dump's "typing" object.
+void WriteTypingExtras(JsonWriter& json);

@@ -1,8 +1,9 @@
-#include "battle/battle.h"
+#include "core/letters.h"
+#include "core/palette.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
 #include "results/results.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -26,48 +27,57 @@ void DrawBestLine(int y, int stage, double kpm) {
   // The record as it stood before this attempt: the attempt joins it only
   // when the stage is left.
   const bool beaten = record.HaveBest == 0 || kpm > record.BestKpm;
-  if (record.HaveBest != 0) {
-    DrawTextFormat(kTextX, y, White, "ステージ最高 KPM %.1f%s", record.BestKpm,
-                   beaten ? "  ★更新" : "");
-  } else {
-    DrawTextFormat(kTextX, y, White, "ステージ最高 KPM ---  ★初記録");
+  if (record.HaveBest == 0) {
+    DrawText(kTextX, y, GameText(TEXT_RESULTS_FIRST_BEST), White, NearBlack);
+    return;
+  }
+  DrawTextFormat(kTextX, y, White, GameText(TEXT_RESULTS_BEST_FORMAT),
+                 record.BestKpm);
+  if (beaten) {
+    DrawText(kTextX + 200, y, GameText(TEXT_RESULTS_BEST_BEATEN), Yellow,
+             NearBlack);
   }
 }
 
 void DrawSlowestLine(int y) {
   int slowest[3];
   const int found = SlowestLetters(Typing, slowest);
-  DrawText(kTextX, y, "遅いキー", White, NearBlack);
-  if (found == 0) DrawText(kTextX + 80, y, "なし", White, NearBlack);
+  DrawText(kTextX, y, GameText(TEXT_RESULTS_SLOWEST), White, NearBlack);
+  if (found == 0) {
+    DrawText(kTextX + 80, y, GameText(TEXT_RESULTS_NONE), White, NearBlack);
+  }
   for (int i = 0; i < found; ++i) {
     const int t = slowest[i];
-    DrawTextFormat(kTextX + 80 + 104 * i, y, White, "%s %.2f秒",
-                   Letters[t].Text, MeanReactionFrames(Typing, t) / 60.0);
+    DrawTextFormat(kTextX + 80 + 104 * i, y, White,
+                   GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
+                   MeanReactionFrames(Typing, t) / 60.0);
   }
 }
 
 void DrawMissedLine(int y) {
   int missed[3];
   const int found = MostMissedLetters(Typing, missed);
-  DrawText(kTextX, y, "ミス", White, NearBlack);
-  if (found == 0) DrawText(kTextX + 80, y, "なし", White, NearBlack);
+  DrawText(kTextX, y, GameText(TEXT_RESULTS_MISSED), White, NearBlack);
+  if (found == 0) {
+    DrawText(kTextX + 80, y, GameText(TEXT_RESULTS_NONE), White, NearBlack);
+  }
   for (int i = 0; i < found; ++i) {
     const int t = missed[i];
     const int instead = MostPressedInstead(Typing, t);
-    DrawTextFormat(kTextX + 80 + 104 * i, y, White, "%s for %s ×%d",
-                   Letters[instead].Text, Letters[t].Text,
-                   Typing.Confused[t][instead]);
+    DrawTextFormat(kTextX + 80 + 104 * i, y, White,
+                   GameText(TEXT_RESULTS_MISS_FORMAT), Letters[instead].Text,
+                   Letters[t].Text, Typing.Confused[t][instead]);
   }
 }
 
 }  // namespace
 
-void DrawResultsPanel(int stage, const bool* lit) {
+void DrawResultsPanel(int stage) {
   if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
   DrawPanelBox();
   const double kpm = KeysPerMinute(Typing);
   int y = kTop + 8;
-  DrawTextFormat(kTextX, y, White, "正確さ %.1f%%   KPM %.1f   WPM %.1f",
+  DrawTextFormat(kTextX, y, White, GameText(TEXT_RESULTS_SUMMARY_FORMAT),
                  TypingAccuracy(Typing) * 100.0, kpm, WordsPerMinute(Typing));
   y += kLineHeight;
   DrawBestLine(y, stage, kpm);
@@ -77,16 +87,19 @@ void DrawResultsPanel(int stage, const bool* lit) {
   DrawMissedLine(y);
   y += kLineHeight + 4;
 
+  const LetterRange& range = StageLetters[stage];
+  bool lit[LETTER_COUNT];
   long long correct[LETTER_COUNT];
   long long missed[LETTER_COUNT];
   for (int t = 0; t < LETTER_COUNT; ++t) {
+    lit[t] = t >= range.First && t <= range.Last;
     correct[t] = Typing.Correct[t];
     missed[t] = MissesOf(Typing, t);
   }
   DrawLetterHeatmap(kLeft + (kRight - kLeft - HEATMAP_WIDTH) / 2, y, correct,
                     missed, lit);
   y += HEATMAP_HEIGHT + 2;
-  static const char kPrompt[] = "[SPACE] で続ける";
-  const int w = MeasureText(kPrompt, sizeof kPrompt - 1, 0);
-  DrawText(kLeft + (kRight - kLeft - w) / 2, y, kPrompt, Yellow, NearBlack);
+  const char* prompt = GameText(TEXT_RESULTS_CONTINUE);
+  const int w = MeasureText(prompt, GameTextLength(TEXT_RESULTS_CONTINUE), 0);
+  DrawText(kLeft + (kRight - kLeft - w) / 2, y, prompt, Yellow, NearBlack);
 }

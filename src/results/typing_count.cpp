@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "results/results.h"
@@ -16,8 +17,7 @@ void BeginTypingAttempt(int stage) {
   AttemptStage = stage;
 }
 
-void CountTypingFrame(int target, const unsigned char* keys,
-                      const int* codes) {
+void CountTypingFrame(int target, const unsigned char* keys, const int* codes) {
   if (target < 0 || target >= LETTER_COUNT) return;
   TargetAge += 1;
   Typing.LiveFrames += 1;
@@ -54,4 +54,29 @@ void ResetResults() {
   RecordsShown = 0;
   std::memset(StageRecords, 0, sizeof StageRecords);
   std::memset(&AllTimeLetters, 0, sizeof AllTimeLetters);
+}
+
+namespace {
+
+template <int N>
+void WriteCounts(JsonWriter& json, const char* name, const int (&counts)[N]) {
+  json.Open(name, '[');
+  for (int n : counts) {
+    json.Separator();
+    std::fprintf(json.out, "%d", n);
+  }
+  json.Close(']');
+}
+
+}  // namespace
+
+void WriteTypingExtras(JsonWriter& json) {
+  json.Open("typing", '{');
+  json.Int("live_frames", Typing.LiveFrames);
+  WriteCounts(json, "correct", Typing.Correct);
+  WriteCounts(json, "reaction_frames", Typing.ReactionFrames);
+  json.Open("confused", '[');
+  for (const auto& row : Typing.Confused) WriteCounts(json, nullptr, row);
+  json.Close(']');
+  json.Close('}');
 }

@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "  --classic              the original screens: no results panel, no\n"
     "                         records screen\n"
     "  --history FILE         keep the typing history in FILE (headless,\n"
-    "                         --keys and --autoplay runs keep none without it)\n"
+    "                         --keys and --autoplay runs keep none without "
+    "it)\n"
     "  --stats                print the typing history's figures and exit\n"
     "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
     "  --help                 show this text\n"
@@ -170,8 +171,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
     } else if (flag == "--autoplay-pace") {
       if (!value(text)) return false;
       if (!ParseUnsigned(text, 600, number) || number < 2) {
-        return Fail("--autoplay-pace needs a number from 2 to 600, not ",
-                    text);
+        return Fail("--autoplay-pace needs a number from 2 to 600, not ", text);
       }
       line.autoplaySettings.pressEvery = static_cast<int>(number);
     } else if (flag == "--autoplay-loop") {

@@ -1,4 +1,5 @@
 #include "battle/battle.h"
+#include "core/scene.h"
 #include "results/results.h"
 #include "shell/shell.h"
 
