@@ -108,7 +108,7 @@ void PrintWeakest(std::FILE* out, const Summary& s) {
   std::fputs("Slowest letters (mean reaction):", out);
   if (count == 0) std::fputs(" none yet", out);
   for (int i = 0; i < count && i < 5; ++i) {
-    std::fprintf(out, " %s %.2f s", Letters[order[i]].Text,
+    std::fprintf(out, "%s %s %.2f s", i == 0 ? "" : ",", Letters[order[i]].Text,
                  mean(order[i]) / 60.0);
   }
   std::fputs("\n", out);
@@ -128,8 +128,8 @@ void PrintWeakest(std::FILE* out, const Summary& s) {
     for (int k = 1; k < LETTER_COUNT; ++k) {
       if (s.Confused[t][k] > s.Confused[t][instead]) instead = k;
     }
-    std::fprintf(out, " %s %lld (mostly %s)", Letters[t].Text, MissesOf(s, t),
-                 Letters[instead].Text);
+    std::fprintf(out, "%s %s %lld (mostly %s)", i == 0 ? "" : ",",
+                 Letters[t].Text, MissesOf(s, t), Letters[instead].Text);
   }
   std::fputs("\n", out);
 }

@@ -24,10 +24,11 @@ int EntryOfLetter(char c) {
 
 // Red below 80 %, orange to 90 %, yellow to 98 %, green above.
 int HeatColour(int percent) {
-  if (percent >= 98) return MakeColor(56, 168, 72);
-  if (percent >= 90) return MakeColor(196, 184, 48);
-  if (percent >= 80) return MakeColor(220, 124, 40);
-  return MakeColor(200, 48, 48);
+  // Deep enough that white text reads on every one.
+  if (percent >= 98) return MakeColor(36, 128, 56);
+  if (percent >= 90) return MakeColor(140, 128, 24);
+  if (percent >= 80) return MakeColor(176, 92, 24);
+  return MakeColor(168, 36, 36);
 }
 
 }  // namespace
@@ -57,13 +58,15 @@ void DrawLetterHeatmap(int x, int y, const long long* correct,
       DrawRect(left, top, left + kKeyWidth, top + kKeyHeight, frame, 1);
       DrawRect(left + 1, top + 1, left + kKeyWidth - 1, top + kKeyHeight - 1,
                fill, 1);
-      const int textColour = lit[k] ? White : MakeColor(150, 150, 160);
+      // The letter in its own colour, so "Q" and "91" never read as one.
+      const char text[2] = {letter, '\0'};
+      DrawText(left + 2, top + 6, text,
+               lit[k] ? MakeColor(170, 225, 255) : MakeColor(150, 150, 160),
+               NearBlack);
       if (percent >= 0) {
-        DrawTextFormat(left + 2, top + 6, textColour, "%c%3d", letter, percent);
+        DrawTextFormat(left + 10, top + 6, White, "%3d", percent);
       } else if (lit[k]) {
-        DrawTextFormat(left + 2, top + 6, textColour, "%c  -", letter);
-      } else {
-        DrawTextFormat(left + 2, top + 6, textColour, "%c", letter);
+        DrawText(left + 26, top + 6, "-", White, NearBlack);
       }
     }
   }

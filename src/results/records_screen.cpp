@@ -10,8 +10,8 @@ int RecordsShown;
 
 namespace {
 
-constexpr int kRowTop = 44;
-constexpr int kRowHeight = 64;
+constexpr int kRowTop = 58;
+constexpr int kRowHeight = 62;
 constexpr int kChartLeft = 352;
 constexpr int kChartWidth = 270;
 constexpr int kChartHeight = 50;
@@ -74,10 +74,10 @@ void DrawRecords() {
     DrawText(kChartLeft, kRowTop - 18, GameText(TEXT_RECORDS_CHART_LEGEND),
              White, NearBlack);
     for (int stage = 0; stage < STAGE_COUNT; ++stage) DrawStageRow(stage);
-    DrawText(16, 308, GameText(TEXT_RECORDS_HEATMAP), White, NearBlack);
+    DrawText(16, 312, GameText(TEXT_RECORDS_HEATMAP), White, NearBlack);
     bool lit[LETTER_COUNT];
     for (bool& on : lit) on = true;
-    DrawLetterHeatmap((640 - HEATMAP_WIDTH) / 2, 330, AllTimeLetters.Correct,
+    DrawLetterHeatmap((640 - HEATMAP_WIDTH) / 2, 334, AllTimeLetters.Correct,
                       AllTimeLetters.Missed, lit);
   }
   DrawCentred(450, TEXT_RECORDS_CLOSE, Yellow);

@@ -42,6 +42,7 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --autoplay-miss N      every Nth letter press hits a wrong key\n"
     "  --classic              the original screens: no results panel, no\n"
     "                         records screen\n"
     "  --history FILE         keep the typing history in FILE (headless,\n"
@@ -178,6 +179,13 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.autoplaySettings.startOver = true;
     } else if (flag == "--autoplay-lose") {
       line.autoplaySettings.loseBoss = true;
+    } else if (flag == "--autoplay-miss") {
+      if (!value(text)) return false;
+      if (!ParseUnsigned(text, 1000, number) || number < 2) {
+        return Fail("--autoplay-miss needs a number from 2 to 1000, not ",
+                    text);
+      }
+      line.autoplaySettings.missEvery = static_cast<int>(number);
     } else if (flag == "--classic") {
       line.classic = true;
     } else if (flag == "--history") {
