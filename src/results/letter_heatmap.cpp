@@ -3,6 +3,7 @@
 #include "core/letters.h"
 #include "core/palette.h"
 #include "platform/platform.h"
+#include "results/panel_text.h"
 #include "results/results.h"
 
 namespace {
@@ -64,7 +65,7 @@ void DrawLetterHeatmap(int x, int y, const long long* correct,
                lit[k] ? MakeColor(170, 225, 255) : MakeColor(150, 150, 160),
                NearBlack);
       if (percent >= 0) {
-        DrawTextFormat(left + 10, top + 6, White, "%3d", percent);
+        DrawPiecesFormat(left + 10, top + 6, White, "%3d", percent);
       } else if (lit[k]) {
         DrawText(left + 26, top + 6, "-", White, NearBlack);
       }

@@ -4,6 +4,7 @@
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
+#include "results/panel_text.h"
 #include "results/results.h"
 
 int RecordsShown;
@@ -46,16 +47,17 @@ void DrawChart(const StageRecord& record, int top) {
 void DrawStageRow(int stage) {
   const StageRecord& record = StageRecords[stage];
   const int top = kRowTop + stage * kRowHeight;
-  DrawTextFormat(16, top + 4, White, GameText(TEXT_RECORDS_STAGE_FORMAT),
-                 stage + 1, record.Attempts);
+  DrawPiecesFormat(16, top + 4, White, GameText(TEXT_RECORDS_STAGE_FORMAT),
+                   stage + 1, record.Attempts);
   if (record.Attempts == 0) {
     DrawText(16, top + 26, GameText(TEXT_RECORDS_NO_ATTEMPTS), White,
              NearBlack);
   } else {
-    DrawTextFormat(16, top + 26, White, GameText(TEXT_RECORDS_KPM_FORMAT),
-                   record.BestKpm, record.LastKpm);
-    DrawTextFormat(232, top + 26, White, GameText(TEXT_RECORDS_ACCURACY_FORMAT),
-                   record.LastAccuracy * 100.0);
+    DrawPiecesFormat(16, top + 26, White, GameText(TEXT_RECORDS_KPM_FORMAT),
+                     record.BestKpm, record.LastKpm);
+    DrawPiecesFormat(232, top + 26, White,
+                     GameText(TEXT_RECORDS_ACCURACY_FORMAT),
+                     record.LastAccuracy * 100.0);
   }
   DrawChart(record, top + 4);
 }

@@ -1,8 +1,11 @@
+#include <cstdio>
+
 #include "core/letters.h"
 #include "core/palette.h"
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
+#include "results/panel_text.h"
 #include "results/results.h"
 
 namespace {
@@ -27,14 +30,12 @@ void DrawBestLine(int y, int stage, double kpm) {
   // The record as it stood before this attempt: the attempt joins it only
   // when the stage is left.
   const bool beaten = record.HaveBest == 0 || kpm > record.BestKpm;
-  if (record.HaveBest == 0) {
-    DrawText(kTextX, y, GameText(TEXT_RESULTS_FIRST_BEST), White, NearBlack);
-    return;
-  }
-  DrawTextFormat(kTextX, y, White, GameText(TEXT_RESULTS_BEST_FORMAT),
-                 record.BestKpm);
+  char best[16] = "---";
+  if (record.HaveBest != 0)
+    std::snprintf(best, sizeof best, "%.1f", record.BestKpm);
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_BEST_FORMAT), best);
   if (beaten) {
-    DrawText(kTextX + 200, y, GameText(TEXT_RESULTS_BEST_BEATEN), Yellow,
+    DrawText(kTextX + 220, y, GameText(TEXT_RESULTS_NEW_BEST), Yellow,
              NearBlack);
   }
 }
@@ -48,9 +49,9 @@ void DrawSlowestLine(int y) {
   }
   for (int i = 0; i < found; ++i) {
     const int t = slowest[i];
-    DrawTextFormat(kTextX + 80 + 104 * i, y, White,
-                   GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
-                   MeanReactionFrames(Typing, t) / 60.0);
+    DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
+                     GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
+                     MeanReactionFrames(Typing, t) / 60.0);
   }
 }
 
@@ -64,9 +65,9 @@ void DrawMissedLine(int y) {
   for (int i = 0; i < found; ++i) {
     const int t = missed[i];
     const int instead = MostPressedInstead(Typing, t);
-    DrawTextFormat(kTextX + 80 + 104 * i, y, White,
-                   GameText(TEXT_RESULTS_MISS_FORMAT), Letters[instead].Text,
-                   Letters[t].Text, Typing.Confused[t][instead]);
+    DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
+                     GameText(TEXT_RESULTS_MISS_FORMAT), Letters[instead].Text,
+                     Letters[t].Text, Typing.Confused[t][instead]);
   }
 }
 
@@ -77,8 +78,8 @@ void DrawResultsPanel(int stage) {
   DrawPanelBox();
   const double kpm = KeysPerMinute(Typing);
   int y = kTop + 8;
-  DrawTextFormat(kTextX, y, White, GameText(TEXT_RESULTS_SUMMARY_FORMAT),
-                 TypingAccuracy(Typing) * 100.0, kpm, WordsPerMinute(Typing));
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_SUMMARY_FORMAT),
+                   TypingAccuracy(Typing) * 100.0, kpm, WordsPerMinute(Typing));
   y += kLineHeight;
   DrawBestLine(y, stage, kpm);
   y += kLineHeight;
