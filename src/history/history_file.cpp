@@ -124,17 +124,22 @@ bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
                  std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
+    // Nothing there yet: an empty history, which the first attempt starts.
+    if (errno == ENOENT || errno == ENOTDIR) return true;
     error = Describe("cannot open", path);
     return false;
+  }
+  // Only a file holds a history: a device such as /dev/full would read on
+  // for ever.
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return true;
   }
   // Shared: a writer's line is never seen half-written.
   LockFile(fd, LOCK_SH);
   std::string text;
-  struct stat info;
-  if (fstat(fd, &info) == 0 && info.st_size > 0) {
-    text.reserve(static_cast<std::size_t>(info.st_size));
-  }
+  if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[1 << 16];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
