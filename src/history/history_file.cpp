@@ -138,11 +138,12 @@ bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
   }
   // Shared: a writer's line is never seen half-written.
   LockFile(fd, LOCK_SH);
-  std::string text;
-  if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[1 << 16];
+  // Read straight into one buffer; a file still growing is read to its end.
+  std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (used == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = read(fd, &text[used], text.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = Describe("cannot read", path);
@@ -150,9 +151,10 @@ bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
       return false;
     }
     if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   close(fd);
+  text.resize(used);
 
   HistoryEntry entry;
   const char* p = text.data();

@@ -70,7 +70,12 @@ struct Scanner {
   void Space() {
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
   }
+  // The game writes no spaces: the common case costs one comparison.
   bool Take(char c) {
+    if (p < end && *p == c) {
+      ++p;
+      return true;
+    }
     Space();
     if (p >= end || *p != c) return false;
     ++p;
@@ -81,14 +86,15 @@ struct Scanner {
     return p < end && *p == c;
   }
   bool Count(int& value) {
-    Space();
+    if (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) Space();
     if (p >= end || *p < '0' || *p > '9') return false;
-    long long v = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
+    int v = 0;
+    // Seven digits at most: more cannot be a count, and v stays an int.
+    for (int digits = 0; p < end && *p >= '0' && *p <= '9'; ++digits, ++p) {
+      if (digits == 7) return false;
       v = v * 10 + (*p - '0');
-      if (v > kCountMax) return false;
-      ++p;
     }
+    if (v > kCountMax) return false;
     if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) return false;
     value = static_cast<int>(v);
     return true;
