@@ -1,8 +1,5 @@
 #include "shell/harness_options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include "platform/platform.h"
 #include "results/results.h"
 #include "shell/harness_autoplay.h"
+#include "shell/harness_material.h"
 #include "shell/shell.h"
 
 namespace {
@@ -25,8 +23,11 @@ constexpr const char* kUsage =
     "Usage: sorvelin [options]\n"
     "\n"
     "Without options the game asks whether to run full screen and starts.\n"
-    "It reads its pictures and sounds from ./Material, or from the Material\n"
-    "folder beside the program when the current folder has none.\n"
+    "It reads its pictures and sounds from the first Material folder it "
+    "finds:\n"
+    "in the current folder, beside the program, in " SORVELIN_DATA_DIR
+    ",\n"
+    "then in games/sorvelin under each folder of $XDG_DATA_DIRS.\n"
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"
@@ -215,25 +216,6 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   return true;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// ./Material in the current folder wins, so a player can point the game at
-// another set; otherwise the set built beside the program.
-std::string FindAssetRoot() {
-  if (IsDirectory("Material")) return ".";
-  char exe[4096];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (length <= 0) return ".";
-  exe[length] = '\0';
-  std::string dir = exe;
-  dir.erase(dir.find_last_of('/') + 1);
-  if (IsDirectory(dir + "Material")) return dir;
-  return ".";
-}
-
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -257,6 +239,13 @@ int RunFromCommandLine(int argc, char** argv) {
     }
     return 0;
   }
+  const std::vector<std::string> places = MaterialPlacesOfThisProgram();
+  line.platform.assetRoot = FindMaterialRoot(places);
+  if (line.platform.assetRoot.empty()) {
+    std::fprintf(stderr, "sorvelin: %s\n",
+                 MaterialNotFoundMessage(places).c_str());
+    return 1;
+  }
   ClassicScreens = line.classic ? 1 : 0;
   // Runs that replay or test the game read and write no history of the
   // player's unless told where.
@@ -267,8 +256,6 @@ int RunFromCommandLine(int argc, char** argv) {
   } else if (!scripted) {
     UseHistoryFile(DefaultHistoryPath(), "us");
   }
-
-  line.platform.assetRoot = FindAssetRoot();
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.platform.keySource = AutoplayKeys;

@@ -22,6 +22,7 @@ for level in O0 O2; do
   cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-$level" \
     -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_MATERIAL=OFF \
+    -DSORVELIN_WERROR=ON \
     >"$dir.configure.log" 2>&1 || {
     cat "$dir.configure.log"
     exit 1
