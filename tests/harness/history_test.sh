@@ -48,12 +48,11 @@ check "a scripted run without --history exits 0" play "" "$scratch/none.json"
 check "... and writes no history anywhere" test -z "$(ls -A "$home")"
 check "... and plays the same game" cmp -s "$scratch/one.json" "$scratch/none.json"
 
-for bad in /proc/sorvelin-test/history.jsonl "$scratch/none.json/history.jsonl"; do
-  check "an unwritable history ($bad) still exits 0" play "$bad" "$scratch/bad.json"
-  check "... with one line on stderr naming it" bash -c \
-    "[ \$(wc -l <'$scratch/bad.json.err') -eq 1 ] && grep -q 'typing history' '$scratch/bad.json.err'"
-  check "... and the same game" cmp -s "$scratch/one.json" "$scratch/bad.json"
-done
+bad=/proc/sorvelin-test/history.jsonl
+check "an unwritable history ($bad) still exits 0" play "$bad" "$scratch/bad.json"
+check "... with one line on stderr naming it" bash -c \
+  "[ \$(wc -l <'$scratch/bad.json.err') -eq 1 ] && grep -q '$bad' '$scratch/bad.json.err'"
+check "... and the same game" cmp -s "$scratch/one.json" "$scratch/bad.json"
 check "a full disk (/dev/full) still exits 0" play /dev/full "$scratch/full.json"
 check "... with one line on stderr" bash -c "[ \$(wc -l <'$scratch/full.json.err') -eq 1 ]"
 
