@@ -204,9 +204,9 @@ void AppendAttempt(const FinishedAttempt& attempt) {
     return;
   }
   std::fprintf(stderr,
-               "sorvelin: this attempt is not in the typing history (%s); "
+               "sorvelin: this attempt is not in the typing history %s (%s); "
                "play goes on\n",
-               error.c_str());
+               historyPath.c_str(), error.c_str());
 }
 
 }  // namespace
