@@ -47,17 +47,17 @@ void DrawChart(const StageRecord& record, int top) {
 void DrawStageRow(int stage) {
   const StageRecord& record = StageRecords[stage];
   const int top = kRowTop + stage * kRowHeight;
-  DrawPiecesFormat(16, top + 4, White, GameText(TEXT_RECORDS_STAGE_FORMAT),
+  DrawPiecesFormat(16, top + 3, White, GameText(TEXT_RECORDS_STAGE_FORMAT),
                    stage + 1, record.Attempts);
   if (record.Attempts == 0) {
-    DrawText(16, top + 26, GameText(TEXT_RECORDS_NO_ATTEMPTS), White,
+    DrawText(16, top + 24, GameText(TEXT_RECORDS_NO_ATTEMPTS), White,
              NearBlack);
   } else {
-    DrawPiecesFormat(16, top + 26, White, GameText(TEXT_RECORDS_KPM_FORMAT),
+    DrawPiecesFormat(16, top + 22, White, GameText(TEXT_RECORDS_KPM_FORMAT),
                      record.BestKpm, record.LastKpm);
-    DrawPiecesFormat(232, top + 26, White,
+    DrawPiecesFormat(16, top + 40, White,
                      GameText(TEXT_RECORDS_ACCURACY_FORMAT),
-                     record.LastAccuracy * 100.0);
+                     record.BestAccuracy * 100.0, record.LastAccuracy * 100.0);
   }
   DrawChart(record, top + 4);
 }

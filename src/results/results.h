@@ -80,6 +80,7 @@ struct StageRecord {
   int Attempts;
   int HaveBest;
   double BestKpm;
+  double BestAccuracy;
   double LastKpm;
   double LastAccuracy;
   // The last RECENT_ATTEMPTS, oldest first once RecentCount is full.

@@ -22,6 +22,9 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
   const double accuracy = presses > 0 ? hits / presses : 1.0;
   record.Attempts += 1;
   if (record.HaveBest == 0 || kpm > record.BestKpm) record.BestKpm = kpm;
+  if (record.HaveBest == 0 || accuracy > record.BestAccuracy) {
+    record.BestAccuracy = accuracy;
+  }
   record.HaveBest = 1;
   record.LastKpm = kpm;
   record.LastAccuracy = accuracy;

@@ -111,12 +111,15 @@ TEST(TypingRecords, KeepTheBestTheLastAndTheLatestThirty) {
   counts.LiveFrames = 3600;
   for (int i = 1; i <= 35; ++i) {
     counts.Correct[kQ] = i == 20 ? 500 : i;
+    counts.Confused[kQ][kW] = i == 7 ? 0 : 1;  // only the 7th without a miss
     AddAttemptToRecords(1, counts);
   }
   const StageRecord& record = StageRecords[1];
   EXPECT_EQ(record.Attempts, 35);
   EXPECT_EQ(record.BestKpm, 500.0);
   EXPECT_EQ(record.LastKpm, 35.0);
+  EXPECT_EQ(record.BestAccuracy, 1.0);
+  EXPECT_DOUBLE_EQ(record.LastAccuracy, 35.0 / 36.0);
   ASSERT_EQ(record.RecentCount, RECENT_ATTEMPTS);
   EXPECT_EQ(RecentKpm(record, 0), 6.0);  // the oldest of the last thirty
   EXPECT_EQ(RecentKpm(record, RECENT_ATTEMPTS - 1), 35.0);
