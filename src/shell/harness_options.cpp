@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/letters.h"
 #include "history/history.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
@@ -51,11 +53,14 @@ constexpr const char* kUsage =
     "it)\n"
     "  --stats                print the typing history's figures and exit\n"
     "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
+    "  --letters              list the letters in the order the stages take\n"
+    "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
     "  --version              show the version\n";
 
 struct CommandLine {
   PlatformOptions platform;
+  ReplayOptions replay;
   std::string dumpFile;
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
@@ -66,6 +71,7 @@ struct CommandLine {
   std::string historyFile;
   bool stats = false;
   std::string statsCsvFile;
+  bool letters = false;
 };
 
 bool ParseUnsigned(const char* text, unsigned long long max,
@@ -130,6 +136,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.help = true;
     } else if (flag == "--version") {
       line.version = true;
+    } else if (flag == "--letters") {
+      line.letters = true;
     } else if (flag == "--windowed") {
       line.platform.startupAnswer = IDNO;
     } else if (flag == "--fullscreen") {
@@ -151,10 +159,10 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.platform.seed = static_cast<std::uint32_t>(number);
     } else if (flag == "--keys") {
       if (!value(text)) return false;
-      line.platform.keysFile = text;
+      line.replay.keysFile = text;
     } else if (flag == "--record") {
       if (!value(text)) return false;
-      line.platform.recordFile = text;
+      line.replay.recordFile = text;
     } else if (flag == "--dump-state") {
       if (!value(text)) return false;
       line.dumpFile = text;
@@ -210,7 +218,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   if (line.platform.captureDir.empty() && haveCaptureFrames) {
     return Fail("--capture-frames needs --capture", "");
   }
-  if (line.autoplay && !line.platform.keysFile.empty()) {
+  if (line.autoplay && !line.replay.keysFile.empty()) {
     return Fail("--autoplay and --keys cannot be used together", "");
   }
   return true;
@@ -239,6 +247,12 @@ int RunFromCommandLine(int argc, char** argv) {
     }
     return 0;
   }
+  if (line.letters) {
+    for (const Letter& letter : Letters) {
+      std::printf("%s 0x%02X\n", letter.Text, letter.Code);
+    }
+    return 0;
+  }
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
   line.platform.assetRoot = FindMaterialRoot(places);
   if (line.platform.assetRoot.empty()) {
@@ -249,8 +263,8 @@ int RunFromCommandLine(int argc, char** argv) {
   ClassicScreens = line.classic ? 1 : 0;
   // Runs that replay or test the game read and write no history of the
   // player's unless told where.
-  const bool scripted = line.platform.headless || line.autoplay ||
-                        !line.platform.keysFile.empty();
+  const bool scripted =
+      line.platform.headless || line.autoplay || !line.replay.keysFile.empty();
   if (line.haveHistory) {
     UseHistoryFile(line.historyFile, "us");
   } else if (!scripted) {
@@ -258,14 +272,27 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
-    line.platform.keySource = AutoplayKeys;
+    line.replay.keySource = AutoplayKeys;
   }
+  std::string error;
+  if (!StartReplay(line.replay, error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    return 255;
+  }
+  ApplyReplaySeed(line.platform);
   ConfigurePlatform(line.platform);
 
   const auto started = std::chrono::steady_clock::now();
   const int result = GameMain();
   const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - started;
+
+  if (result == -1) {
+    AbandonReplay();
+  } else if (!FinishReplay(error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    return 1;
+  }
 
   if (!line.dumpFile.empty() && !WriteStateDump(line.dumpFile.c_str())) {
     std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
