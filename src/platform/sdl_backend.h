@@ -96,6 +96,7 @@ struct Backend {
   SDL_Surface* headlessSurface = nullptr;  // the back buffer when headless
   SDL_Texture* backTexture = nullptr;      // the back buffer with a window
   SDL_Surface* captureSurface = nullptr;
+  bool captureStopped = false;  // after a capture could not be written
   bool fullscreen = false;
   bool closed = false;
   bool minimised = false;
@@ -196,6 +197,9 @@ void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();
+// Captures the back buffer if frame is listed; IsCaptureFrame is the test.
+void CaptureFrame(std::uint32_t frame);
+bool IsCaptureFrame(const std::vector<FrameRange>& ranges, std::uint32_t frame);
 void ConvertIconvEnd();
 
 }  // namespace sorvelin_sdl

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -82,21 +83,6 @@ std::string ResolvePath(const char* path) {
 }
 
 namespace {
-
-bool MakeDirectories(const std::string& path) {
-  std::string partial;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 &&
-          errno != EEXIST) {
-        return false;
-      }
-    }
-    if (i < path.size()) partial += path[i];
-  }
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // The lock file is named after the window title, so two builds of the game
 // under one title exclude each other, as their windows would.
@@ -372,9 +358,11 @@ int InitGameLibrary() {
                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
   if (!o.captureDir.empty()) {
-    if (!MakeDirectories(o.captureDir)) {
-      Log("cannot create the capture folder %s: %s", o.captureDir.c_str(),
-          std::strerror(errno));
+    std::string error;
+    if (!CheckOutputFolder(o.captureDir, error)) {
+      Log("cannot write captures into %s: %s", o.captureDir.c_str(),
+          error.c_str());
+      NoteWriteFailure();
       Teardown();
       return -1;
     }
@@ -396,6 +384,7 @@ int InitGameLibrary() {
   b.fonts.reserve(64);
   b.sounds.reserve(256);
   b.presented = 0;
+  b.captureStopped = false;
   b.closed = false;
   b.failedMusic.clear();
   b.initialised = true;
