@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/copy_lock.h"
 #include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
@@ -88,27 +89,19 @@ namespace {
 // under one title exclude each other, as their windows would.
 bool TakeOneCopyLock() {
   Backend& b = State();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
   std::string name;
   for (char c : b.titleUtf8) name += (c == '/' || c == '\0') ? '_' : c;
-  const std::string path = dir + "/" + name + ".lock";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Log("cannot open the lock file %s: %s", path.c_str(), std::strerror(errno));
-    return false;
+  std::string message;
+  switch (TakeCopyLock(name + ".lock", b.lockFd, message)) {
+    case CopyLock::kTaken:
+      return true;
+    case CopyLock::kAnotherCopy:
+      Log("%s", message.c_str());
+      return false;
+    case CopyLock::kNotAvailable:
+      Log("%s", message.c_str());
+      return true;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      Log("another copy of the game is already running (lock %s)",
-          path.c_str());
-    } else {
-      Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
-    }
-    close(fd);
-    return false;
-  }
-  b.lockFd = fd;
   return true;
 }
 
