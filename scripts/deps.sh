@@ -14,7 +14,7 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool xfonts-base x11-utils imagemagick
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev valgrind clang-format
   )
 fi
 

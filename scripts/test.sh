@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
 
 dir=build-test
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVELIN_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF
+    -DSORVELIN_WERROR=ON)
 fi
 # The Material generators run during the build, so these apply to it too.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
