@@ -117,6 +117,7 @@ struct Backend {
 
   // Resources; handle h names element h - 1.
   std::vector<Picture> pictures;
+  std::uint64_t pictureBytes = 0;  // decoded size of all loaded so far
   std::vector<ImageCell> images;
   std::vector<Font> fonts;  // element 0 is the default font
   std::vector<Sound> sounds;
@@ -186,6 +187,9 @@ void EndAudio();
 bool StartKeyboard();
 void EndKeyboard();
 void EndImages();
+// Counts a picture of w x h against the memory all pictures may take; false
+// (and one line naming it) when it would pass that.
+bool ChargePictureBudget(const char* shownPath, long long w, long long h);
 
 // Drawing straight onto the headless back buffer: the buffer, or null when
 // drawing goes through the renderer's textures; an ARGB8888 surface's rows

@@ -1,6 +1,7 @@
 // Pictures: decoding with the key colour in force, sprite sheets, and the
 // drawing operations on the back buffer.
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -431,9 +432,20 @@ int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
   const std::string file = ResolvePath(path);
+  // Messages name the file as found, so a player sees which Material
+  // folder is in use.
+  const char* const shown = file.c_str();
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
-    Log("%s: cannot load picture: %s", path, std::strerror(errno));
+    Log("%s: cannot load picture: %s", shown, std::strerror(errno));
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    Log("%s: cannot load picture: %s", shown,
+        S_ISDIR(info.st_mode) ? "it is a folder, not a picture"
+                              : "it is not a regular file");
     return -1;
   }
   unsigned char magic[2] = {};
@@ -445,8 +457,8 @@ int LoadPicture(const char* path) {
     // SDL_image would try a dozen other formats on it (its GIMP loader
     // believes any size a header claims); the game's pictures are these.
     std::fclose(f);
-    Log("%s: cannot load picture: not a BMP, JPEG or PNG file%s", path,
-        read ? "" : " (it is empty)");
+    Log("%s: cannot load picture: not a BMP, JPEG or PNG file%s", shown,
+        info.st_size == 0 ? " (it is empty)" : "");
     return -1;
   }
   std::rewind(f);
@@ -457,17 +469,19 @@ int LoadPicture(const char* path) {
   const bool fits = !png || PngChunksFit(f, why);
   std::fclose(f);
   if (known && TooLarge(w, h)) {
-    LogTooLarge(path, w, h);
+    LogTooLarge(shown, w, h);
     return -1;
   }
+  // Refused before decoding: the decoding is what costs the time.
+  if (known && !ChargePictureBudget(shown, w, h)) return -1;
   if (!fits) {
-    Log("%s: cannot load picture: %s", path, why);
+    Log("%s: cannot load picture: %s", shown, why);
     return -1;
   }
   if (!ended) {
     Log("%s: cannot load picture: the JPEG data stops before its end marker "
         "(the file is cut short)",
-        path);
+        shown);
     return -1;
   }
   SDL_Surface* decoded = nullptr;
@@ -479,15 +493,19 @@ int LoadPicture(const char* path) {
     chatter = catcher.Stop();
   }
   if (!decoded) {
-    Log("%s: cannot load picture: %s", path,
+    Log("%s: cannot load picture: %s", shown,
         chatter.empty() ? IMG_GetError() : chatter.c_str());
     return -1;
   }
   if (!chatter.empty()) {
-    Log("%s: picture loaded, with a warning: %s", path, chatter.c_str());
+    Log("%s: picture loaded, with a warning: %s", shown, chatter.c_str());
   }
   if (TooLarge(decoded->w, decoded->h)) {
-    LogTooLarge(path, decoded->w, decoded->h);
+    LogTooLarge(shown, decoded->w, decoded->h);
+    SDL_FreeSurface(decoded);
+    return -1;
+  }
+  if (!known && !ChargePictureBudget(shown, decoded->w, decoded->h)) {
     SDL_FreeSurface(decoded);
     return -1;
   }
@@ -495,7 +513,7 @@ int LoadPicture(const char* path) {
       SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(decoded);
   if (!argb) {
-    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    Log("%s: cannot load picture: %s", shown, SDL_GetError());
     return -1;
   }
   // The key in force now is baked in as alpha 0; drawing opaque ignores
@@ -519,7 +537,7 @@ int LoadPicture(const char* path) {
     held.opaque = opaque;
     if (!MakeSurfaces(argb, opaque, held.pixels, held.keyed) ||
         (MirroredFromTheStart(path) && !MakeMirrored(held))) {
-      Log("%s: cannot load picture: %s", path, SDL_GetError());
+      Log("%s: cannot load picture: %s", shown, SDL_GetError());
       FreeSurfaces(held);
       return -1;
     }
@@ -544,7 +562,7 @@ int LoadPicture(const char* path) {
   }
   SDL_FreeSurface(argb);
   if (!texture) {
-    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    Log("%s: cannot load picture: %s", shown, SDL_GetError());
     return -1;
   }
   picture.texture = texture;

@@ -373,6 +373,7 @@ int InitGameLibrary() {
   b.random.seed(b.seedUsed);
 
   b.pictures.reserve(1024);
+  b.pictureBytes = 0;
   b.images.reserve(4096);
   b.fonts.reserve(64);
   b.sounds.reserve(256);
