@@ -181,6 +181,8 @@ void ResetPacing();
 
 // Per-subsystem set-up and release, called by start-up and shutdown.
 bool StartText();
+// Whether fontconfig knows any font file at all.
+bool AnyFontInstalled();
 void EndText();
 void StartAudio();
 void EndAudio();

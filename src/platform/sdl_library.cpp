@@ -341,6 +341,14 @@ int InitGameLibrary() {
   }
   b.ttfUp = true;
 
+  if (!o.headless && !AnyFontInstalled()) {
+    // A typing game whose letters cannot be shown cannot be played; a
+    // headless run, which only keeps state, goes on with a warning.
+    Log("no font found at all: the letters to type cannot be shown (install "
+        "fonts-ipafont-gothic); --headless runs without fonts");
+    Teardown();
+    return -1;
+  }
   if (!(o.headless ? OpenHeadlessBuffer() : OpenWindow())) {
     Teardown();
     return -1;
