@@ -105,6 +105,21 @@ bool TakeOneCopyLock() {
   return true;
 }
 
+// What the environment says about the display, for the message that none
+// could be opened: a set DISPLAY that cannot be reached is another fault
+// than none set at all.
+std::string DisplayHint() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string hint;
+  if (x11 && *x11) hint = std::string("DISPLAY=") + x11 + " cannot be reached";
+  if (wayland && *wayland) {
+    if (!hint.empty()) hint += ", ";
+    hint += std::string("WAYLAND_DISPLAY=") + wayland + " cannot be reached";
+  }
+  return hint.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : hint;
+}
+
 bool SoftwareOnlyVideo() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "dummy") == 0 ||
@@ -316,9 +331,8 @@ int InitGameLibrary() {
     if (o.headless) {
       Log("cannot start SDL: %s", SDL_GetError());
     } else {
-      Log("cannot open a display (%s); is DISPLAY set? --headless runs "
-          "without one",
-          SDL_GetError());
+      Log("cannot open a display (%s); %s; --headless runs without one",
+          SDL_GetError(), DisplayHint().c_str());
     }
     Teardown();
     return -1;
@@ -327,8 +341,9 @@ int InitGameLibrary() {
   if (!o.headless && SoftwareOnlyVideo() && !VideoDriverChosen()) {
     // SDL falls back to an invisible window when it finds no display; a
     // game nobody can see is worse than a clear refusal.
-    Log("cannot open a display: no X11 or Wayland display found (DISPLAY "
-        "is not set?); --headless runs without one");
+    Log("cannot open a display: no X11 or Wayland display found (%s); "
+        "--headless runs without one",
+        DisplayHint().c_str());
     Teardown();
     return -1;
   }
