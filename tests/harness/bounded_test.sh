@@ -41,14 +41,18 @@ for root, _, files in os.walk(sys.argv[1]):
             count += 1
 print(count, "pictures of", side, "x", side, file=sys.stderr)
 PY
-start=$(date +%s.%N)
-(cd "$scratch/big" && "$SORVELIN" --headless --seed 1 --frames 30 --dump-state "$scratch/big.json") \
-  >/dev/null 2>"$scratch/big.err"
-code=$?
-seconds=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+# Timed by the CPU it spends (user + system), which a loaded machine does
+# not inflate the way it does wall time.
+TIMEFORMAT='%R %U %S'
+timing=$( { time (cd "$scratch/big" && "$SORVELIN" --headless --seed 1 --frames 30 \
+  --dump-state "$scratch/big.json" >/dev/null 2>"$scratch/big.err"
+  echo $? >"$scratch/big.code"); } 2>&1 )
+code=$(cat "$scratch/big.code")
+read -r wall user system <<<"$timing"
+seconds=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
 allowed=2
 [ $sanitized = yes ] && allowed=20
-echo "started and ran 30 frames in ${seconds}s"
+echo "started and ran 30 frames: ${seconds}s of CPU, ${wall}s of wall time"
 check "oversized pictures: the game still runs (exit $code)" test "$code" -eq 0
 check "and starts in under ${allowed}s (${seconds}s)" awk -v s="$seconds" -v a=$allowed 'BEGIN { exit !(s < a) }'
 refused=$(grep -c "would pass the 256 MB all pictures may take" "$scratch/big.err")
