@@ -1,8 +1,5 @@
 #include "shell/harness_options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/stop_signals.h"
 #include "shell/harness_autoplay.h"
+#include "shell/harness_material.h"
 #include "shell/shell.h"
 
 namespace {
@@ -25,8 +23,11 @@ constexpr const char* kUsage =
     "Usage: sorvelin [options]\n"
     "\n"
     "Without options the game asks whether to run full screen and starts.\n"
-    "It reads its pictures and sounds from ./Material, or from the Material\n"
-    "folder beside the program when the current folder has none.\n"
+    "It reads its pictures and sounds from the first Material folder it "
+    "finds:\n"
+    "in the current folder, beside the program, in " SORVELIN_DATA_DIR
+    ",\n"
+    "then in games/sorvelin under each folder of $XDG_DATA_DIRS.\n"
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"
@@ -229,34 +230,6 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   return true;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// ./Material in the current folder wins, so a player can point the game at
-// another set; otherwise the set built beside the program. With neither,
-// one line names both places before the loaders name each missing file.
-std::string FindAssetRoot() {
-  if (IsDirectory("Material")) return ".";
-  char exe[4096];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string dir;
-  if (length > 0) {
-    exe[length] = '\0';
-    dir = exe;
-    dir.erase(dir.find_last_of('/') + 1);
-    if (IsDirectory(dir + "Material")) return dir;
-  }
-  char here[4096];
-  const char* cwd = getcwd(here, sizeof here) ? here : ".";
-  std::fprintf(stderr,
-               "sorvelin: no Material folder found (looked in %s/Material%s%s"
-               "Material); playing without pictures and sounds\n",
-               cwd, dir.empty() ? "" : " and ", dir.c_str());
-  return ".";
-}
-
 // Outputs that cannot be written are found before the first frame rather
 // than after a long run.
 bool CheckOutputs(const CommandLine& line) {
@@ -324,7 +297,13 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   CatchStopSignals();
   if (!CheckOutputs(line)) return 1;
-  line.platform.assetRoot = FindAssetRoot();
+  const std::vector<std::string> places = MaterialPlacesOfThisProgram();
+  line.platform.assetRoot = FindMaterialRoot(places);
+  if (line.platform.assetRoot.empty()) {
+    std::fprintf(stderr, "sorvelin: %s\n",
+                 MaterialNotFoundMessage(places).c_str());
+    return 1;
+  }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.platform.keySource = AutoplayKeys;

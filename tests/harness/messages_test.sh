@@ -70,10 +70,12 @@ check "random bytes as a sound: not a WAV, and not called empty" \
   bash -c "grep '$other' '$scratch/err' | grep -q 'not a WAV file (it does not start with RIFF'"
 check "no ./Material names when the other folder is in use" bash -c "! grep -q '\./Material' '$scratch/err'"
 
-# No Material anywhere: one summary line first, naming where it looked.
+# No Material anywhere: one line naming where it looked, before anything.
 rm -rf "$scratch/bin/Material"
-(cd "$scratch/elsewhere" && "$scratch/bin/sorvelin" --headless --frames 2) 2>"$scratch/err"
-check "no Material: the first line says so, naming both folders" \
-  bash -c "head -1 '$scratch/err' | grep -q 'no Material folder found (looked in $scratch/elsewhere/Material and $scratch/bin/Material)'"
+(cd "$scratch/elsewhere" && XDG_DATA_DIRS=$scratch/nodata "$scratch/bin/sorvelin" --headless --frames 2) 2>"$scratch/err"
+code=$?
+check "no Material: exit 1 (got $code)" test "$code" -eq 1
+check "no Material: one line, naming the folders looked in" \
+  bash -c "[ \$(grep -c . '$scratch/err') -eq 1 ] && grep -q 'no Material folder in .*$scratch/bin/Material' '$scratch/err'"
 echo "    $(head -1 "$scratch/err")"
 finish
