@@ -21,6 +21,18 @@ else
   check "and captures the frames it names" test -e "$scratch/shots/frame-000001.png"
 fi
 
+# Keys files that never end or never start: refused at once, not read or
+# waited on; one past the size limit is refused before it is read.
+mkfifo "$scratch/fifo.keys"
+truncate -s 65M "$scratch/huge.keys"
+for keys in /dev/zero "$scratch/fifo.keys" "$scratch/huge.keys"; do
+  timeout 10 "$SORVELIN" --headless --frames 2 --keys "$keys" 2>"$scratch/err"
+  code=$?
+  check "$keys as --keys: refused at once with 255 (got $code)" test "$code" -eq 255
+  check "$keys as --keys: says why" grep -qE "cannot read keys file: it (is a device|is a pipe|has 68157440 bytes, more than the 67108864)" "$scratch/err"
+  sed "s/^/    /" "$scratch/err"
+done
+
 # Every picture of the Material at 4096x4096: past the budget they are
 # refused by their headers, before decoding, each named in one line.
 mkdir -p "$scratch/big"

@@ -43,6 +43,22 @@ expect "an autoplay knob without --autoplay" 0 "--autoplay-lose does nothing wit
   --headless --frames 2 --autoplay-lose
 check "and only that line" test "$(grep -c . "$scratch/err")" -eq 1
 
+# Keys files that are not what they seem.
+printf '\xef\xbb\xbf5 tap A\n' >"$scratch/bom.keys"
+printf '5 tap A\n6 t\0ap B\n' >"$scratch/nul.keys"
+printf '5 tap A\r9 tap B\r# saved on an old Mac\r' >"$scratch/cr.keys"
+mkdir -p "$scratch/folder.keys"
+expect "a keys file with a byte-order mark" 255 "bom.keys:1: the file starts with a UTF-8 byte-order mark" -- \
+  --headless --frames 2 --keys "$scratch/bom.keys"
+expect "a keys file with a NUL byte" 255 "nul.keys:2: the line holds a NUL byte \(this is not a text file\)" -- \
+  --headless --frames 2 --keys "$scratch/nul.keys"
+expect "a keys file with CR line ends is read line by line" 0 "" -- \
+  --headless --frames 12 --keys "$scratch/cr.keys"
+expect "a folder as the keys file" 255 "folder.keys: cannot read keys file: it is a folder, not a file" -- \
+  --headless --frames 2 --keys "$scratch/folder.keys"
+expect "/proc/self/mem as the keys file" 255 "/proc/self/mem: cannot read keys file: cannot read it" -- \
+  --headless --frames 2 --keys /proc/self/mem
+
 # The display: set but unreachable is not the same as not set.
 expect "an unreachable DISPLAY" 255 "DISPLAY=:97 cannot be reached" \
   -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97 XDG_RUNTIME_DIR="$rt" -- --windowed --frames 2
