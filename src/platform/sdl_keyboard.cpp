@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -161,6 +162,12 @@ struct ScanTable {
   }
 };
 
+// The record goes to a temporary file and takes its name only once whole.
+AtomicFile& Record() {
+  static AtomicFile record;
+  return record;
+}
+
 const ScanTable& Table() {
   static const ScanTable table;
   return table;
@@ -217,12 +224,14 @@ bool StartKeyboard() {
   b.readIndex = 0;
   Table();
   if (!b.options.recordFile.empty()) {
-    b.record = std::fopen(b.options.recordFile.c_str(), "w");
-    if (!b.record) {
-      Log("cannot write the record file %s: %s", b.options.recordFile.c_str(),
-          std::strerror(errno));
+    std::string error;
+    if (!Record().Begin(b.options.recordFile, error)) {
+      Log("cannot write the record to %s: %s", b.options.recordFile.c_str(),
+          error.c_str());
+      NoteWriteFailure();
       return false;
     }
+    b.record = Record().Stream();
     std::fprintf(b.record, "# keyboard recorded by sorvelin\nseed %u\n",
                  b.seedUsed);
   }
@@ -231,11 +240,11 @@ bool StartKeyboard() {
 
 void EndKeyboard() {
   Backend& b = State();
-  if (b.record) {
-    if (std::fclose(b.record) != 0) {
-      Log("cannot finish the record file %s: %s", b.options.recordFile.c_str(),
-          std::strerror(errno));
-    }
+  std::string error;
+  if (b.record && !Record().Commit(error)) {
+    Log("cannot write the record to %s: %s", b.options.recordFile.c_str(),
+        error.c_str());
+    NoteWriteFailure();
   }
   b.record = nullptr;
 }

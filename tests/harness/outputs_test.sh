@@ -92,7 +92,7 @@ for output in dump record capture; do
   # A file-size limit below the output's size: found while writing.
   dir=$scratch/$output-fsize
   put_old "$output" "$dir"
-  run "$output" "$dir" 600 prlimit --fsize=4096
+  run "$output" "$dir" 600 prlimit --fsize=1024
   verdict "file-size limit" "$output" "$dir" late intact
 
   if [ $root = no ]; then
