@@ -21,6 +21,7 @@ constexpr int kMaxVoices = 32;
 // megabyte, so a file past this is not one of its sounds.
 constexpr long kMaxSoundBytes = 64L << 20;
 constexpr int kMaxChannels = 8;
+constexpr std::uint32_t kMaxRate = 384000;
 
 std::uint32_t Little32(const unsigned char* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
@@ -82,13 +83,15 @@ bool ReadWave(const std::string& file, const char* path,
   const std::size_t total = bytes.size();
   bool haveData = false;
   int channels = -1;
+  std::uint32_t rate = 0;
   std::size_t pos = 12;
   while (pos + 8 <= total) {
     unsigned char* chunk = bytes.data() + pos;
     const std::uint32_t length = Little32(chunk + 4);
     const std::size_t room = total - pos - 8;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 4 && room >= 4) {
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 && room >= 8) {
       channels = chunk[10] | (chunk[11] << 8);
+      rate = Little32(chunk + 12);
     }
     if (std::memcmp(chunk, "data", 4) == 0) {
       haveData = true;
@@ -117,12 +120,19 @@ bool ReadWave(const std::string& file, const char* path,
     Log("%s: cannot load sound: no sound data in the file", path);
     return false;
   }
-  // The mixer converts up to 8 channels and refuses more; a silent run
-  // refuses them too, so that one file is one rule.
+  // The mixer converts up to 8 channels and rates up to about 4 MHz and
+  // refuses more; a silent run refuses them too, so that one file is one
+  // rule.
   if (channels > kMaxChannels) {
     Log("%s: cannot load sound: it has %d channels, more than the %d a sound "
         "may have",
         path, channels, kMaxChannels);
+    return false;
+  }
+  if (rate > kMaxRate) {
+    Log("%s: cannot load sound: its rate of %u samples a second is above the "
+        "%u a sound may have",
+        path, rate, kMaxRate);
     return false;
   }
   return true;

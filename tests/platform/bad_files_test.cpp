@@ -194,6 +194,9 @@ TEST_P(BadSoundTest, ClaimsBeyondTheFileAreNotBelieved) {
   std::vector<unsigned char> many = Wave(64, 64);
   many[22] = 255;
   WriteAll(Path("channels.wav"), many);
+  std::vector<unsigned char> fast = Wave(64, 64);
+  PutLittle32(fast, 24, 2000000000u);
+  WriteAll(Path("rate.wav"), fast);
   std::vector<unsigned char> noData = Wave(0, 0);
   noData.resize(36);
   PutLittle32(noData, 4, 28);
@@ -208,6 +211,7 @@ TEST_P(BadSoundTest, ClaimsBeyondTheFileAreNotBelieved) {
       {"folder.wav", "it is a folder, not a WAV file"},
       {"random.wav", "does not start with RIFF"},
       {"channels.wav", "255 channels"},
+      {"rate.wav", "rate of 2000000000 samples a second"},
       {"nodata.wav", "no sound data"},
   };
   for (const auto& c : cases) {
