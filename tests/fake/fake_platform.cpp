@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
@@ -138,38 +139,13 @@ void FakeAddImage(const std::string& path, int width, int height) {
 void FakeAddSound(const std::string& path) { soundFiles[path] = true; }
 
 void FakeAddGameMaterial() {
-  const std::string g = "./Material/Graph/";
-  for (const char* name : {"title.jpg", "bg0.jpg", "bg1.jpg", "bg2.jpg",
-                           "bg3.jpg", "ending.jpg", "chip0.png"}) {
-    FakeAddImage(g + name, 640, 480);
-  }
-  FakeAddImage(g + "face.png", 480, 96);
-  for (const char* name :
-       {"animation_fire005.png", "animation_explosion004.png",
-        "animation_fire002.png", "animation_weapon008rapier.png",
-        "animation_weapon004rance.png", "animation_thunder006.png",
-        "animation_weapon005spear.png", "animation_fire004.png"}) {
-    FakeAddImage(g + name, 960, 960);
-  }
-  FakeAddImage(g + "ready.png", 512, 576);
-  FakeAddImage(g + "walk_front.png", 512, 432);
-  FakeAddImage(g + "stand_punch_middle.png", 768, 432);
-  FakeAddImage(g + "stand_punch_high.png", 576, 576);
-  FakeAddImage(g + "stand_gard.png", 512, 144);
-  char name[32];
-  for (int i = 0; i < 12; ++i) {
-    std::snprintf(name, sizeof name, "enemy%02d.bmp", i);
-    FakeAddImage(g + name, 64, 64);
-  }
-  for (int i = 0; i < 4; ++i) {
-    std::snprintf(name, sizeof name, "boss%02d.bmp", i);
-    FakeAddImage(g + name, 160, 200);
-    std::snprintf(name, sizeof name, "Keyboard%d.png", i);
-    FakeAddImage(g + name, 300, 110);
-  }
-  for (const char* sound : {"tm2_switch000.wav", "tm2_slash000.wav",
-                            "tm2_slash003.wav", "voice014.wav"}) {
-    FakeAddSound(std::string("./Material/SE/") + sound);
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    const std::string path = std::string("./Material/") + file.path;
+    if (file.IsPicture()) {
+      FakeAddImage(path, file.Width(), file.Height());
+    } else if (file.format == manifest::Format::kWav) {
+      FakeAddSound(path);
+    }
   }
 }
 
