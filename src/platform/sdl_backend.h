@@ -8,12 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/harness.h"
-#include "platform/keys_script.h"
 
 namespace sorvelin_sdl {
 
@@ -112,7 +111,7 @@ struct Backend {
   std::uint32_t presented = 0;
 
   // Chance.
-  std::mt19937 random{5489u};
+  Chance random;
   std::uint32_t seedUsed = 5489u;
 
   // Resources; handle h names element h - 1.
@@ -129,12 +128,6 @@ struct Backend {
   // Keyboard.
   unsigned char keyDown[256] = {};
   unsigned char keyLatched[256] = {};
-  unsigned char lastReported[256] = {};
-  std::uint32_t readIndex = 0;
-  KeyScript script;
-  std::size_t scriptNext = 0;
-  unsigned char scriptState[256] = {};
-  std::FILE* record = nullptr;
 };
 
 Backend& State();
@@ -186,8 +179,7 @@ bool AnyFontInstalled();
 void EndText();
 void StartAudio();
 void EndAudio();
-bool StartKeyboard();
-void EndKeyboard();
+void StartKeyboard();
 void EndImages();
 // Counts a picture of w x h against the memory all pictures may take; false
 // (and one line naming it) when it would pass that.

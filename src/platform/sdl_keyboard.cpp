@@ -1,9 +1,7 @@
-// The keyboard: SDL scancodes into DirectInput codes, latched key presses,
-// the keys script and the recorder.
-#include <cerrno>
+// The keyboard: SDL scancodes into DirectInput codes and latched key
+// presses. Scripts and recording are the game's side (replay/).
 #include <cstring>
 
-#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -162,29 +160,9 @@ struct ScanTable {
   }
 };
 
-// The record goes to a temporary file and takes its name only once whole.
-AtomicFile& Record() {
-  static AtomicFile record;
-  return record;
-}
-
 const ScanTable& Table() {
   static const ScanTable table;
   return table;
-}
-
-void RecordChanges(const unsigned char* keys) {
-  Backend& b = State();
-  for (int i = 0; i < 256; ++i) {
-    if (keys[i] == b.lastReported[i]) continue;
-    if (b.record) {
-      char name[8];
-      KeyScriptName(static_cast<unsigned char>(i), name);
-      std::fprintf(b.record, "%u %s %s\n", b.readIndex, keys[i] ? "down" : "up",
-                   name);
-    }
-    b.lastReported[i] = keys[i];
-  }
 }
 
 }  // namespace
@@ -215,38 +193,9 @@ void ForgetHeldKeys() {
   std::memset(b.keyLatched, 0, sizeof b.keyLatched);
 }
 
-bool StartKeyboard() {
-  Backend& b = State();
+void StartKeyboard() {
   ForgetHeldKeys();
-  std::memset(b.lastReported, 0, sizeof b.lastReported);
-  std::memset(b.scriptState, 0, sizeof b.scriptState);
-  b.scriptNext = 0;
-  b.readIndex = 0;
   Table();
-  if (!b.options.recordFile.empty()) {
-    std::string error;
-    if (!Record().Begin(b.options.recordFile, error)) {
-      Log("cannot write the record to %s: %s", b.options.recordFile.c_str(),
-          error.c_str());
-      NoteWriteFailure();
-      return false;
-    }
-    b.record = Record().Stream();
-    std::fprintf(b.record, "# keyboard recorded by sorvelin\nseed %u\n",
-                 b.seedUsed);
-  }
-  return true;
-}
-
-void EndKeyboard() {
-  Backend& b = State();
-  std::string error;
-  if (b.record && !Record().Commit(error)) {
-    Log("cannot write the record to %s: %s", b.options.recordFile.c_str(),
-        error.c_str());
-    NoteWriteFailure();
-  }
-  b.record = nullptr;
 }
 
 }  // namespace sorvelin_sdl
@@ -258,21 +207,10 @@ int ReadKeyboard(unsigned char* keys) {
   if (!keys) return -1;
   std::memset(keys, 0, 256);
   if (!b.initialised) return -1;
-  if (b.options.keySource) {
-    b.options.keySource(keys, b.readIndex);
-    DrainEvents();
-  } else if (!b.options.keysFile.empty()) {
-    ApplyKeyScript(b.script, b.readIndex, b.scriptNext, b.scriptState);
-    std::memcpy(keys, b.scriptState, 256);
-    DrainEvents();
-  } else {
-    DrainEvents();
-    for (int i = 0; i < 256; ++i) {
-      keys[i] = (b.keyDown[i] | b.keyLatched[i]) ? 1 : 0;
-    }
-    std::memset(b.keyLatched, 0, sizeof b.keyLatched);
+  DrainEvents();
+  for (int i = 0; i < 256; ++i) {
+    keys[i] = (b.keyDown[i] | b.keyLatched[i]) ? 1 : 0;
   }
-  RecordChanges(keys);
-  ++b.readIndex;
+  std::memset(b.keyLatched, 0, sizeof b.keyLatched);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "boss/boss.h"
 #include "ending/ending.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -63,7 +64,7 @@ bool RunFrame() {
   // start of the frame after it was seen down.
   if (Scene == SCENE_EXIT || KeysNow[KEY_F12] != 0) return false;
   ClearDrawTarget();
-  ReadKeyboard(KeysNow);
+  ReadGameKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
   DrawFrameRate();

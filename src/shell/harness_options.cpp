@@ -9,10 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/letters.h"
 #include "platform/file_output.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/stop_signals.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
 #include "shell/shell.h"
@@ -43,16 +45,20 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --letters              list the letters in the order the stages take\n"
+    "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
     "  --version              show the version\n";
 
 struct CommandLine {
   PlatformOptions platform;
+  ReplayOptions replay;
   std::string dumpFile;
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
   bool help = false;
   bool version = false;
+  bool letters = false;
 };
 
 bool ParseUnsigned(const char* text, unsigned long long max,
@@ -155,6 +161,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.help = true;
     } else if (flag == "--version") {
       line.version = true;
+    } else if (flag == "--letters") {
+      line.letters = true;
     } else if (flag == "--windowed" || flag == "--fullscreen") {
       const int answer = flag == "--windowed" ? IDNO : IDYES;
       if (line.platform.startupAnswer != 0 &&
@@ -181,10 +189,10 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.platform.seed = static_cast<std::uint32_t>(number);
     } else if (flag == "--keys") {
       if (!name(text, "a file name")) return false;
-      line.platform.keysFile = text;
+      line.replay.keysFile = text;
     } else if (flag == "--record") {
       if (!name(text, "a file name")) return false;
-      line.platform.recordFile = text;
+      line.replay.recordFile = text;
     } else if (flag == "--dump-state") {
       if (!name(text, "a file name")) return false;
       line.dumpFile = text;
@@ -220,7 +228,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   if (line.platform.captureDir.empty() && haveCaptureFrames) {
     return Fail("--capture-frames needs --capture", "");
   }
-  if (line.autoplay && !line.platform.keysFile.empty()) {
+  if (line.autoplay && !line.replay.keysFile.empty()) {
     return Fail("--autoplay and --keys cannot be used together", "");
   }
   if (autoplayKnob != nullptr && !line.autoplay) {
@@ -239,7 +247,7 @@ bool CheckOutputs(const CommandLine& line) {
     bool folder;
   } outputs[] = {
       {line.dumpFile, "the state dump", false},
-      {line.platform.recordFile, "the record", false},
+      {line.replay.recordFile, "the record", false},
       {line.platform.captureDir, "captures", true},
   };
   for (const Output& o : outputs) {
@@ -257,29 +265,12 @@ bool CheckOutputs(const CommandLine& line) {
 }
 
 bool WriteDump(const std::string& path) {
-  AtomicFile file;
   std::string error;
-  bool ok = file.Begin(path, error);
-  if (ok) {
-    // A device (/dev/stdout) is written straight into; a file by way of
-    // the temporary one.
-    const std::string& target =
-        file.TemporaryPath().empty() ? path : file.TemporaryPath();
-    errno = 0;
-    if (!WriteStateDump(target.c_str())) {
-      error = std::strerror(errno != 0 ? errno : EIO);
-      file.Abandon();
-      ok = false;
-    } else {
-      ok = file.Commit(error);
-    }
-  }
-  if (!ok) {
-    std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
-                 path.c_str(), error.c_str());
-    NoteWriteFailure();
-  }
-  return ok;
+  if (WriteStateDump(path.c_str(), &error)) return true;
+  std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
+               path.c_str(), error.c_str());
+  NoteWriteFailure();
+  return false;
 }
 
 }  // namespace
@@ -295,6 +286,12 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (line.letters) {
+    for (const Letter& letter : Letters) {
+      std::printf("%s 0x%02X\n", letter.Text, letter.Code);
+    }
+    return 0;
+  }
   CatchStopSignals();
   if (!CheckOutputs(line)) return 1;
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
@@ -306,8 +303,14 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
-    line.platform.keySource = AutoplayKeys;
+    line.replay.keySource = AutoplayKeys;
   }
+  std::string error;
+  if (!StartReplay(line.replay, error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    return 255;
+  }
+  ApplyReplaySeed(line.platform);
   ConfigurePlatform(line.platform);
 
   const auto started = std::chrono::steady_clock::now();
@@ -315,6 +318,14 @@ int RunFromCommandLine(int argc, char** argv) {
   const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - started;
 
+  // A record that cannot be finished costs one line and the exit status,
+  // not the dump.
+  if (result == -1) {
+    AbandonReplay();
+  } else if (!FinishReplay(error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    NoteWriteFailure();
+  }
   if (!line.dumpFile.empty()) WriteDump(line.dumpFile);
   if (line.autoplay) {
     const double seconds = elapsed.count();
