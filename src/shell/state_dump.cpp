@@ -8,6 +8,7 @@
 #include "core/core_state.h"
 #include "ending/ending.h"
 #include "platform/file_output.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -29,6 +30,10 @@ bool WriteStateDump(const char* path, std::string* reason) {
   WriteTitleState(json);
   WriteTitleMusicFlag(json);
   WriteBattleRecords(json);
+  // Additions go under "extras", after everything older readers know.
+  json.Open("extras", '{');
+  WriteTypingExtras(json);
+  json.Close('}');
   json.Close('}');
   std::fputc('\n', out);
   if (!file.Commit(error)) {
