@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "platform/stop_signals.h"
 
 namespace sorvelin_sdl {
 namespace {
@@ -229,25 +230,6 @@ void PaceToSixtyHertz() {
   SleepNanoseconds((deadline - now) * 1000000000ull / freq);
 }
 
-void CaptureFrame(std::uint32_t frame) {
-  Backend& b = State();
-  const auto& list = b.options.captureFrames;
-  if (!b.captureSurface || !std::binary_search(list.begin(), list.end(), frame))
-    return;
-  if (SDL_RenderReadPixels(b.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
-                           b.captureSurface->pixels,
-                           b.captureSurface->pitch) != 0) {
-    Log("cannot read frame %u for capture: %s", frame, SDL_GetError());
-    return;
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "/frame-%06u.png", frame);
-  const std::string path = b.options.captureDir + name;
-  if (IMG_SavePNG(b.captureSurface, path.c_str()) != 0) {
-    Log("cannot write %s: %s", path.c_str(), SDL_GetError());
-  }
-}
-
 }  // namespace
 
 void SettleClear() {
@@ -362,7 +344,7 @@ int PresentFrame() {
 
 int PumpMessages() {
   Backend& b = State();
-  if (!b.initialised) return -1;
+  if (!b.initialised || StopSignal() != 0) return -1;
   if (b.options.frames >= 0 &&
       static_cast<std::int64_t>(b.presented) >= b.options.frames) {
     return -1;
@@ -377,6 +359,7 @@ int PumpMessages() {
     paused = true;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 250)) HandleEvent(e);
+    if (StopSignal() != 0) return -1;
   }
 #endif
   if (paused) ResetPacing();

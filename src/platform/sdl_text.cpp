@@ -80,22 +80,27 @@ bool IsLeadByte(unsigned char c) {
 // The web build carries the two IPA faces the native game finds through
 // fontconfig for "serif" and "sans-serif" in Japanese, at fixed paths, cut
 // down to the characters the game's texts use; no other family exists.
-std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
+  (void)latin;
   japanese = !exactFamily;
   if (exactFamily) return std::string();
   return std::strcmp(family, "serif") == 0 ? "/fonts/ipam.ttf"
                                            : "/fonts/ipag.ttf";
 }
 #else
-// Asks fontconfig for a family with Japanese coverage; empty if none.
-std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+// Asks fontconfig for a family, preferring Japanese coverage unless latin;
+// empty if none. japanese tells whether the match has it.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
   japanese = false;
   if (!gFontconfigUp) gFontconfigUp = FcInit();
   if (!gFontconfigUp) return std::string();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddString(pattern, FC_LANG,
+                     reinterpret_cast<const FcChar8*>(latin ? "en" : "ja"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -147,11 +152,24 @@ std::string FontFileFor(const std::string& face) {
   if (file.empty() || !japanese) {
     file = MatchFamily("sans-serif", false, japanese);
   }
+  if (!japanese) {
+    // Without Japanese glyphs a font asked for them is a poor match (a
+    // mathematical font, say); one chosen for Latin text draws the letters
+    // to type, the counters and the menu's Latin items well.
+    bool unused = false;
+    const std::string latin = MatchFamily("sans-serif", false, unused, true);
+    if (!latin.empty()) file = latin;
+  }
   if (!japanese && !gWarnedNoJapanese) {
     gWarnedNoJapanese = true;
-    Log("no Japanese font found (install fonts-ipafont-gothic and "
-        "fonts-ipafont-mincho); using %s",
-        file.empty() ? "nothing" : file.c_str());
+    if (file.empty()) {
+      Log("no font found at all, so no text is drawn (install "
+          "fonts-ipafont-gothic)");
+    } else {
+      Log("no Japanese font found: drawing with %s, which lacks the Japanese "
+          "texts (install fonts-ipafont-gothic and fonts-ipafont-mincho)",
+          file.c_str());
+    }
   }
   gFaceFiles.push_back({face, file});
   return file;
@@ -444,6 +462,12 @@ void ResetTextCache() {
     c.key = TextKey();
   }
   for (MeasuredText& m : gMeasured) m.key = TextKey();
+}
+
+bool AnyFontInstalled() {
+  bool japanese = false;
+  const bool found = !MatchFamily("sans-serif", false, japanese, true).empty();
+  return found;
 }
 
 bool StartText() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/frame_count.h"
 #include "core/keys.h"
@@ -41,5 +42,6 @@ void EndOpenAttempt();
 // repeated runs in one process start alike. Each folder resets its own.
 void ResetGameState();
 
-// Writes the game state as the JSON object the harness dumps.
-bool WriteStateDump(const char* path);
+// Writes the game state as the JSON object the harness dumps, whole or not
+// at all; false (with the reason, if asked) when it could not be written.
+bool WriteStateDump(const char* path, std::string* reason = nullptr);
