@@ -26,3 +26,6 @@ bool MusicPlayingForTesting();
 // The backend's CP932 to UTF-8 conversion, as its own boxes and window
 // title use it.
 bool TestingCp932ToUtf8(const char* text, int length, char* out, int outSize);
+// What the window shows: its surface as a PNG file, on the software path;
+// false without a window or on the GPU path.
+bool SaveWindowPng(const char* path);

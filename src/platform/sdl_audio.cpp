@@ -2,6 +2,7 @@
 // Without an audio device everything still succeeds, silently, so the game
 // runs the same with or without sound.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,8 @@ constexpr int kMaxVoices = 32;
 // A sound is held whole in memory; the game's longest is well under a
 // megabyte, so a file past this is not one of its sounds.
 constexpr long kMaxSoundBytes = 64L << 20;
+constexpr int kMaxChannels = 8;
+constexpr std::uint32_t kMaxRate = 384000;
 
 std::uint32_t Little32(const unsigned char* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
@@ -44,13 +47,22 @@ bool ReadWave(const std::string& file, const char* path,
     Log("%s: cannot load sound: %s", path, std::strerror(errno));
     return false;
   }
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    Log("%s: cannot load sound: %s", path,
+        S_ISDIR(info.st_mode) ? "it is a folder, not a WAV file"
+                              : "it is not a regular file");
+    return false;
+  }
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 0 || size > kMaxSoundBytes || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     if (size > kMaxSoundBytes) {
-      Log("%s: cannot load sound: %ld bytes is larger than %ld", path, size,
-          kMaxSoundBytes);
+      Log("%s: cannot load sound: it has %ld bytes, more than the %ld a "
+          "sound may have",
+          path, size, kMaxSoundBytes);
     } else {
       Log("%s: cannot load sound: cannot read the file", path);
     }
@@ -66,17 +78,23 @@ bool ReadWave(const std::string& file, const char* path,
   }
   if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    Log("%s: cannot load sound: not a WAV file%s", path,
-        size == 0 ? " (it is empty)" : "");
+    Log("%s: cannot load sound: not a WAV file (%s)", path,
+        size == 0 ? "it is empty" : "it does not start with RIFF ... WAVE");
     return false;
   }
   const std::size_t total = bytes.size();
   bool haveData = false;
+  int channels = -1;
+  std::uint32_t rate = 0;
   std::size_t pos = 12;
   while (pos + 8 <= total) {
     unsigned char* chunk = bytes.data() + pos;
     const std::uint32_t length = Little32(chunk + 4);
     const std::size_t room = total - pos - 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 && room >= 8) {
+      channels = chunk[10] | (chunk[11] << 8);
+      rate = Little32(chunk + 12);
+    }
     if (std::memcmp(chunk, "data", 4) == 0) {
       haveData = true;
       if (length > room) {
@@ -104,6 +122,21 @@ bool ReadWave(const std::string& file, const char* path,
     Log("%s: cannot load sound: no sound data in the file", path);
     return false;
   }
+  // The mixer converts up to 8 channels and rates up to about 4 MHz and
+  // refuses more; a silent run refuses them too, so that one file is one
+  // rule.
+  if (channels > kMaxChannels) {
+    Log("%s: cannot load sound: it has %d channels, more than the %d a sound "
+        "may have",
+        path, channels, kMaxChannels);
+    return false;
+  }
+  if (rate > kMaxRate) {
+    Log("%s: cannot load sound: its rate of %u samples a second is above the "
+        "%u a sound may have",
+        path, rate, kMaxRate);
+    return false;
+  }
   return true;
 }
 
@@ -122,7 +155,7 @@ bool ReadableMusic(const std::string& file, const char* path) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: %s", path, std::strerror(errno));
+      Log("%s: cannot load music: %s", file.c_str(), std::strerror(errno));
     }
     return false;
   }
@@ -156,6 +189,11 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void* gAlsa = nullptr;
 
 void MuteAlsa(bool mute) {
+#ifdef __EMSCRIPTEN__
+  // Web Audio, no ALSA.
+  (void)mute;
+  return;
+#endif
   using SetHandler = int (*)(AlsaErrorHandler);
   if (mute && !gAlsa) gAlsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!gAlsa) return;
@@ -277,34 +315,101 @@ bool VolumeKey(const SDL_KeyboardEvent& event) {
   return true;
 }
 
-void DrawVolumeLevels() {
-  Backend& b = State();
-  if (b.presented >= b.volumeShownUntil || !b.renderer) return;
-  // Two rows of ten steps in the top right corner: music above, effects
-  // below; a muted game shows its rows dark red.
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 160);
+namespace {
+
+struct LevelMark {
+  SDL_Rect rect;  // in the game's 640x480
+  SDL_Color colour;
+};
+
+// The level display: a dimmed panel, then two rows of ten steps in the top
+// right corner, music above, effects below; a muted game shows its rows
+// dark red. The panel comes first and is drawn half see-through.
+constexpr int kLevelMarks = 21;
+void VolumeLevelMarks(LevelMark (&marks)[kLevelMarks]) {
+  const Backend& b = State();
   const SDL_Rect panel{kScreenWidth - 118, 6, 112, 36};
-  SDL_RenderFillRect(b.renderer, &panel);
+  marks[0] = LevelMark{panel, SDL_Color{0, 0, 0, 160}};
   const int levels[2] = {b.musicVolume, b.effectsVolume};
   for (int row = 0; row < 2; ++row) {
     for (int step = 0; step < 10; ++step) {
       const bool lit = step < levels[row];
+      SDL_Color colour{70, 70, 70, 255};
       if (b.muted) {
-        SDL_SetRenderDrawColor(b.renderer, 120, 30, 30, 255);
+        colour = SDL_Color{120, 30, 30, 255};
       } else if (lit) {
-        SDL_SetRenderDrawColor(b.renderer, row == 0 ? 255 : 125, 255,
-                               row == 0 ? 125 : 255, 255);
-      } else {
-        SDL_SetRenderDrawColor(b.renderer, 70, 70, 70, 255);
+        colour = SDL_Color{Uint8(row == 0 ? 255 : 125), 255,
+                           Uint8(row == 0 ? 125 : 255), 255};
       }
       const int height = 4 + step;
-      const SDL_Rect bar{panel.x + 6 + step * 10,
-                         panel.y + 4 + row * 16 + (13 - height), 7, height};
-      SDL_RenderFillRect(b.renderer, &bar);
+      marks[1 + row * 10 + step] =
+          LevelMark{SDL_Rect{panel.x + 6 + step * 10,
+                             panel.y + 4 + row * 16 + (13 - height), 7, height},
+                    colour};
     }
   }
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
+}
+
+}  // namespace
+
+bool VolumeLevelsShown() {
+  const Backend& b = State();
+  return b.presented < b.volumeShownUntil;
+}
+
+void DrawVolumeLevels() {
+  Backend& b = State();
+  if (!VolumeLevelsShown() || !b.windowRenderer) return;
+  LevelMark marks[kLevelMarks];
+  VolumeLevelMarks(marks);
+  SDL_SetRenderDrawBlendMode(b.windowRenderer, SDL_BLENDMODE_BLEND);
+  for (const LevelMark& m : marks) {
+    SDL_SetRenderDrawColor(b.windowRenderer, m.colour.r, m.colour.g, m.colour.b,
+                           m.colour.a);
+    SDL_RenderFillRect(b.windowRenderer, &m.rect);
+  }
+  SDL_SetRenderDrawBlendMode(b.windowRenderer, SDL_BLENDMODE_NONE);
+}
+
+void DrawVolumeLevelsOnSurface(SDL_Surface* s, const SDL_Rect& shown) {
+  if (!VolumeLevelsShown() || !s) return;
+  LevelMark marks[kLevelMarks];
+  VolumeLevelMarks(marks);
+  const bool ours = s->format->BytesPerPixel == 4;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (const LevelMark& m : marks) {
+    // Into the frame's placement, edges scaled as the frame's are.
+    const int x0 = shown.x + m.rect.x * shown.w / kScreenWidth;
+    const int x1 = shown.x + (m.rect.x + m.rect.w) * shown.w / kScreenWidth;
+    const int y0 = shown.y + m.rect.y * shown.h / kScreenHeight;
+    const int y1 = shown.y + (m.rect.y + m.rect.h) * shown.h / kScreenHeight;
+    SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
+    if (m.colour.a == 255 || !ours) {
+      if (m.colour.a != 255) continue;  // no dimming in a format not ours
+      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      SDL_FillRect(s, &to,
+                   SDL_MapRGB(s->format, m.colour.r, m.colour.g, m.colour.b));
+      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+      continue;
+    }
+    // The panel dims what is under it, as the blended rectangle does.
+    const Uint32 keep = 255u - m.colour.a;
+    const Uint32 alpha = s->format->Amask;
+    for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y) {
+      Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                              y * s->pitch);
+      for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
+        // Every byte scaled, whatever the channel order; alpha kept.
+        const Uint32 p = row[x];
+        Uint32 dim = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          dim |= (((p >> shift) & 0xFFu) * keep / 255u) << shift;
+        }
+        row[x] = (dim & ~alpha) | (p & alpha);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
 void EndAudio() {
@@ -341,12 +446,12 @@ int LoadSoundHandle(const char* path, int voices, int) {
   Sound sound;
   sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
   std::vector<unsigned char> bytes;
-  if (!ReadWave(file, path, bytes)) return -1;
+  if (!ReadWave(file, file.c_str(), bytes)) return -1;
   if (b.audioOpen) {
     sound.chunk = Mix_LoadWAV_RW(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!sound.chunk) {
-      Log("%s: cannot load sound: %s", path, Mix_GetError());
+      Log("%s: cannot load sound: %s", file.c_str(), Mix_GetError());
       return -1;
     }
     sound.firstChannel = b.channelsAllocated;
@@ -362,7 +467,7 @@ int LoadSoundHandle(const char* path, int voices, int) {
     if (!SDL_LoadWAV_RW(
             SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
             &format, &data, &size)) {
-      Log("%s: cannot load sound: %s", path, SDL_GetError());
+      Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
       return -1;
     }
     SDL_FreeWAV(data);
@@ -403,7 +508,7 @@ int PlayMusicFile(const char* path, int playType) {
   if (!ReadableMusic(file, path)) return -1;
   if (!LooksLikeMusic(file)) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: not an MP3 file", path);
+      Log("%s: cannot load music: not an MP3 file", file.c_str());
     }
     return -1;
   }
@@ -411,7 +516,7 @@ int PlayMusicFile(const char* path, int playType) {
   b.music = Mix_LoadMUS(file.c_str());
   if (!b.music) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: %s", path, Mix_GetError());
+      Log("%s: cannot load music: %s", file.c_str(), Mix_GetError());
     }
     return -1;
   }
@@ -419,7 +524,7 @@ int PlayMusicFile(const char* path, int playType) {
   if (Mix_PlayMusic(b.music, playType == 3 ? -1 : 1) != 0) {
     gLimiter.fadeWanted.store(false);
     if (FirstFailure(path)) {
-      Log("%s: cannot play music: %s", path, Mix_GetError());
+      Log("%s: cannot play music: %s", file.c_str(), Mix_GetError());
     }
     FreeMusic();
     return -1;

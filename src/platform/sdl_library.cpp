@@ -14,8 +14,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/copy_lock.h"
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "platform/stop_signals.h"
 
 namespace sorvelin_sdl {
 
@@ -35,7 +38,13 @@ void Log(const char* format, ...) {
 
 StderrCatcher::StderrCatcher() {
   std::fflush(stderr);
+#ifdef __EMSCRIPTEN__
+  // A browser has no in-memory files to catch into; its console shows the
+  // decoders' own lines instead.
+  return;
+#else
   caught_ = memfd_create("sorvelin-decoder-messages", MFD_CLOEXEC);
+#endif
   if (caught_ < 0) return;
   saved_ = dup(STDERR_FILENO);
   if (saved_ < 0 || dup2(caught_, STDERR_FILENO) < 0) {
@@ -85,21 +94,6 @@ std::string ResolvePath(const char* path) {
 
 namespace {
 
-bool MakeDirectories(const std::string& path) {
-  std::string partial;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 &&
-          errno != EEXIST) {
-        return false;
-      }
-    }
-    if (i < path.size()) partial += path[i];
-  }
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Set by a second copy's signal: it asks this one to come to the front.
 volatile std::sig_atomic_t FrontWanted = 0;
 
@@ -119,10 +113,7 @@ void ClaimLockFile(int fd) {
   if (ftruncate(fd, 0) == 0 && pwrite(fd, pid, n, 0) == n) return;
 }
 
-void AskHolderToFront(int fd) {
-  char text[32] = {};
-  if (pread(fd, text, sizeof text - 1, 0) <= 0) return;
-  const long pid = std::strtol(text, nullptr, 10);
+void AskHolderToFront(long pid) {
   if (pid > 1 && pid != long(getpid())) kill(pid_t(pid), SIGUSR1);
 }
 
@@ -147,34 +138,45 @@ void ShowAlreadyRunning() {
 // under one title exclude each other, as their windows would. Taken once a
 // run, before the start-up question: a copy that cannot run asks nothing.
 bool TakeOneCopyLock() {
+#ifdef __EMSCRIPTEN__
+  // Every browser tab is a copy of its own, with nothing shared to guard.
+  return true;
+#endif
   Backend& b = State();
   if (b.lockFd >= 0) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
   std::string name;
   for (char c : b.titleUtf8) name += (c == '/' || c == '\0') ? '_' : c;
-  const std::string path = dir + "/" + name + ".lock";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Log("cannot open the lock file %s: %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      Log("another copy of the game is already running (lock %s)",
-          path.c_str());
-      AskHolderToFront(fd);
-      close(fd);
+  std::string message;
+  long holder = 0;
+  switch (TakeCopyLock(name + ".lock", b.lockFd, message, &holder)) {
+    case CopyLock::kTaken:
+      ClaimLockFile(b.lockFd);
+      return true;
+    case CopyLock::kAnotherCopy:
+      Log("%s", message.c_str());
+      AskHolderToFront(holder);
       ShowAlreadyRunning();
       return false;
-    }
-    Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
-    close(fd);
-    return false;
+    case CopyLock::kNotAvailable:
+      Log("%s", message.c_str());
+      return true;
   }
-  b.lockFd = fd;
-  ClaimLockFile(fd);
   return true;
+}
+
+// What the environment says about the display, for the message that none
+// could be opened: a set DISPLAY that cannot be reached is another fault
+// than none set at all.
+std::string DisplayHint() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string hint;
+  if (x11 && *x11) hint = std::string("DISPLAY=") + x11 + " cannot be reached";
+  if (wayland && *wayland) {
+    if (!hint.empty()) hint += ", ";
+    hint += std::string("WAYLAND_DISPLAY=") + wayland + " cannot be reached";
+  }
+  return hint.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : hint;
 }
 
 bool SoftwareOnlyVideo() {
@@ -209,10 +211,63 @@ bool VideoDriverChosen() {
   return hint && *hint;
 }
 
+// The frame is composed on the CPU whatever shows it; a GPU only scales it
+// to the window. A renderer that is not a real GPU (llvmpipe and friends, as
+// on a machine without GPU drivers or under Xvfb) would cost more than
+// scaling it ourselves into the window's own surface.
+void OpenGpuPresenter() {
+  Backend& b = State();
+  if (SoftwareOnlyVideo()) return;
+  // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
+  // elsewhere the timer does.
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(b.window);
+  b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  Uint32 flags = SDL_RENDERER_ACCELERATED;
+  if (b.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+  b.windowRenderer = SDL_CreateRenderer(b.window, -1, flags);
+  if (b.windowRenderer && !RasterisesOnTheCpu(b.windowRenderer)) {
+    b.windowTexture = SDL_CreateTexture(
+        b.windowRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+        kScreenWidth, kScreenHeight);
+    if (b.windowTexture) {
+      SDL_SetTextureBlendMode(b.windowTexture, SDL_BLENDMODE_NONE);
+      return;
+    }
+  }
+  if (b.windowRenderer) SDL_DestroyRenderer(b.windowRenderer);
+  b.windowRenderer = nullptr;
+  b.vsync = false;
+}
+
+bool OpenBackBuffer() {
+  Backend& b = State();
+  b.backBuffer = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight,
+                                                32, SDL_PIXELFORMAT_RGB888);
+  if (!b.backBuffer) {
+    Log("cannot create the back buffer: %s", SDL_GetError());
+    return false;
+  }
+  b.renderer = SDL_CreateSoftwareRenderer(b.backBuffer);
+  if (!b.renderer) {
+    Log("cannot create a renderer: %s", SDL_GetError());
+    return false;
+  }
+  MarkAllChanged();
+  return true;
+}
+
 bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+  // Browsers grant full screen only inside a click or key handler, so the
+  // page requests it itself; the canvas keeps the game's own size.
+  b.fullscreen = false;
+  flags = 0;
+#endif
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   SDL_GetDisplayBounds(0, &desktop);
   int scale = b.options.windowScale > 0 ? b.options.windowScale
@@ -240,79 +295,35 @@ bool OpenWindow() {
   }
   SDL_SetWindowMinimumSize(b.window, kScreenWidth / 2, kScreenHeight / 2);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SoftwareOnlyVideo()) {
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
-    b.vsync = false;
-  } else {
-    // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
-    // elsewhere the timer does.
-    SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(b.window);
-    b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
-              mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (b.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
-    b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
-    if (b.renderer && RasterisesOnTheCpu(b.renderer)) {
-      SDL_DestroyRenderer(b.renderer);
-      b.renderer = nullptr;
-    }
-    if (!b.renderer) {
-      // SDL's own software renderer costs a third of a CPU-emulated GPU;
-      // it reaches the screen directly rather than through OpenGL.
-      b.vsync = false;
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
-    }
+  b.vsync = false;
+  OpenGpuPresenter();
+  if (!b.windowRenderer) {
+    // The window's surface is then ours to fill; left to itself SDL would
+    // put an OpenGL renderer behind it, which is the CPU-emulated GPU again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (!b.renderer) {
-    Log("cannot create a renderer: %s", SDL_GetError());
-    return false;
-  }
-  b.backTexture =
-      SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888,
-                        SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
-  if (!b.backTexture) {
-    Log("cannot create the back buffer: %s", SDL_GetError());
-    return false;
-  }
-  SDL_SetTextureBlendMode(b.backTexture, SDL_BLENDMODE_NONE);
-  SDL_RenderSetLogicalSize(b.renderer, kScreenWidth, kScreenHeight);
-  SDL_SetRenderTarget(b.renderer, b.backTexture);
+  b.scalingDirty = true;
   SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  return true;
-}
-
-bool OpenHeadlessBuffer() {
-  Backend& b = State();
-  b.headlessSurface = SDL_CreateRGBSurfaceWithFormat(
-      0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
-  if (!b.headlessSurface) {
-    Log("cannot create the back buffer: %s", SDL_GetError());
-    return false;
-  }
-  b.renderer = SDL_CreateSoftwareRenderer(b.headlessSurface);
-  if (!b.renderer) {
-    Log("cannot create a renderer: %s", SDL_GetError());
-    return false;
-  }
-  return true;
+  return OpenBackBuffer();
 }
 
 void Teardown() {
   Backend& b = State();
-  EndKeyboard();
   EndAudio();
   EndText();
   EndImages();
   if (b.captureSurface) SDL_FreeSurface(b.captureSurface);
   b.captureSurface = nullptr;
-  if (b.backTexture) SDL_DestroyTexture(b.backTexture);
-  b.backTexture = nullptr;
+  if (b.windowTexture) SDL_DestroyTexture(b.windowTexture);
+  b.windowTexture = nullptr;
+  if (b.windowRenderer) SDL_DestroyRenderer(b.windowRenderer);
+  b.windowRenderer = nullptr;
   if (b.renderer) SDL_DestroyRenderer(b.renderer);
   b.renderer = nullptr;
-  if (b.headlessSurface) SDL_FreeSurface(b.headlessSurface);
-  b.headlessSurface = nullptr;
+  if (b.backBuffer) SDL_FreeSurface(b.backBuffer);
+  b.backBuffer = nullptr;
+  b.shownColumns = std::vector<int>();
+  b.shownRows = std::vector<int>();
   if (b.window) SDL_DestroyWindow(b.window);
   b.window = nullptr;
   if (b.ttfUp) TTF_Quit();
@@ -363,6 +374,7 @@ void BringToFrontIfAsked() {
 }  // namespace sorvelin_sdl
 
 std::uint32_t PresentedFrameCount() { return State().presented; }
+std::uint32_t ChanceSeedUsed() { return State().seedUsed; }
 
 int SetWindowTitle(const char* text) {
   if (!text) return -1;
@@ -381,16 +393,53 @@ int ChangeWindowMode(int windowed) {
   return 0;
 }
 
+namespace {
+
+// While the start-up question waits nothing has been written, and the
+// system's box waits for its own child without looking at the stop note:
+// an interrupt then ends the program at once, as it always has. The
+// game's own catching of them is put back once it is answered.
+class StopSignalsEndTheProgram {
+ public:
+  StopSignalsEndTheProgram() {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (int i = 0; i < kCount; ++i) {
+      sigaction(kSignals[i], &fallback, &saved_[i]);
+    }
+  }
+  ~StopSignalsEndTheProgram() {
+    for (int i = 0; i < kCount; ++i)
+      sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  StopSignalsEndTheProgram(const StopSignalsEndTheProgram&) = delete;
+  StopSignalsEndTheProgram& operator=(const StopSignalsEndTheProgram&) = delete;
+
+ private:
+  static constexpr int kCount = 4;
+  static constexpr int kSignals[kCount] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+  struct sigaction saved_[kCount] {};
+};
+
+}  // namespace
+
 int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
   Backend& b = State();
   if (b.options.startupAnswer == IDYES || b.options.startupAnswer == IDNO) {
     return b.options.startupAnswer;
   }
   if (b.options.headless) return 0;
+#ifdef __EMSCRIPTEN__
+  // The page asks the question with its own buttons before the game starts.
+  return 0;
+#endif
   if (!TakeOneCopyLock()) {
     b.refused = true;  // InitGameLibrary then refuses without a second word
     return IDNO;
   }
+  if (StopSignal() != 0) return 0;
+  const StopSignalsEndTheProgram asking;
   char body[1024] = "";
   char title[256] = "";
   if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);
@@ -444,16 +493,6 @@ int InitGameLibrary() {
   if (b.initialised) return 0;
   const PlatformOptions& o = b.options;
 
-  b.script = KeyScript();
-  b.scriptNext = 0;
-  if (!o.keySource && !o.keysFile.empty()) {
-    std::string error;
-    if (!LoadKeyScript(o.keysFile, b.script, error)) {
-      Log("%s", error.c_str());
-      return -1;
-    }
-  }
-
   if (b.refused) {
     b.refused = false;
     return -1;
@@ -466,9 +505,8 @@ int InitGameLibrary() {
     if (o.headless) {
       Log("cannot start SDL: %s", SDL_GetError());
     } else {
-      Log("cannot open a display (%s); is DISPLAY set? --headless runs "
-          "without one",
-          SDL_GetError());
+      Log("cannot open a display (%s); %s; --headless runs without one",
+          SDL_GetError(), DisplayHint().c_str());
     }
     Teardown();
     return -1;
@@ -477,8 +515,9 @@ int InitGameLibrary() {
   if (!o.headless && SoftwareOnlyVideo() && !VideoDriverChosen()) {
     // SDL falls back to an invisible window when it finds no display; a
     // game nobody can see is worse than a clear refusal.
-    Log("cannot open a display: no X11 or Wayland display found (DISPLAY "
-        "is not set?); --headless runs without one");
+    Log("cannot open a display: no X11 or Wayland display found (%s); "
+        "--headless runs without one",
+        DisplayHint().c_str());
     Teardown();
     return -1;
   }
@@ -491,19 +530,26 @@ int InitGameLibrary() {
   }
   b.ttfUp = true;
 
-  if (!(o.headless ? OpenHeadlessBuffer() : OpenWindow())) {
+  if (!o.headless && !AnyFontInstalled()) {
+    // A typing game whose letters cannot be shown cannot be played; a
+    // headless run, which only keeps state, goes on with a warning.
+    Log("no font found at all: the letters to type cannot be shown (install "
+        "fonts-ipafont-gothic); --headless runs without fonts");
+    Teardown();
+    return -1;
+  }
+  if (!(o.headless ? OpenBackBuffer() : OpenWindow())) {
     Teardown();
     return -1;
   }
   SDL_StopTextInput();
-  SDL_RendererInfo info;
-  b.softwareRenderer = SDL_GetRendererInfo(b.renderer, &info) == 0 &&
-                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
   if (!o.captureDir.empty()) {
-    if (!MakeDirectories(o.captureDir)) {
-      Log("cannot create the capture folder %s: %s", o.captureDir.c_str(),
-          std::strerror(errno));
+    std::string error;
+    if (!CheckOutputFolder(o.captureDir, error)) {
+      Log("cannot write captures into %s: %s", o.captureDir.c_str(),
+          error.c_str());
+      NoteWriteFailure();
       Teardown();
       return -1;
     }
@@ -513,26 +559,23 @@ int InitGameLibrary() {
 
   if (o.haveSeed) {
     b.seedUsed = o.seed;
-  } else if (b.script.haveSeed) {
-    b.seedUsed = b.script.seed;
   } else {
     b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
   }
-  b.random.seed(b.seedUsed);
+  b.random.Seed(b.seedUsed);
 
   b.pictures.reserve(1024);
+  b.pictureBytes = 0;
   b.images.reserve(4096);
   b.fonts.reserve(64);
   b.sounds.reserve(256);
   b.presented = 0;
+  b.captureStopped = false;
   b.closed = false;
   b.failedMusic.clear();
   b.initialised = true;
 
-  if (!StartKeyboard()) {
-    Teardown();
-    return -1;
-  }
+  StartKeyboard();
   StartText();
   StartAudio();
   ClearDrawTarget();
@@ -583,8 +626,4 @@ int RealMillisecondCount() {
 }
 }  // namespace sorvelin_sdl
 
-int RandomUpTo(int n) {
-  const std::uint64_t r = State().random();
-  if (n < 0) return 0;
-  return static_cast<int>((r * (static_cast<std::uint64_t>(n) + 1)) >> 32);
-}
+int RandomUpTo(int n) { return State().random.UpTo(n); }

@@ -1,13 +1,14 @@
 // Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
 // and anti-aliased rendering, and a cache of rendered strings.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
+#endif
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/cp932_table.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/sdl_backend.h"
@@ -23,26 +24,30 @@ const char kMinchoWord[] = "\xE6\x98\x8E\xE6\x9C\x9D";  // the word "mincho"
 const char kGothicWord[] =
     "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // "gothic"
 
-constexpr int kCacheEntries = 256;
+// Room for every text of every screen, the typing results' pieces among
+// them, so a warm game renders none anew.
+constexpr int kCacheEntries = 512;
 constexpr int kMaxCachedText = 256;
 constexpr int kUtf8Buffer = 4096;
 
-struct CachedText {
-  SDL_Texture* texture = nullptr;
-  // Drawing straight onto the headless back buffer: the text's pixels, kept
-  // beside the texture, and their alpha runs.
-  SDL_Surface* surface = nullptr;
-  AlphaRuns runs;
+// What a cached string is looked up by.
+struct TextKey {
+  bool used = false;
   std::uint32_t hash = 0;
   int font = -1;
   int colour = 0;
   int edge = 0;
   int length = 0;
   char text[kMaxCachedText];
-  int width = 0;
-  int height = 0;
-  int offset = 0;  // the outline reaches this far left of and above (x, y)
   std::uint64_t lastUsed = 0;
+};
+
+// A rendered string: its pixels and their alpha runs.
+struct CachedText {
+  TextKey key;
+  SDL_Surface* surface = nullptr;
+  AlphaRuns runs;
+  int offset = 0;  // the outline reaches this far left of and above (x, y)
 };
 
 CachedText gCache[kCacheEntries];
@@ -51,18 +56,12 @@ CachedText gCache[kCacheEntries];
 // keyed loosely, so Japanese texts measured every frame would load glyphs
 // (and allocate) again and again.
 struct MeasuredText {
-  bool used = false;
-  std::uint32_t hash = 0;
-  int font = -1;
-  int length = 0;
-  char text[kMaxCachedText];
+  TextKey key;
   int width = 0;
-  std::uint64_t lastUsed = 0;
 };
 MeasuredText gMeasured[kCacheEntries];
 std::uint64_t gCacheClock = 0;
 std::uint64_t gTextRenders = 0;
-iconv_t gIconv = reinterpret_cast<iconv_t>(-1);
 bool gFontconfigUp = false;
 bool gWarnedNoJapanese = false;
 bool gWarnedNoFont = false;
@@ -77,15 +76,31 @@ bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-// Asks fontconfig for a family with Japanese coverage; empty if none.
-std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+#ifdef __EMSCRIPTEN__
+// The web build carries the two IPA faces the native game finds through
+// fontconfig for "serif" and "sans-serif" in Japanese, at fixed paths, cut
+// down to the characters the game's texts use; no other family exists.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
+  (void)latin;
+  japanese = !exactFamily;
+  if (exactFamily) return std::string();
+  return std::strcmp(family, "serif") == 0 ? "/fonts/ipam.ttf"
+                                           : "/fonts/ipag.ttf";
+}
+#else
+// Asks fontconfig for a family, preferring Japanese coverage unless latin;
+// empty if none. japanese tells whether the match has it.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
   japanese = false;
   if (!gFontconfigUp) gFontconfigUp = FcInit();
   if (!gFontconfigUp) return std::string();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddString(pattern, FC_LANG,
+                     reinterpret_cast<const FcChar8*>(latin ? "en" : "ja"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -112,6 +127,7 @@ std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
   FcPatternDestroy(match);
   return file;
 }
+#endif
 
 // The font file for a face named by the game (UTF-8).
 std::string FontFileFor(const std::string& face) {
@@ -136,11 +152,24 @@ std::string FontFileFor(const std::string& face) {
   if (file.empty() || !japanese) {
     file = MatchFamily("sans-serif", false, japanese);
   }
+  if (!japanese) {
+    // Without Japanese glyphs a font asked for them is a poor match (a
+    // mathematical font, say); one chosen for Latin text draws the letters
+    // to type, the counters and the menu's Latin items well.
+    bool unused = false;
+    const std::string latin = MatchFamily("sans-serif", false, unused, true);
+    if (!latin.empty()) file = latin;
+  }
   if (!japanese && !gWarnedNoJapanese) {
     gWarnedNoJapanese = true;
-    Log("no Japanese font found (install fonts-ipafont-gothic and "
-        "fonts-ipafont-mincho); using %s",
-        file.empty() ? "nothing" : file.c_str());
+    if (file.empty()) {
+      Log("no font found at all, so no text is drawn (install "
+          "fonts-ipafont-gothic)");
+    } else {
+      Log("no Japanese font found: drawing with %s, which lacks the Japanese "
+          "texts (install fonts-ipafont-gothic and fonts-ipafont-mincho)",
+          file.c_str());
+    }
   }
   gFaceFiles.push_back({face, file});
   return file;
@@ -196,6 +225,44 @@ std::uint32_t Hash(const char* text, int length, int font, int colour,
   return h;
 }
 
+// The entry of a cache holding this text in this font, colour and edge, or
+// the one to reuse for it (an unused one, else the least recently used);
+// hit says which. Either way it counts as used now.
+template <typename Entry, std::size_t N>
+Entry& FindText(Entry (&cache)[N], const char* text, int length, int font,
+                int colour, int edge, bool& hit) {
+  const std::uint32_t hash = Hash(text, length, font, colour, edge);
+  Entry* oldest = &cache[0];
+  hit = false;
+  for (Entry& e : cache) {
+    const TextKey& k = e.key;
+    if (k.used && k.hash == hash && k.font == font && k.colour == colour &&
+        k.edge == edge && k.length == length &&
+        std::memcmp(k.text, text, length) == 0) {
+      hit = true;
+      oldest = &e;
+      break;
+    }
+    if (!k.used) {
+      if (oldest->key.used) oldest = &e;
+    } else if (oldest->key.used && k.lastUsed < oldest->key.lastUsed) {
+      oldest = &e;
+    }
+  }
+  TextKey& k = oldest->key;
+  if (!hit) {
+    k.used = false;
+    k.hash = hash;
+    k.font = font;
+    k.colour = colour;
+    k.edge = edge;
+    k.length = length;
+    std::memcpy(k.text, text, length);
+  }
+  k.lastUsed = ++gCacheClock;
+  return *oldest;
+}
+
 SDL_Color ColourOf(int colour) {
   return SDL_Color{static_cast<Uint8>((colour >> 16) & 0xFF),
                    static_cast<Uint8>((colour >> 8) & 0xFF),
@@ -212,11 +279,9 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
   return argb;
 }
 
-// Renders one string into a new texture; with keep, its pixels too when
-// drawing goes straight onto the back buffer.
-SDL_Texture* RenderText(const Font& font, const char* text, int length,
-                        int colour, int edge, int& width, int& height,
-                        int& offset, SDL_Surface** keep = nullptr) {
+// Renders one string into a new ARGB8888 surface, outline included.
+SDL_Surface* RenderText(const Font& font, const char* text, int length,
+                        int colour, int edge, int& offset) {
   char utf8[kUtf8Buffer];
   if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
   ++gTextRenders;
@@ -235,16 +300,7 @@ SDL_Texture* RenderText(const Font& font, const char* text, int length,
       body = rim;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(State().renderer, body);
-  width = body->w;
-  height = body->h;
-  if (keep && texture && DirectDrawTarget()) {
-    *keep = body;
-  } else {
-    SDL_FreeSurface(body);
-  }
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
+  return body;
 }
 
 int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
@@ -255,57 +311,31 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   const int length = WholeCharacterLength(text, 1 << 30);
   if (length == 0) return 0;
   const int edge = font->outline ? edgeColour : 0;
-  SDL_Rect to{x, y, 0, 0};
   if (length > kMaxCachedText) {
-    int w = 0, h = 0, offset = 0;
-    SDL_Texture* t =
-        RenderText(*font, text, length, colour, edge, w, h, offset);
-    if (!t) return -1;
-    to = SDL_Rect{x - offset, y - offset, w, h};
-    SDL_RenderCopy(b.renderer, t, nullptr, &to);
-    SDL_DestroyTexture(t);
+    int offset = 0;
+    SDL_Surface* s = RenderText(*font, text, length, colour, edge, offset);
+    if (!s) return -1;
+    AlphaRuns runs;
+    CutIntoRuns(s, runs);
+    BlitRuns(s, runs, SDL_Rect{0, 0, s->w, s->h},
+             SDL_Rect{x - offset, y - offset, s->w, s->h});
+    SDL_FreeSurface(s);
     return 0;
   }
-  const std::uint32_t hash = Hash(text, length, fontIndex, colour, edge);
-  CachedText* slot = nullptr;
-  CachedText* oldest = &gCache[0];
-  for (CachedText& c : gCache) {
-    if (c.texture && c.hash == hash && c.font == fontIndex &&
-        c.colour == colour && c.edge == edge && c.length == length &&
-        std::memcmp(c.text, text, length) == 0) {
-      slot = &c;
-      break;
-    }
-    if (!c.texture) {
-      if (oldest->texture) oldest = &c;
-    } else if (oldest->texture && c.lastUsed < oldest->lastUsed) {
-      oldest = &c;
-    }
-  }
-  if (!slot) {
-    slot = oldest;
-    if (slot->texture) SDL_DestroyTexture(slot->texture);
+  bool hit = false;
+  CachedText* slot =
+      &FindText(gCache, text, length, fontIndex, colour, edge, hit);
+  if (!hit) {
     SDL_FreeSurface(slot->surface);
-    slot->surface = nullptr;
-    slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
-                               slot->height, slot->offset, &slot->surface);
-    if (!slot->texture) return -1;
-    if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
-    slot->hash = hash;
-    slot->font = fontIndex;
-    slot->colour = colour;
-    slot->edge = edge;
-    slot->length = length;
-    std::memcpy(slot->text, text, length);
+    slot->surface = RenderText(*font, text, length, colour, edge, slot->offset);
+    if (!slot->surface) return -1;
+    CutIntoRuns(slot->surface, slot->runs);
+    slot->key.used = true;
   }
-  slot->lastUsed = ++gCacheClock;
-  to = SDL_Rect{x - slot->offset, y - slot->offset, slot->width, slot->height};
-  if (slot->surface) {
-    BlitRuns(slot->surface, slot->runs,
-             SDL_Rect{0, 0, slot->width, slot->height}, to);
-    return 0;
-  }
-  return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
+  const SDL_Surface* s = slot->surface;
+  BlitRuns(s, slot->runs, SDL_Rect{0, 0, s->w, s->h},
+           SDL_Rect{x - slot->offset, y - slot->offset, s->w, s->h});
+  return 0;
 }
 
 int SumOfAdvances(const Font* font, const char* text, int length);
@@ -316,28 +346,12 @@ int MeasureWithFont(const char* text, int byteLength, int fontIndex) {
   const int length = WholeCharacterLength(text, byteLength);
   if (length == 0) return 0;
   if (length > kMaxCachedText) return SumOfAdvances(font, text, length);
-  const std::uint32_t hash = Hash(text, length, fontIndex, 0, 0);
-  MeasuredText* oldest = &gMeasured[0];
-  for (MeasuredText& m : gMeasured) {
-    if (m.used && m.hash == hash && m.font == fontIndex && m.length == length &&
-        std::memcmp(m.text, text, length) == 0) {
-      m.lastUsed = ++gCacheClock;
-      return m.width;
-    }
-    if (!m.used) {
-      if (oldest->used) oldest = &m;
-    } else if (oldest->used && m.lastUsed < oldest->lastUsed) {
-      oldest = &m;
-    }
+  bool hit = false;
+  MeasuredText& slot = FindText(gMeasured, text, length, fontIndex, 0, 0, hit);
+  if (!hit) {
+    slot.width = SumOfAdvances(font, text, length);
+    slot.key.used = true;
   }
-  MeasuredText& slot = *oldest;
-  slot.used = true;
-  slot.hash = hash;
-  slot.font = fontIndex;
-  slot.length = length;
-  std::memcpy(slot.text, text, length);
-  slot.width = SumOfAdvances(font, text, length);
-  slot.lastUsed = ++gCacheClock;
   return slot.width;
 }
 
@@ -400,34 +414,35 @@ std::string FontFileForFace(const std::string& faceUtf8) {
 bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
                  std::size_t outSize) {
   if (outSize == 0) return false;
-  out[0] = '\0';
-  if (gIconv == reinterpret_cast<iconv_t>(-1)) {
-    gIconv = iconv_open("UTF-8", "CP932");
-    if (gIconv == reinterpret_cast<iconv_t>(-1)) return false;
+  std::size_t at = 0;
+  std::size_t i = 0;
+  while (i < length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    char16_t c = lead < 0x80 ? lead : Cp932SingleByte(lead);
+    std::size_t used = 1;
+    if (c == 0 && lead != 0 && i + 1 < length) {
+      c = Cp932DoubleByte(lead, static_cast<unsigned char>(text[i + 1]));
+      used = c != 0 ? 2 : 1;
+    }
+    // A byte that is not Shift-JIS shows as '?' rather than ending the text;
+    // its next byte is read afresh, as iconv does.
+    if (c == 0 && lead != 0) c = '?';
+    const std::size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (at + size > outSize - 1) break;
+    if (size == 1) {
+      out[at++] = static_cast<char>(c);
+    } else if (size == 2) {
+      out[at++] = static_cast<char>(0xC0 | (c >> 6));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[at++] = static_cast<char>(0xE0 | (c >> 12));
+      out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += used;
   }
-  iconv(gIconv, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text);
-  std::size_t inLeft = length;
-  char* to = out;
-  std::size_t toLeft = outSize - 1;
-  while (inLeft > 0) {
-    if (iconv(gIconv, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1))
-      break;
-    if (errno == E2BIG) break;
-    // A byte that is not Shift-JIS shows as '?' rather than ending the text.
-    if (toLeft == 0) break;
-    *to++ = '?';
-    --toLeft;
-    ++in;
-    --inLeft;
-  }
-  *to = '\0';
-  return to != out;
-}
-
-void ConvertIconvEnd() {
-  if (gIconv != reinterpret_cast<iconv_t>(-1)) iconv_close(gIconv);
-  gIconv = reinterpret_cast<iconv_t>(-1);
+  out[at] = '\0';
+  return at != 0;
 }
 
 int WholeCharacterLength(const char* text, int byteLength) {
@@ -445,14 +460,18 @@ int WholeCharacterLength(const char* text, int byteLength) {
 
 void ResetTextCache() {
   for (CachedText& c : gCache) {
-    if (c.texture) SDL_DestroyTexture(c.texture);
-    c.texture = nullptr;
     SDL_FreeSurface(c.surface);
     c.surface = nullptr;
     c.runs = AlphaRuns();
-    c.lastUsed = 0;
+    c.key = TextKey();
   }
-  for (MeasuredText& m : gMeasured) m.used = false;
+  for (MeasuredText& m : gMeasured) m.key = TextKey();
+}
+
+bool AnyFontInstalled() {
+  bool japanese = false;
+  const bool found = !MatchFamily("sans-serif", false, japanese, true).empty();
+  return found;
 }
 
 bool StartText() {
@@ -475,8 +494,9 @@ void EndText() {
   b.fonts.clear();
   b.fonts.shrink_to_fit();
   gFaceFiles.clear();
-  ConvertIconvEnd();
+#ifndef __EMSCRIPTEN__
   if (gFontconfigUp) FcFini();
+#endif
   gFontconfigUp = false;
 }
 

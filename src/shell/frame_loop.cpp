@@ -3,6 +3,8 @@
 #include "boss/boss.h"
 #include "ending/ending.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -63,9 +65,10 @@ bool RunFrame() {
   // start of the frame after it was seen down.
   if (Scene == SCENE_EXIT || KeysNow[KEY_F12] != 0) return false;
   ClearDrawTarget();
-  ReadKeyboard(KeysNow);
+  ReadGameKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
+  EndAttemptIfStageLeft();
   DrawFrameRate();
   ++FrameCount;
   PresentFrame();
@@ -75,6 +78,8 @@ bool RunFrame() {
 void RunGame() {
   SetUpGame();
   if (PumpMessages() != 0) return;
+  if (HandFramesToBrowser()) return;
   while (RunFrame()) {
   }
+  EndOpenAttempt();
 }

@@ -4,6 +4,8 @@
 #include "battle/battle.h"
 #include "core/core_state.h"
 #include "ending/ending.h"
+#include "replay/replay.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -13,6 +15,8 @@ void ResetGameState() {
   ResetTitleState();
   ResetBattleState();
   ResetEndingState();
+  ResetResults();
+  ResetReplayState();
   std::memset(FrameMillis, 0, sizeof FrameMillis);
   LastMillis = 0;
   AverageMillis = 0;

@@ -12,7 +12,8 @@ cp "$scratch/config/sorvelin/settings.ini" "$scratch/before.ini"
 # The title at frame 90 in each language, as the golden frames have it.
 shoot() {  # shoot NAME ARGS...
   local name=$1; shift
-  "$SORVELIN" --headless --frames 91 --seed 1 --keys "$golden/title.keys" \
+  "$SORVELIN" --headless --classic --frames 91 --seed 1 \
+    --keys "$golden/title.keys" \
     --capture "$scratch/$name" --capture-frames 90 "$@" 2>"$scratch/$name.err"
 }
 same_picture() {

@@ -51,7 +51,58 @@ constexpr Space kSpaces[] = {
     {TEXT_ENDING_HEAVEN_GAMES, DEFAULT_FONT, 640, 0, false},
     {TEXT_ENDING_SUNRISE, DEFAULT_FONT, 640, 0, false},
     {TEXT_ENDING_END, DEFAULT_FONT, 640, 0, false},
+    // The results panel: a box from x 232 to 634; labels 80 wide before
+    // their entries, three entries 104 apart, the record mark at +220.
+    {TEXT_RESULTS_SUMMARY_FORMAT, DEFAULT_FONT, 402, 0, false},
+    {TEXT_RESULTS_BEST_FORMAT, DEFAULT_FONT, 220, 0, false},
+    {TEXT_RESULTS_NEW_BEST, DEFAULT_FONT, 182, 0, false},
+    {TEXT_RESULTS_SLOWEST, DEFAULT_FONT, 80, 0, false},
+    {TEXT_RESULTS_MISSED, DEFAULT_FONT, 80, 0, false},
+    {TEXT_RESULTS_NONE, DEFAULT_FONT, 322, 0, false},
+    {TEXT_RESULTS_SECONDS_FORMAT, DEFAULT_FONT, 104, 0, false},
+    {TEXT_RESULTS_MISS_FORMAT, DEFAULT_FONT, 104, 0, false},
+    {TEXT_RESULTS_CONTINUE, DEFAULT_FONT, 402, 0, false},
+    // The records screen: stage figures from x 16 up to the charts at 352,
+    // the charts' legend from there to the edge, the hint at the title's
+    // bottom right from x 544.
+    {TEXT_RECORDS_HEADING, SMALL_FONT, 640, 0, false},
+    {TEXT_RECORDS_EMPTY, DEFAULT_FONT, 640, 0, false},
+    {TEXT_RECORDS_HOW, DEFAULT_FONT, 640, 0, false},
+    {TEXT_RECORDS_CHART_LEGEND, DEFAULT_FONT, 288, 0, false},
+    {TEXT_RECORDS_STAGE_FORMAT, DEFAULT_FONT, 336, 0, false},
+    {TEXT_RECORDS_NO_ATTEMPTS, DEFAULT_FONT, 336, 0, false},
+    {TEXT_RECORDS_KPM_FORMAT, DEFAULT_FONT, 336, 0, false},
+    {TEXT_RECORDS_ACCURACY_FORMAT, DEFAULT_FONT, 336, 0, false},
+    {TEXT_RECORDS_HEATMAP, DEFAULT_FONT, 624, 0, false},
+    {TEXT_RECORDS_CLOSE, DEFAULT_FONT, 640, 0, false},
+    {TEXT_TITLE_RECORDS_HINT, DEFAULT_FONT, 96, 0, false},
 };
+
+// A format as wide as it gets: each value at its widest (a letter is one
+// of the game's, W the widest).
+std::string WidestFilled(const char* format) {
+  static const struct {
+    const char* directive;
+    const char* value;
+  } kWidest[] = {{"%03d", "999"},  {"%02d", "99"}, {"%.1f", "999.9"},
+                 {"%.2f", "9.99"}, {"%d", "999"},  {"%s", "W"},
+                 {"%%", "%"}};
+  std::string shown;
+  for (const char* p = format; *p;) {
+    bool replaced = false;
+    for (const auto& w : kWidest) {
+      const std::size_t n = std::strlen(w.directive);
+      if (std::strncmp(p, w.directive, n) == 0) {
+        shown += w.value;
+        p += n;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) shown += *p++;
+  }
+  return shown;
+}
 
 int CountOf(const char* text, char c) {
   int n = 0;
@@ -97,9 +148,7 @@ TEST_F(TextsCatalogueTest, EveryTextHasBothLanguagesAndFitsItsPlace) {
       const int font = space.Font == SMALL_FONT ? SmallFont
                        : space.Font == BIG_FONT ? BigFont
                                                 : -1;
-      std::string shown = text.Bytes;
-      const std::size_t number = shown.find("%03d");
-      if (number != std::string::npos) shown.replace(number, 4, "999");
+      const std::string shown = WidestFilled(text.Bytes);
       const int length = static_cast<int>(shown.size());
       const int width =
           font < 0 ? MeasureText(shown.c_str(), length, 0)

@@ -1,4 +1,4 @@
-#include "platform/keys_script.h"
+#include "replay/keys_script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,18 +9,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/letters.h"
+#include "platform/file_input.h"
+
 namespace {
 
 struct NamedKey {
   const char* name;
   unsigned char code;
 };
-
-// Letters in DirectInput order of the alphabet.
-constexpr unsigned char kLetterCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 constexpr NamedKey kNamedKeys[] = {
     {"SPACE", 0x39},  {"ESCAPE", 0x01}, {"ESC", 0x01}, {"ENTER", 0x1C},
@@ -52,7 +49,7 @@ bool ParseU32(const std::string& word, std::uint32_t& value) {
 int KeyScriptCode(const std::string& rawName) {
   const std::string name = Upper(rawName);
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    return kLetterCodes[name[0] - 'A'];
+    return LetterCode(name[0]);
   }
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
     return 0x02 + (name[0] - '1');
@@ -70,12 +67,10 @@ int KeyScriptCode(const std::string& rawName) {
 }
 
 void KeyScriptName(unsigned char code, char* out) {
-  for (int i = 0; i < 26; ++i) {
-    if (kLetterCodes[i] == code) {
-      out[0] = static_cast<char>('A' + i);
-      out[1] = '\0';
-      return;
-    }
+  if (const char letter = LetterOfCode(code)) {
+    out[0] = letter;
+    out[1] = '\0';
+    return;
   }
   switch (code) {
     case 0x39:
@@ -147,15 +142,33 @@ bool ParseKeyScriptLine(const std::string& rawLine, KeyScript& script,
 bool ParseKeyScriptText(const std::string& text, KeyScript& script,
                         std::string& error) {
   script = KeyScript();
-  std::istringstream lines(text);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    error =
+        "1: the file starts with a UTF-8 byte-order mark; save it as "
+        "plain text without one";
+    return false;
+  }
+  // Lines end in LF, CR LF or a lone CR (as old Mac editors save them).
   int number = 0;
-  for (std::string line; std::getline(lines, line);) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      error = std::to_string(number) +
+              ": the line holds a NUL byte (this is not a text file)";
+      return false;
+    }
     std::string reason;
     if (!ParseKeyScriptLine(line, script, reason)) {
       error = std::to_string(number) + ": " + reason;
       return false;
+    }
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+      ++start;
     }
   }
   // Events of one frame keep the file's order.
@@ -167,15 +180,16 @@ bool ParseKeyScriptText(const std::string& text, KeyScript& script,
 
 bool LoadKeyScript(const std::string& path, KeyScript& script,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read keys file: " + std::strerror(errno);
+  // A keys file a person could write is far below this; a larger one (or
+  // /dev/zero) is refused before anything is read.
+  constexpr std::size_t kMaxKeysFileBytes = 64u << 20;
+  std::string text;
+  std::string reason;
+  if (!ReadWholeFile(path, kMaxKeysFileBytes, text, reason)) {
+    error = path + ": cannot read keys file: " + reason;
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string reason;
-  if (!ParseKeyScriptText(all.str(), script, reason)) {
+  if (!ParseKeyScriptText(text, script, reason)) {
     error = path + ":" + reason;
     return false;
   }
