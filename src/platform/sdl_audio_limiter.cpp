@@ -7,6 +7,16 @@ namespace sorvelin_sdl {
 
 namespace {
 
+// Counts how many of the latest values written were value.
+void Remember(float value, float& last, int& alike) {
+  if (value == last) {
+    if (alike < Limiter::kLookahead) ++alike;
+  } else {
+    last = value;
+    alike = 1;
+  }
+}
+
 // After a peak the gain comes back with this time constant: slow enough
 // not to flutter on a drum roll, quick enough that the music is not left
 // ducked after an effect.
@@ -31,6 +41,9 @@ void ResetLimiter(Limiter& limiter, int rate) {
     limiter.held[i] = 1.0f;
   }
   limiter.at = 0;
+  limiter.neededAlike = limiter.heldAlike = Limiter::kLookahead;
+  limiter.neededValue = limiter.heldValue = 1.0f;
+  limiter.heldSumKnown = false;
   limiter.release = 1.0f;
   limiter.releaseStep = 1.0 - std::exp(-1.0 / (kReleaseSeconds * rate));
   limiter.fadeLength = std::max(1, static_cast<int>(kFadeSeconds * rate));
@@ -61,14 +74,29 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
     // its place. The window of needed gains covers that oldest frame and
     // every frame after it.
     const int slot = limiter.at;
+    // The passes below give exactly what they would give over entries that
+    // are all one value, so skipping them changes no sample.
     float lowest = 1.0f;
-    for (int i = 0; i < n; ++i) lowest = std::min(lowest, limiter.needed[i]);
+    if (limiter.neededAlike == n) {
+      lowest = std::min(lowest, limiter.neededValue);
+    } else {
+      for (int i = 0; i < n; ++i) lowest = std::min(lowest, limiter.needed[i]);
+    }
     limiter.release = std::min(
         lowest, static_cast<float>(limiter.release + (1.0 - limiter.release) *
                                                          limiter.releaseStep));
     limiter.held[slot] = limiter.release;
+    const float before = limiter.heldValue;
+    Remember(limiter.release, limiter.heldValue, limiter.heldAlike);
+    if (limiter.heldValue != before) limiter.heldSumKnown = false;
     float sum = 0;
-    for (int i = 0; i < n; ++i) sum += limiter.held[i];
+    if (limiter.heldAlike == n && limiter.heldSumKnown) {
+      sum = limiter.heldSum;
+    } else {
+      for (int i = 0; i < n; ++i) sum += limiter.held[i];
+      limiter.heldSum = sum;
+      limiter.heldSumKnown = limiter.heldAlike == n;
+    }
     const float gain = sum / n;
     for (int c = 0; c < Limiter::kChannels; ++c) {
       const float y = limiter.delayed[slot][c] * gain;
@@ -76,6 +104,7 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
       frame[c] = std::clamp(y, -kLimiterCeiling, kLimiterCeiling);
     }
     limiter.needed[slot] = LimiterGainFor(peak);
+    Remember(limiter.needed[slot], limiter.neededValue, limiter.neededAlike);
     limiter.at = (slot + 1) % n;
   }
 }

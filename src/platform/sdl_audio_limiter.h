@@ -17,6 +17,13 @@ struct Limiter {
   float needed[kLookahead] = {};  // gain each delayed frame may have at most
   float held[kLookahead] = {};    // gain after the release, before smoothing
   int at = 0;
+  // How many of the latest entries of needed and held share one value: when
+  // it is all of them, their minimum and their sum are known without a pass,
+  // which is most of the time (music under the knee, the gain at rest).
+  int neededAlike = 0, heldAlike = 0;
+  float neededValue = 1.0f, heldValue = 1.0f;
+  float heldSum = 0;  // of the held entries when heldAlike covers them all
+  bool heldSumKnown = false;
   float release = 1.0f;
   double releaseStep = 0;  // per frame, set for the device's rate
   int fadeFrames = 0, fadeLength = 0;
