@@ -23,7 +23,9 @@ const char kMinchoWord[] = "\xE6\x98\x8E\xE6\x9C\x9D";  // the word "mincho"
 const char kGothicWord[] =
     "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // "gothic"
 
-constexpr int kCacheEntries = 256;
+// Room for every text of every screen, the typing results' pieces among
+// them, so a warm game renders none anew.
+constexpr int kCacheEntries = 512;
 constexpr int kMaxCachedText = 256;
 constexpr int kUtf8Buffer = 4096;
 

@@ -4,6 +4,7 @@
 #include "ending/ending.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -67,6 +68,7 @@ bool RunFrame() {
   ReadGameKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
+  EndAttemptIfStageLeft();
   DrawFrameRate();
   ++FrameCount;
   PresentFrame();
@@ -78,4 +80,5 @@ void RunGame() {
   if (PumpMessages() != 0) return;
   while (RunFrame()) {
   }
+  EndOpenAttempt();
 }

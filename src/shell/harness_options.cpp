@@ -10,9 +10,11 @@
 #include <string>
 
 #include "core/letters.h"
+#include "history/history.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
+#include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
 #include "shell/shell.h"
@@ -43,6 +45,14 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --autoplay-miss N      every Nth letter press hits a wrong key\n"
+    "  --classic              the original screens: no results panel, no\n"
+    "                         records screen\n"
+    "  --history FILE         keep the typing history in FILE (headless,\n"
+    "                         --keys and --autoplay runs keep none without "
+    "it)\n"
+    "  --stats                print the typing history's figures and exit\n"
+    "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
     "  --letters              list the letters in the order the stages take\n"
     "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
@@ -56,6 +66,11 @@ struct CommandLine {
   AutoplaySettings autoplaySettings;
   bool help = false;
   bool version = false;
+  bool classic = false;
+  bool haveHistory = false;
+  std::string historyFile;
+  bool stats = false;
+  std::string statsCsvFile;
   bool letters = false;
 };
 
@@ -173,6 +188,26 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.autoplaySettings.startOver = true;
     } else if (flag == "--autoplay-lose") {
       line.autoplaySettings.loseBoss = true;
+    } else if (flag == "--autoplay-miss") {
+      if (!value(text)) return false;
+      if (!ParseUnsigned(text, 1000, number) || number < 2) {
+        return Fail("--autoplay-miss needs a number from 2 to 1000, not ",
+                    text);
+      }
+      line.autoplaySettings.missEvery = static_cast<int>(number);
+    } else if (flag == "--classic") {
+      line.classic = true;
+    } else if (flag == "--history") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--history needs a file name", "");
+      line.haveHistory = true;
+      line.historyFile = text;
+    } else if (flag == "--stats") {
+      line.stats = true;
+    } else if (flag == "--stats-csv") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--stats-csv needs a file name", "");
+      line.statsCsvFile = text;
     } else {
       return Fail("unknown option ", argv[i]);
     }
@@ -202,6 +237,16 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (line.stats || !line.statsCsvFile.empty()) {
+    const std::string path =
+        line.haveHistory ? line.historyFile : DefaultHistoryPath();
+    if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
+    if (!line.statsCsvFile.empty() &&
+        !WriteHistoryCsv(path, line.statsCsvFile)) {
+      return 1;
+    }
+    return 0;
+  }
   if (line.letters) {
     for (const Letter& letter : Letters) {
       std::printf("%s 0x%02X\n", letter.Text, letter.Code);
@@ -214,6 +259,16 @@ int RunFromCommandLine(int argc, char** argv) {
     std::fprintf(stderr, "sorvelin: %s\n",
                  MaterialNotFoundMessage(places).c_str());
     return 1;
+  }
+  ClassicScreens = line.classic ? 1 : 0;
+  // Runs that replay or test the game read and write no history of the
+  // player's unless told where.
+  const bool scripted =
+      line.platform.headless || line.autoplay || !line.replay.keysFile.empty();
+  if (line.haveHistory) {
+    UseHistoryFile(line.historyFile, "us");
+  } else if (!scripted) {
+    UseHistoryFile(DefaultHistoryPath(), "us");
   }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);

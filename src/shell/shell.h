@@ -26,6 +26,11 @@ void SetUpGame();
 // Steps 2-10 of the frame loop: false once the game has ended.
 bool RunFrame();
 
+// The typing attempt ends when the stage is left (checked after each
+// scene), or with the game.
+void EndAttemptIfStageLeft();
+void EndOpenAttempt();
+
 // Resets every global of the game to its program-start value, so tests and
 // repeated runs in one process start alike. Each folder resets its own.
 void ResetGameState();

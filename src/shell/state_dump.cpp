@@ -8,6 +8,7 @@
 #include "battle/battle.h"
 #include "core/core_state.h"
 #include "ending/ending.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -25,6 +26,10 @@ bool WriteStateDump(const char* path) {
   WriteTitleState(json);
   WriteTitleMusicFlag(json);
   WriteBattleRecords(json);
+  // Additions go under "extras", after everything older readers know.
+  json.Open("extras", '{');
+  WriteTypingExtras(json);
+  json.Close('}');
   json.Close('}');
   std::fputc('\n', out);
   const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;

@@ -9,6 +9,7 @@
 #include "core/scene.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "title/title.h"
 
 int Cursor = 1;
@@ -77,6 +78,19 @@ void DrawMenuItems(int x) {
   }
 }
 
+namespace {
+
+// Once per visit: every stage start clears the flag, so coming back from a
+// stage brings the title music back.
+void StartTitleMusicOnce() {
+  if (TitleMusicStarted) return;
+  PlayMusicFile(SceneTune(SCENE_TITLE, 0), 3);
+  SetDefaultFontType(1);
+  TitleMusicStarted = true;
+}
+
+}  // namespace
+
 void MoveMenuCursor() {
   HoldUp = CountHeld(HoldUp, KEY_I);
   HoldDown = CountHeld(HoldDown, KEY_K);
@@ -95,6 +109,12 @@ void MoveMenuCursor() {
 }
 
 void UpdateTitleScene() {
+  // The records screen takes the whole frame: the menu, the ring and their
+  // timers wait behind it.
+  if (RunRecordsScreen()) {
+    StartTitleMusicOnce();
+    return;
+  }
   DrawImage(0, 0, TitleImage, 0);
 
   RotateCarousel();
@@ -102,13 +122,7 @@ void UpdateTitleScene() {
   ProjectCarousel();
   DrawCarousel();
 
-  // Once per visit: every stage start clears the flag, so coming back from a
-  // stage brings the title music back.
-  if (!TitleMusicStarted) {
-    PlayMusicFile(SceneTune(SCENE_TITLE, 0), 3);
-    SetDefaultFontType(1);
-    TitleMusicStarted = true;
-  }
+  StartTitleMusicOnce();
 
   const char* title = GameText(TEXT_TITLE);
   int w = MeasureTextWithFont(title, GameTextLength(TEXT_TITLE), SmallFont, 0);
@@ -134,6 +148,9 @@ void UpdateTitleScene() {
                   GameTextLength(TEXT_TITLE_CONTROLS), White);
   DrawCentredLine(460, GameText(TEXT_TITLE_CREDIT),
                   GameTextLength(TEXT_TITLE_CREDIT), Green);
+  if (ClassicScreens == 0) {
+    DrawText(544, 460, GameText(TEXT_TITLE_RECORDS_HINT), White, NearBlack);
+  }
 
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();
