@@ -15,7 +15,11 @@ if [ "${1:-}" = "--tests" ]; then
     googletest libgtest-dev libbenchmark-dev
     xvfb xdotool xfonts-base x11-utils imagemagick
     clang libclang-rt-14-dev valgrind clang-format
+    desktop-file-utils appstream man-db
   )
+fi
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
-#include "assets/assets.h"
-
 #include <cstdio>
+#include <cstring>
 
+#include "assets/assets.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 
 int SmallFont = -1;
@@ -36,8 +37,9 @@ int HeavySlashSound = -1;
 int HitVoice = -1;
 
 void CreateFonts() {
-  SmallFont = CreateFontToHandle("ＭＳ 明朝", 24, 12, 3, -1, -1, 0, -1);
-  BigFont = CreateFontToHandle("ＭＳ 明朝", 48, 24, 3, -1, -1, 0, -1);
+  const char* face = GameText(TEXT_FONT_FACE);
+  SmallFont = CreateFontToHandle(face, 24, 12, 3, -1, -1, 0, -1);
+  BigFont = CreateFontToHandle(face, 48, 24, 3, -1, -1, 0, -1);
 }
 
 // The cell count is the length of the array the cells go to.
@@ -101,4 +103,34 @@ void LoadAssets() {
   SlashSound = LoadSoundHandle("./Material/SE/tm2_slash000.wav", 3, -1);
   HeavySlashSound = LoadSoundHandle("./Material/SE/tm2_slash003.wav", 3, -1);
   HitVoice = LoadSoundHandle("./Material/SE/voice014.wav", 3, -1);
+}
+
+template <typename T>
+static void Zero(T& value) {
+  std::memset(&value, 0, sizeof value);
+}
+
+void ResetAssetsState() {
+  SmallFont = BigFont = -1;
+  TitleImage = EndingImage = GroundTile = -1;
+  Zero(StageBackdrops);
+  Zero(PortraitFrames);
+  Zero(FireWaveFrames);
+  Zero(BurstFrames);
+  Zero(EnemyBlastFrames);
+  Zero(RapierFrames);
+  Zero(LanceFrames);
+  Zero(ThunderFrames);
+  Zero(SpearFrames);
+  Zero(FlameFrames);
+  Zero(ReadyFrames);
+  Zero(WalkFrames);
+  Zero(SlashPoseFrames);
+  Zero(SpecialPoseFrames);
+  Zero(GuardFrames);
+  Zero(EnemyImages);
+  Zero(BossImages);
+  Zero(KeyboardImages);
+  Zero(SlashSequences);
+  SwitchSound = SlashSound = HeavySlashSound = HitVoice = -1;
 }

@@ -36,3 +36,6 @@ extern int HitVoice;
 
 void CreateFonts();
 void LoadAssets();
+
+// Every handle as before CreateFonts and LoadAssets: nothing loaded.
+void ResetAssetsState();

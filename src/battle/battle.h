@@ -1,7 +1,10 @@
 // Stage play: the battle state shared by the march and the boss fight, stage
-// set-up, the player's poses, the letter strike, the special attack, the
-// enemy march and the march screen.
+// set-up, the player's poses, the letter strike, the special attack, the hit
+// shake, the enemy march and the march screen.
 #pragma once
+
+#include "core/letters.h"
+#include "core/state_json.h"
 
 constexpr int POSE_WALK = 0;
 constexpr int POSE_READY = 1;
@@ -74,17 +77,11 @@ struct FireWaveRecord {
   int Frame;
 };
 
-struct Letter {
-  char Text[2];
-  int Code;
-};
-
 extern int Stage;
 extern int TargetIndex;
 extern int BossTurnTimer;
 extern int GroundScroll;
 extern FireWaveRecord FireWave;
-extern int EndingCounter;
 
 extern PlayerRecord Player;
 extern Enemy Enemies[ENEMY_COUNT];
@@ -92,8 +89,6 @@ extern Boss Bosses[4];
 extern SlashEffect SlashEffects[SLASH_EFFECT_COUNT];
 extern BurstEffect BurstEffects[BURST_EFFECT_COUNT];
 extern ShakeParticle ShakeParticles[SHAKE_PARTICLE_COUNT];
-
-extern const Letter Letters[26];
 
 // A position held in a double as a platform coordinate, truncated toward
 // zero. A beaten boss and a knocked-back player keep falling for as long as
@@ -119,6 +114,7 @@ void GenerateStage();
 
 // Player pose and portrait.
 void UpdatePose();
+// Also moves a knocked-out player along the fall, a step each call.
 void DrawPlayerStatus();
 void DrawPortrait();
 
@@ -128,10 +124,21 @@ void StrikeLetter();
 // Special attack.
 void UpdateSpecial();
 
+// The hit shake: a strike or a special on the boss pushes it; every
+// particle eases out and back over forty updates.
+void SpawnShake(int m);
+void UpdateShake();
+
 // Enemy march.
 void MarchEnemies();
 
 // Stage screen.
 void UpdateMarchScene();
+// Also walks the ground on with the march, 2 pixels a call.
 void DrawBackdrop();
-void ReturnToTitle();
+
+// Start-of-program values of every global above, and their dump: the
+// counters come early in the dump, the pools and records last.
+void ResetBattleState();
+void WriteBattleCounters(JsonWriter& json);
+void WriteBattleRecords(JsonWriter& json);

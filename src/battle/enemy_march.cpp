@@ -1,11 +1,12 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/rules.h"
+#include "core/scene.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
-void StepEnemy(Enemy &enemy) {
+void StepEnemy(Enemy& enemy) {
   // Drawn from where it stood before this frame's step; only what overlaps
   // the screen horizontally is drawn.
   if (enemy.Width + enemy.X >= 0.0 && enemy.X <= 640.0) {
@@ -34,19 +35,17 @@ void StepEnemy(Enemy &enemy) {
 }  // namespace
 
 void MarchEnemies() {
-  for (Enemy &enemy : Enemies) StepEnemy(enemy);
+  for (Enemy& enemy : Enemies) StepEnemy(enemy);
 
-  Boss &boss = Bosses[Stage];
+  Boss& boss = Bosses[Stage];
   boss.X -= 2.0;
   DrawImage(ScreenCoordinate(boss.X), ScreenCoordinate(boss.Y), boss.Image, 1);
   // The boss takes its post when its right edge reaches x = 576; the rest of
   // this frame already belongs to the fight.
   if (576 - boss.Width >= boss.X) {
     boss.X = 576 - boss.Width;
-    Scene = SCENE_BOSS;
-    BossTurnTimer = 420;
-    StopMusicFile();
-    PlayMusicFile("./Material/BGM/maoudamashii-neorock09.mp3", 3);
+    BossTurnTimer = BOSS_WINDOW_FRAMES;
+    ChangeScene(SCENE_BOSS, MUSIC_START);
     Player.PoseFrame = 0;
     Player.Pose = POSE_READY;
   }

@@ -1,18 +1,17 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
-#include "boss/boss.h"
+#include "core/keys.h"
+#include "core/rules.h"
+#include "core/scene.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
-
-constexpr int kSpecialCost = 100;
 
 // The wave's edge is its left side: it catches every marching enemy within
 // reach that it has already passed, the earliest arrival first.
 int FirstEnemyBehindWave() {
   for (int i = 0; i < ENEMY_COUNT; ++i) {
-    const Enemy &enemy = Enemies[i];
+    const Enemy& enemy = Enemies[i];
     if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0 &&
         enemy.X <= FireWave.X) {
       return i;
@@ -23,8 +22,8 @@ int FirstEnemyBehindWave() {
 
 void UpdateFireWave() {
   if (FireWave.Active == 0) {
-    if (KeysNow[KEY_SPACE] == 2 && Player.Gauge >= kSpecialCost) {
-      Player.Gauge -= kSpecialCost;
+    if (KeysNow[KEY_SPACE] == 2 && Player.Gauge >= SPECIAL_COST) {
+      Player.Gauge -= SPECIAL_COST;
       PlaySoundHandle(HeavySlashSound, 1, 1);
       FireWave.Active = 1;
       FireWave.Frame = 0;
@@ -48,7 +47,7 @@ void UpdateFireWave() {
   // One enemy a frame: a crowd behind the edge falls over several frames.
   const int target = FirstEnemyBehindWave();
   if (target < 0) return;
-  Enemy &enemy = Enemies[target];
+  Enemy& enemy = Enemies[target];
   PlaySoundHandle(HitVoice, 1, 1);
   enemy.Vx = -15 - RandomUpTo(10);
   enemy.Vy = -15 - RandomUpTo(10);
@@ -61,14 +60,14 @@ void UpdateFireWave() {
 }
 
 void BurstOnBoss() {
-  if (KeysNow[KEY_SPACE] != 2 || Player.Gauge < kSpecialCost) return;
+  if (KeysNow[KEY_SPACE] != 2 || Player.Gauge < SPECIAL_COST) return;
   // No free burst means no special at all: the gauge is kept.
   const int slot = FindFreeBurstEffect();
   if (slot == NONE_FREE) return;
 
-  Boss &boss = Bosses[Stage];
+  Boss& boss = Bosses[Stage];
   boss.Hp -= 1000;
-  Player.Gauge -= kSpecialCost;
+  Player.Gauge -= SPECIAL_COST;
   if (boss.Hp <= 0) {
     Player.Kills += 1;
     boss.Hp = 0;
@@ -80,7 +79,7 @@ void BurstOnBoss() {
   PlaySoundHandle(HeavySlashSound, 1, 1);
   PlaySoundHandle(HitVoice, 1, 1);
 
-  BurstEffect &burst = BurstEffects[slot];
+  BurstEffect& burst = BurstEffects[slot];
   burst.Active = 1;
   burst.Frame = 0;
   const int jitterX = RandomUpTo(20);
@@ -93,7 +92,7 @@ void BurstOnBoss() {
 
 // 49 frames: the first 24 images for two frames each, the last for one.
 void DrawBursts() {
-  for (BurstEffect &burst : BurstEffects) {
+  for (BurstEffect& burst : BurstEffects) {
     if (burst.Active != 1) continue;
     DrawImage(burst.X, burst.Y, BurstFrames[burst.Frame / 2], 1);
     burst.Frame += 1;

@@ -1,15 +1,15 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
-#include "boss/boss.h"
+#include "core/keys.h"
+#include "core/scene.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
 // Lowest index first: the enemy that arrived first is the one cut down.
 int FirstEnemyInReach() {
   for (int i = 0; i < ENEMY_COUNT; ++i) {
-    const Enemy &enemy = Enemies[i];
+    const Enemy& enemy = Enemies[i];
     if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0) return i;
   }
   return -1;
@@ -18,7 +18,7 @@ int FirstEnemyInReach() {
 void StrikeEnemy() {
   const int target = FirstEnemyInReach();
   if (target < 0) return;  // the swing misses
-  Enemy &enemy = Enemies[target];
+  Enemy& enemy = Enemies[target];
 
   if (Player.Gauge < Player.GaugeMax) Player.Gauge += 10;
   Player.Kills += 1;
@@ -32,7 +32,7 @@ void StrikeEnemy() {
   // without its own flash.
   const int slot = FindFreeSlashEffect();
   if (slot == NONE_FREE) return;
-  SlashEffect &slash = SlashEffects[slot];
+  SlashEffect& slash = SlashEffects[slot];
   slash.Active = 1;
   slash.Frame = 0;
   slash.Sequence = SlashSequences[RandomUpTo(3)];
@@ -45,7 +45,7 @@ void StrikeEnemy() {
 }
 
 void StrikeBoss() {
-  Boss &boss = Bosses[Stage];
+  Boss& boss = Bosses[Stage];
   // A hit on the boss needs its flash: with every slash busy the swing is
   // only a swing.
   const int slot = FindFreeSlashEffect();
@@ -63,7 +63,7 @@ void StrikeBoss() {
   SpawnShake(25);
   PlaySoundHandle(HitVoice, 1, 1);
 
-  SlashEffect &slash = SlashEffects[slot];
+  SlashEffect& slash = SlashEffects[slot];
   slash.Active = 1;
   slash.Frame = 0;
   slash.Sequence = SlashSequences[RandomUpTo(3)];
@@ -77,7 +77,7 @@ void StrikeBoss() {
 
 // Each slash shows its five images for two frames each.
 void DrawSlashEffects() {
-  for (SlashEffect &slash : SlashEffects) {
+  for (SlashEffect& slash : SlashEffects) {
     if (slash.Active != 1) continue;
     if (slash.Sequence != nullptr) {
       DrawImage(slash.X, slash.Y, slash.Sequence[slash.Frame / 2], 1);

@@ -1,12 +1,14 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/palette.h"
+#include "core/scene.h"
+#include "core/texts.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
 struct PoseSheet {
-  const int *frames;
+  const int* frames;
   int lastFrame;
 };
 
@@ -60,7 +62,8 @@ void UpdatePose() {
 }
 
 void DrawPlayerStatus() {
-  DrawTextFormatWithFont(0, 10, White, BigFont, "%03d人斬り", Player.Kills);
+  DrawTextFormatWithFont(0, 10, White, BigFont, GameText(TEXT_KILLS_FORMAT),
+                         Player.Kills);
 
   if (Bosses[Stage].Defeated == 0) {
     DrawRect(64, 255, 164, 267, Orange, 1);

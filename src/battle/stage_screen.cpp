@@ -1,12 +1,15 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/keys.h"
+#include "core/palette.h"
+#include "core/scene.h"
+#include "core/texts.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 void DrawBackdrop() {
   DrawImage(0, 0, StageBackdrops[Stage], 0);
-  DrawText(0, 440, "攻撃：[アルファベット] 必殺技：[SPACE]", White, NearBlack);
-  DrawText(0, 460, "タイトルに戻る：[ESC] 強制終了：[F12]", White, NearBlack);
+  DrawText(0, 440, GameText(TEXT_STAGE_CONTROLS), White, NearBlack);
+  DrawText(0, 460, GameText(TEXT_STAGE_LEAVE), White, NearBlack);
   DrawPortrait();
   // 22 tiles of 32 pixels: with the scroll at most 30 pixels left they still
   // reach past the right edge.
@@ -22,19 +25,12 @@ void DrawBackdrop() {
   }
 }
 
-void ReturnToTitle() {
-  Scene = SCENE_TITLE;
-  StopMusicFile();
-  EndingCounter = 0;
-  PlayMusicFile("./Material/BGM/maoudamashii-neorock02.mp3", 3);
-}
-
 void UpdateMarchScene() {
   DrawBackdrop();
   DrawPlayerStatus();
   MarchEnemies();
 
-  const char *letter = Letters[TargetIndex].Text;
+  const char* letter = Letters[TargetIndex].Text;
   const int width = MeasureTextWithFont(letter, 1, SmallFont, 0);
   DrawTextWithFont((640 - width) >> 1, 228, letter, MakeColor(255, 255, 255),
                    SmallFont, 0, 0);

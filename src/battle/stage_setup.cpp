@@ -1,27 +1,11 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/letters.h"
+#include "core/rules.h"
+#include "core/scene.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
-#include "title/title.h"
-
-const Letter Letters[26] = {
-    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"A", 0x1E}, {"S", 0x1F},
-    {"D", 0x20}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"U", 0x16},
-    {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"J", 0x24}, {"K", 0x25},
-    {"L", 0x26}, {"M", 0x32}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
-    {"F", 0x21}, {"G", 0x22}, {"H", 0x23}, {"V", 0x2F}, {"B", 0x30},
-    {"N", 0x31},
-};
 
 namespace {
-
-// Stage 0 keeps the title music, so it has no entry of its own to play.
-const char* const kStageMusic[4] = {
-    "./Material/BGM/maoudamashii-neorock02.mp3",
-    "./Material/BGM/maoudamashii-neorock12.mp3",
-    "./Material/BGM/maoudamashii-neorock05.mp3",
-    "./Material/BGM/maoudamashii-neorock14.mp3",
-};
 
 struct BossNumbers {
   const int* AttackFrames;
@@ -36,14 +20,6 @@ const BossNumbers kBossTable[4] = {
     {SpearFrames, 39, 4000, 200},
     {FlameFrames, 29, 9000, 250},
 };
-
-// The letters each stage trains, as an inclusive range of table indices.
-struct LetterRange {
-  int First;
-  int Last;
-};
-
-const LetterRange kLetterRanges[4] = {{0, 8}, {9, 16}, {17, 25}, {0, 25}};
 
 constexpr int kGroundLine = 304;
 constexpr int kSpacing = 64;
@@ -75,8 +51,8 @@ void ResetPlayer() {
 
 void StartStage(int item) {
   // Only the menu's four stage items start a stage.
-  if (item < 1 || item > 4) return;
-  const int stage = item - 1;
+  if (item < MENU_FIRST_STAGE_ITEM || item > MENU_LAST_STAGE_ITEM) return;
+  const int stage = item - MENU_FIRST_STAGE_ITEM;
 
   ResetPlayer();
   for (ShakeParticle& particle : ShakeParticles) {
@@ -90,14 +66,8 @@ void StartStage(int item) {
   boss.FlightTime = 0.0;
 
   PlaySoundHandle(HeavySlashSound, 1, 1);
-  TitleMusicStarted = false;
   // The first stage marches to the title's own tune, left running.
-  if (item != 1) {
-    StopMusicFile();
-    PlayMusicFile(kStageMusic[stage], 3);
-  }
-
-  Scene = SCENE_MARCH;
+  ChangeScene(SCENE_MARCH, stage == 0 ? MUSIC_KEEP : MUSIC_START, stage);
   Stage = stage;
   for (BurstEffect& burst : BurstEffects) burst.Active = 0;
   for (SlashEffect& slash : SlashEffects) slash.Active = 0;
@@ -106,7 +76,7 @@ void StartStage(int item) {
 }
 
 void PickTarget() {
-  const LetterRange& range = kLetterRanges[Stage];
+  const LetterRange& range = StageLetters[Stage];
   TargetIndex = RandomUpTo(range.Last - range.First) + range.First;
 }
 

@@ -1,8 +1,7 @@
-// The boss fight: the scene, the hit shake and the beaten boss's flight.
+// The boss fight: the scene and the boss on screen.
 #pragma once
 
 void UpdateBossScene();
 
-void SpawnShake(int m);
-void UpdateShake();
+// Also advances the hit shake, and a beaten boss's flight, a step each call.
 void DrawBoss();

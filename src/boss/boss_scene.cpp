@@ -1,21 +1,24 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "boss/boss.h"
+#include "core/keys.h"
+#include "core/palette.h"
+#include "core/rules.h"
+#include "core/scene.h"
+#include "core/texts.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
-constexpr int kWindowFrames = 420;
 constexpr int kKillCap = 100;
-constexpr double kBossExitY = 480.0;
 
 void PlayOnce(int sound) { PlaySoundHandle(sound, 1, 1); }
 
-void DrawCentredBigText(const char* text, int byteLength) {
-  const int w = MeasureTextWithFont(text, byteLength, BigFont, 0);
-  DrawTextWithFont((640 - w) >> 1, 228, text, MakeColor(255, 255, 255), BigFont,
-                   0, 0);
+void DrawCentredBigText(int text) {
+  const int w =
+      MeasureTextWithFont(GameText(text), GameTextLength(text), BigFont, 0);
+  DrawTextWithFont((640 - w) >> 1, 228, GameText(text),
+                   MakeColor(255, 255, 255), BigFont, 0, 0);
 }
 
 // The letter floats over the boss's left edge rather than the screen centre,
@@ -43,7 +46,9 @@ void DrawWindowBars(const Boss& b) {
            Orange, 1);
   DrawRect(
       ScreenCoordinate(left), 275,
-      ScreenCoordinate(ScreenCoordinate(BossTurnTimer / 420.0 * 100.0) + left),
+      ScreenCoordinate(
+          ScreenCoordinate(BossTurnTimer / double{BOSS_WINDOW_FRAMES} * 100.0) +
+          left),
       290, Yellow, 1);
 
   DrawRect(ScreenCoordinate(left), 255, ScreenCoordinate(left + 100.0), 270,
@@ -57,16 +62,14 @@ void DrawWindowBars(const Boss& b) {
 }
 
 void UpdateStageClear(const Boss& b) {
-  static const char kStageClear[] = "STAGE CLEAR";
-  DrawCentredBigText(kStageClear, sizeof kStageClear - 1);
-  if (b.Y < kBossExitY || KeysNow[KEY_SPACE] != 2) return;
+  DrawCentredBigText(TEXT_STAGE_CLEAR);
+  if (b.Y < BOSS_GONE_Y || KeysNow[KEY_SPACE] != 2) return;
   PlayOnce(HeavySlashSound);
-  StopMusicFile();
-  if (Stage == 3) {
-    PlayMusicFile("./Material/BGM/maoudamashii-piano05.mp3", 3);
-    Scene = SCENE_ENDING;
+  // The title's tune comes back when the title is next drawn.
+  if (Stage == STAGE_COUNT - 1) {
+    ChangeScene(SCENE_ENDING, MUSIC_START);
   } else {
-    Scene = SCENE_TITLE;
+    ChangeScene(SCENE_TITLE, MUSIC_STOP);
   }
 }
 
@@ -100,15 +103,13 @@ void RunBossAttack(Boss& b) {
   }
   if (Player.Hp > 0) {
     b.AttackFrame = 0;
-    BossTurnTimer = kWindowFrames;
+    BossTurnTimer = BOSS_WINDOW_FRAMES;
     return;
   }
-  static const char kGameOver[] = "GAME OVER";
-  DrawCentredBigText(kGameOver, sizeof kGameOver - 1);
+  DrawCentredBigText(TEXT_GAME_OVER);
   if (KeysNow[KEY_SPACE] == 2) {
     PlayOnce(HeavySlashSound);
-    StopMusicFile();
-    Scene = SCENE_TITLE;
+    ChangeScene(SCENE_TITLE, MUSIC_STOP);
   }
 }
 

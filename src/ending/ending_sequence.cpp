@@ -1,39 +1,37 @@
 #include "assets/assets.h"
-#include "battle/battle.h"
+#include "core/keys.h"
+#include "core/palette.h"
+#include "core/rules.h"
+#include "core/scene.h"
+#include "core/texts.h"
 #include "ending/ending.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+
+int EndingCounter;
 
 namespace {
 
 struct Caption {
-  const char* Text;
-  int Bytes;
+  int Text;
   int Y;
 };
 
-#define CAPTION(text, y) \
-  { text, static_cast<int>(sizeof(text)) - 1, y }
-
-const Caption kFallen = CAPTION("コルバンは死んだ…", 190);
-const Caption kNoLongerPopular =
-    CAPTION("「もう、人気者になれなくても良いんだね…」", 215);
-const Caption kHeavenGames =
-    CAPTION("「うん、これからは天国で作りたいゲームを作るんだ」", 240);
-const Caption kSunrise = CAPTION("朝日が昇る…", 190);
-const Caption kEnd = CAPTION("SorvelinⅢ END", 230);
-
-#undef CAPTION
+const Caption kFallen = {TEXT_ENDING_FALLEN, 190};
+const Caption kNoLongerPopular = {TEXT_ENDING_NO_LONGER_POPULAR, 215};
+const Caption kHeavenGames = {TEXT_ENDING_HEAVEN_GAMES, 240};
+const Caption kSunrise = {TEXT_ENDING_SUNRISE, 190};
+const Caption kEnd = {TEXT_ENDING_END, 230};
 
 constexpr int kFirstCaptionFrame = 300;
 constexpr int kSecondCaptionFrame = 500;
 constexpr int kThirdCaptionFrame = 700;
 constexpr int kSunriseFrame = 900;
-constexpr int kEndFrame = 1100;
+constexpr int kEndFrame = ENDING_LAST_FRAME;
 
 void DrawCaption(const Caption& caption) {
-  const int x = (640 - MeasureText(caption.Text, caption.Bytes, 0)) >> 1;
-  DrawText(x, caption.Y, caption.Text, White, NearBlack);
+  const char* text = GameText(caption.Text);
+  const int x = (640 - MeasureText(text, GameTextLength(caption.Text), 0)) >> 1;
+  DrawText(x, caption.Y, text, White, NearBlack);
 }
 
 }  // namespace
@@ -53,8 +51,19 @@ void UpdateEndingScene() {
   }
   if (n >= kEndFrame && KeysNow[KEY_SPACE] == 2) {
     PlaySoundHandle(HeavySlashSound, 1, 1);
-    Scene = SCENE_TITLE;
+    // The ending's tune plays on until the title starts its own.
+    ChangeScene(SCENE_TITLE, MUSIC_KEEP);
     EndingCounter = 0;
   }
-  if (KeysNow[KEY_ESCAPE] != 0) ReturnToTitle();
+  if (KeysNow[KEY_ESCAPE] != 0) {
+    // The counter is the ending's own: it is 0 whenever another scene runs.
+    ReturnToTitle();
+    EndingCounter = 0;
+  }
+}
+
+void ResetEndingState() { EndingCounter = 0; }
+
+void WriteEndingState(JsonWriter& json) {
+  json.Int("EndingCounter", EndingCounter);
 }

@@ -1,29 +1,14 @@
 #include "assets/assets.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
-#include "title/title.h"
 #include "battle/battle.h"
 #include "boss/boss.h"
 #include "ending/ending.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "title/title.h"
 
-unsigned char KeysNow[256];
-unsigned char KeysPrev[256];
-std::uint32_t FrameCount;
 int FrameMillis[60];
 int LastMillis;
 int AverageMillis;
-int Scene = SCENE_TITLE;
-
-int White, Orange, Yellow, Green, Blue, NearBlack;
-
-void InitPalette() {
-  White = MakeColor(255, 255, 255);
-  Orange = MakeColor(255, 55, 0);
-  Yellow = MakeColor(255, 255, 55);
-  Green = MakeColor(55, 255, 55);
-  Blue = MakeColor(55, 55, 255);
-  NearBlack = MakeColor(10, 10, 10);
-}
 
 void DrawFrameRate() {
   const int now = MillisecondCount();
@@ -38,13 +23,6 @@ void DrawFrameRate() {
   }
   if (AverageMillis != 0) {
     DrawTextFormat(0, 0, White, "FPS:%.1f", 1000.0 / AverageMillis);
-  }
-}
-
-void MarkKeyEdges() {
-  for (int i = 0; i < 256; ++i) {
-    if (KeysPrev[i] == 0 && KeysNow[i] == 1) KeysNow[i] = 2;
-    KeysPrev[i] = KeysNow[i];
   }
 }
 
@@ -63,11 +41,20 @@ void SetUpGame() {
 
 static void CallScene() {
   switch (Scene) {
-    case SCENE_TITLE: UpdateTitleScene(); break;
-    case SCENE_MARCH: UpdateMarchScene(); break;
-    case SCENE_BOSS: UpdateBossScene(); break;
-    case SCENE_ENDING: UpdateEndingScene(); break;
-    default: break;
+    case SCENE_TITLE:
+      UpdateTitleScene();
+      break;
+    case SCENE_MARCH:
+      UpdateMarchScene();
+      break;
+    case SCENE_BOSS:
+      UpdateBossScene();
+      break;
+    case SCENE_ENDING:
+      UpdateEndingScene();
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,19 +1,23 @@
 #include "shell/harness_autoplay.h"
 
 #include "battle/battle.h"
-#include "shell/shell.h"
+#include "core/keys.h"
+#include "core/letters.h"
+#include "core/rules.h"
+#include "core/scene.h"
+#include "ending/ending.h"
 #include "title/title.h"
 
 namespace {
 
 AutoplaySettings settings;
 
-constexpr int kFirstStageItem = 1;
-constexpr int kLastStage = 3;
-constexpr int kExitItem = 5;
-constexpr int kEndingSpaceFrom = 1100;
-constexpr double kBossGoneY = 480.0;
-constexpr int kSpecialCost = 100;
+constexpr int kFirstStageItem = MENU_FIRST_STAGE_ITEM;
+constexpr int kLastStage = STAGE_COUNT - 1;
+constexpr int kExitItem = MENU_EXIT_ITEM;
+constexpr int kEndingSpaceFrom = ENDING_LAST_FRAME;
+constexpr double kBossGoneY = BOSS_GONE_Y;
+constexpr int kSpecialCost = SPECIAL_COST;
 
 // A key only strikes on the read it goes down, so every press needs a read
 // with all keys up before it: a pace of 1 cannot exist.

@@ -1,8 +1,5 @@
 #include "shell/harness_options.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +12,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "shell/harness_autoplay.h"
+#include "shell/harness_material.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,8 +21,11 @@ constexpr const char* kUsage =
     "Usage: sorvelin [options]\n"
     "\n"
     "Without options the game asks whether to run full screen and starts.\n"
-    "It reads its pictures and sounds from ./Material, or from the Material\n"
-    "folder beside the program when the current folder has none.\n"
+    "It reads its pictures and sounds from the first Material folder it "
+    "finds:\n"
+    "in the current folder, beside the program, in " SORVELIN_DATA_DIR
+    ",\n"
+    "then in games/sorvelin under each folder of $XDG_DATA_DIRS.\n"
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"
@@ -157,8 +158,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
     } else if (flag == "--autoplay-pace") {
       if (!value(text)) return false;
       if (!ParseUnsigned(text, 600, number) || number < 2) {
-        return Fail("--autoplay-pace needs a number from 2 to 600, not ",
-                    text);
+        return Fail("--autoplay-pace needs a number from 2 to 600, not ", text);
       }
       line.autoplaySettings.pressEvery = static_cast<int>(number);
     } else if (flag == "--autoplay-loop") {
@@ -181,25 +181,6 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   return true;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// ./Material in the current folder wins, so a player can point the game at
-// another set; otherwise the set built beside the program.
-std::string FindAssetRoot() {
-  if (IsDirectory("Material")) return ".";
-  char exe[4096];
-  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (length <= 0) return ".";
-  exe[length] = '\0';
-  std::string dir = exe;
-  dir.erase(dir.find_last_of('/') + 1);
-  if (IsDirectory(dir + "Material")) return dir;
-  return ".";
-}
-
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -213,7 +194,13 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
-  line.platform.assetRoot = FindAssetRoot();
+  const std::vector<std::string> places = MaterialPlacesOfThisProgram();
+  line.platform.assetRoot = FindMaterialRoot(places);
+  if (line.platform.assetRoot.empty()) {
+    std::fprintf(stderr, "sorvelin: %s\n",
+                 MaterialNotFoundMessage(places).c_str());
+    return 1;
+  }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.platform.keySource = AutoplayKeys;

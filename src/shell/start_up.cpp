@@ -1,10 +1,12 @@
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 int GameMain() {
-  SetWindowTitle("SorvelinⅢ -ソールヴェリン斬-");
-  const int answer = MessageBoxA(nullptr, "フルスクリーンモードで起動しますか？",
-                                 "スクリーン設定", MB_YESNO | MB_ICONQUESTION);
+  SetWindowTitle(GameText(TEXT_WINDOW_TITLE));
+  const int answer = MessageBoxA(nullptr, GameText(TEXT_ASK_FULLSCREEN),
+                                 GameText(TEXT_ASK_FULLSCREEN_CAPTION),
+                                 MB_YESNO | MB_ICONQUESTION);
   if (answer == IDNO) ChangeWindowMode(1);
   if (InitGameLibrary() == -1) return -1;
   SetScreenMode(640, 480, 16, 60);

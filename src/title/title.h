@@ -1,11 +1,12 @@
 // The title screen: the menu and the turning ring of enemy pictures.
 #pragma once
 
+#include "core/state_json.h"
+
 extern int Cursor;
 extern int RingFlag;
 extern int HoldUp;
 extern int HoldDown;
-extern bool TitleMusicStarted;
 
 struct CarouselItem {
   double X, Y, Z;
@@ -27,4 +28,10 @@ void InitCarousel();
 void RotateCarousel();
 void SortCarousel();
 void ProjectCarousel();
+// Also steps the centre figure's animation, a tick each call.
 void DrawCarousel();
+
+// Start-of-program values of the menu and the ring, and the menu's dump.
+void ResetTitleState();
+void ResetCarouselState();
+void WriteTitleState(JsonWriter& json);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "assets/assets.h"
 #include "platform/platform.h"
@@ -26,6 +27,13 @@ bool IsCentreFigure(const CarouselItem& item) {
 }
 
 }  // namespace
+
+void ResetCarouselState() {
+  std::memset(CarouselModel, 0, sizeof CarouselModel);
+  std::memset(CarouselView, 0, sizeof CarouselView);
+  CarouselFrame = 0;
+  CarouselTick = 0;
+}
 
 void InitCarousel() {
   for (int i = 0; i < kRingItems; ++i) {

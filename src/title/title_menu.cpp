@@ -2,58 +2,51 @@
 
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/keys.h"
+#include "core/letters.h"
+#include "core/palette.h"
+#include "core/rules.h"
+#include "core/scene.h"
+#include "core/texts.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "title/title.h"
 
 int Cursor = 1;
 int RingFlag = 1;
 int HoldUp;
 int HoldDown;
-bool TitleMusicStarted;
 
 namespace {
 
-constexpr int kMenuItems = 6;
-constexpr int kRingItem = 0;
-constexpr int kExitItem = 5;
+constexpr int kMenuItems = MENU_ITEMS;
+constexpr int kRingItem = MENU_RING_ITEM;
+constexpr int kExitItem = MENU_EXIT_ITEM;
 // Held this many frames the key repeats; the counter then drops back so the
 // next repeat comes 4 frames later.
 constexpr int kRepeatAfter = 30;
 constexpr int kRepeatRestart = 27;
 
-constexpr char kTitleMusic[] = "./Material/BGM/maoudamashii-neorock02.mp3";
+static_assert(kJapaneseTexts[TEXT_TITLE].Length == 10,
+              "title must be Shift-JIS");
+static_assert(kJapaneseTexts[TEXT_SUBTITLE].Length == 16,
+              "subtitle must be Shift-JIS");
+static_assert(kJapaneseTexts[TEXT_TITLE_CONTROLS].Length == 52,
+              "controls line must be Shift-JIS");
+static_assert(kJapaneseTexts[TEXT_TITLE_CREDIT].Length <= 16,
+              "credit line is one short line");
 
-// Byte lengths are those of the Shift-JIS text the compiler emits.
-constexpr char kTitle[] = "SorvelinⅢ";
-constexpr char kSubtitle[] = "ソールヴェリン斬";
-constexpr char kControls[] =
-    "決定：[SPACE] 十字キー：[I, J, K, L] 強制終了：[F12]";
-constexpr char kCredit[] = "(C)2026 SORVELIN";
-static_assert(sizeof kTitle - 1 == 10, "title must be Shift-JIS");
-static_assert(sizeof kSubtitle - 1 == 16, "subtitle must be Shift-JIS");
-static_assert(sizeof kControls - 1 == 52, "controls line must be Shift-JIS");
-static_assert(sizeof kCredit - 1 <= 16, "credit line is one short line");
-
-constexpr char kHelpRing[] = "リングアルファベットのON or OFF（未実装）";
-constexpr char kHelpStage1[] = "[Q][W][E][A][S][D][Z][X][C]";
-constexpr char kHelpStage2[] = "[U][I][O][P][J][K][L][M]";
-constexpr char kHelpStage3[] = "[R][T][Y][F][G][H][V][B][N]";
-constexpr char kHelpStage4[] = "アルファベット全部";
-constexpr char kHelpExit[] = "ゲーム終了";
-
-struct HelpLine {
-  const char* Text;
-  int Length;
+// The stages' help lines name their keys from the letter table.
+constexpr LetterKeysLine kStageKeys[3] = {
+    MakeLetterKeysLine(StageLetters[0]),
+    MakeLetterKeysLine(StageLetters[1]),
+    MakeLetterKeysLine(StageLetters[2]),
 };
 
-constexpr HelpLine kHelpLines[kMenuItems] = {
-    {kHelpRing, sizeof kHelpRing - 1},
-    {kHelpStage1, sizeof kHelpStage1 - 1},
-    {kHelpStage2, sizeof kHelpStage2 - 1},
-    {kHelpStage3, sizeof kHelpStage3 - 1},
-    {kHelpStage4, sizeof kHelpStage4 - 1},
-    {kHelpExit, sizeof kHelpExit - 1},
+// A stage item's help names the keys it trains; the others have a text.
+constexpr int kKeysLine = -1;
+constexpr int kHelpTexts[kMenuItems] = {
+    TEXT_HELP_RING,        kKeysLine,      kKeysLine, kKeysLine,
+    TEXT_HELP_ALL_LETTERS, TEXT_HELP_EXIT,
 };
 
 const char* const kLabels[kMenuItems] = {
@@ -112,26 +105,35 @@ void UpdateTitleScene() {
   // Once per visit: every stage start clears the flag, so coming back from a
   // stage brings the title music back.
   if (!TitleMusicStarted) {
-    PlayMusicFile(kTitleMusic, 3);
+    PlayMusicFile(SceneTune(SCENE_TITLE, 0), 3);
     SetDefaultFontType(1);
     TitleMusicStarted = true;
   }
 
-  int w = MeasureTextWithFont(kTitle, sizeof kTitle - 1, SmallFont, 0);
-  DrawTextWithFont(CentredX(w), 40, kTitle, MakeColor(255, 255, 255), SmallFont,
+  const char* title = GameText(TEXT_TITLE);
+  int w = MeasureTextWithFont(title, GameTextLength(TEXT_TITLE), SmallFont, 0);
+  DrawTextWithFont(CentredX(w), 40, title, MakeColor(255, 255, 255), SmallFont,
                    0, 0);
-  w = MeasureTextWithFont(kSubtitle, sizeof kSubtitle - 1, BigFont, 0);
-  DrawTextWithFont(CentredX(w), 100, kSubtitle, MakeColor(255, 255, 125),
+  const char* subtitle = GameText(TEXT_SUBTITLE);
+  w = MeasureTextWithFont(subtitle, GameTextLength(TEXT_SUBTITLE), BigFont, 0);
+  DrawTextWithFont(CentredX(w), 100, subtitle, MakeColor(255, 255, 125),
                    BigFont, 0, 0);
 
   // The cursor never leaves 0-5, but a stray value must not read past the
   // table.
   if (Cursor >= 0 && Cursor < kMenuItems) {
-    const HelpLine& help = kHelpLines[Cursor];
-    DrawCentredLine(420, help.Text, help.Length, White);
+    const int text = kHelpTexts[Cursor];
+    if (text == kKeysLine) {
+      const LetterKeysLine& keys = kStageKeys[Cursor - MENU_FIRST_STAGE_ITEM];
+      DrawCentredLine(420, keys.Text, keys.Length, White);
+    } else {
+      DrawCentredLine(420, GameText(text), GameTextLength(text), White);
+    }
   }
-  DrawCentredLine(440, kControls, sizeof kControls - 1, White);
-  DrawCentredLine(460, kCredit, sizeof kCredit - 1, Green);
+  DrawCentredLine(440, GameText(TEXT_TITLE_CONTROLS),
+                  GameTextLength(TEXT_TITLE_CONTROLS), White);
+  DrawCentredLine(460, GameText(TEXT_TITLE_CREDIT),
+                  GameTextLength(TEXT_TITLE_CREDIT), Green);
 
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();
@@ -140,11 +142,27 @@ void UpdateTitleScene() {
     if (Cursor == kRingItem) {
       PlaySoundHandle(SlashSound, 1, 1);
       RingFlag = RingFlag == 1 ? 0 : 1;
-    } else if (Cursor >= 1 && Cursor <= 4) {
+    } else if (Cursor >= MENU_FIRST_STAGE_ITEM &&
+               Cursor <= MENU_LAST_STAGE_ITEM) {
       StartStage(Cursor);
     } else if (Cursor == kExitItem) {
       PlaySoundHandle(HitVoice, 1, 1);
-      Scene = SCENE_EXIT;
+      ChangeScene(SCENE_EXIT, MUSIC_KEEP);
     }
   }
+}
+
+void ResetTitleState() {
+  Cursor = 1;
+  RingFlag = 1;
+  HoldUp = 0;
+  HoldDown = 0;
+  ResetCarouselState();
+}
+
+void WriteTitleState(JsonWriter& json) {
+  json.Int("Cursor", Cursor);
+  json.Int("RingFlag", RingFlag);
+  json.Int("HoldUp", HoldUp);
+  json.Int("HoldDown", HoldDown);
 }

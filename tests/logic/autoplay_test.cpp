@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "ending/ending.h"
 #include "fake_platform.h"
 #include "platform/harness.h"
 #include "platform/platform.h"

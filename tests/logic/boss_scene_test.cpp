@@ -10,6 +10,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "boss/boss.h"
+#include "ending/ending.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

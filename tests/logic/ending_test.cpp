@@ -13,15 +13,17 @@
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "sjis.h"
 
 namespace {
 
-const char kFallen[] = "コルバンは死んだ…";
-const char kNoLongerPopular[] = "「もう、人気者になれなくても良いんだね…」";
-const char kHeavenGames[] =
-    "「うん、これからは天国で作りたいゲームを作るんだ」";
-const char kSunrise[] = "朝日が昇る…";
-const char kEnd[] = "SorvelinⅢ END";
+const std::string kFallen = Sjis("コルバンは死んだ…");
+const std::string kNoLongerPopular =
+    Sjis("「もう、人気者になれなくても良いんだね…」");
+const std::string kHeavenGames =
+    Sjis("「うん、これからは天国で作りたいゲームを作るんだ」");
+const std::string kSunrise = Sjis("朝日が昇る…");
+const std::string kEnd = Sjis("SorvelinⅢ END");
 
 void EnterEnding() {
   FakeReset();
@@ -57,13 +59,13 @@ std::vector<std::string> CaptionsDrawn() {
 
 TEST(Ending, CaptionTextsHaveTheirShiftJisLengths) {
   struct Case {
-    const char* text;
+    std::string text;
     std::size_t bytes;
   };
   for (const Case& c :
        {Case{kFallen, 18}, Case{kNoLongerPopular, 42}, Case{kHeavenGames, 50},
         Case{kSunrise, 12}, Case{kEnd, 14}}) {
-    EXPECT_EQ(std::strlen(c.text), c.bytes) << c.text;
+    EXPECT_EQ(c.text.size(), c.bytes) << c.text;
   }
 }
 
@@ -104,7 +106,7 @@ TEST(Ending, CaptionsFollowTheFrameSchedule) {
 TEST(Ending, EachCaptionIsMeasuredByItsBytesAndCentred) {
   struct Case {
     int n;
-    const char* text;
+    std::string text;
     int y;
   };
   for (const Case& c :
@@ -114,7 +116,7 @@ TEST(Ending, EachCaptionIsMeasuredByItsBytesAndCentred) {
     SCOPED_TRACE(c.text);
     EnterEnding();
     FrameNumber(c.n);
-    const int bytes = static_cast<int>(std::strlen(c.text));
+    const int bytes = static_cast<int>(c.text.size());
     bool measured = false;
     for (const FakeCall& call : CallsNamed("MeasureText")) {
       if (call.text != c.text) continue;

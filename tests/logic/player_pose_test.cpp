@@ -7,6 +7,7 @@
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "sjis.h"
 
 namespace {
 
@@ -170,12 +171,12 @@ TEST(PlayerPose, KillCounterAndHitPointBar) {
   ResetGameState();
   struct Case {
     int hp, kills, barEnd;
-    const char* counter;
+    std::string counter;
   } const cases[] = {
-      {1000, 0, 164, "000人斬り"},
-      {999, 7, 163, "007人斬り"},
-      {500, 100, 114, "100人斬り"},
-      {1, 42, 64, "042人斬り"},
+      {1000, 0, 164, Sjis("000人斬り")},
+      {999, 7, 163, Sjis("007人斬り")},
+      {500, 100, 114, Sjis("100人斬り")},
+      {1, 42, 64, Sjis("042人斬り")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hp);

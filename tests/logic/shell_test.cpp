@@ -1,5 +1,7 @@
 // The start-up sequence, the frame loop's exits, key edge marking and the
 // frame-rate readout, against the recording platform.
+#include "shell/shell.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,7 @@
 
 #include "fake_platform.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "sjis.h"
 
 namespace {
 
@@ -43,18 +45,26 @@ TEST_F(ShellTest, StartUpOrderFollowsTheAnswer) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {IDYES, 0, 0,
+      {IDYES,
+       0,
+       0,
        {"SetWindowTitle", "MessageBoxA", "InitGameLibrary", "SetScreenMode",
         "SetDrawTarget", "EndGameLibrary"}},
-      {IDNO, 0, 0,
+      {IDNO,
+       0,
+       0,
        {"SetWindowTitle", "MessageBoxA", "ChangeWindowMode", "InitGameLibrary",
         "SetScreenMode", "SetDrawTarget", "EndGameLibrary"}},
       // The box closed some other way counts as full screen.
-      {0, 0, 0,
+      {0,
+       0,
+       0,
        {"SetWindowTitle", "MessageBoxA", "InitGameLibrary", "SetScreenMode",
         "SetDrawTarget", "EndGameLibrary"}},
       // A failed initialisation stops at once: no mode, no frame, no end.
-      {IDNO, -1, -1,
+      {IDNO,
+       -1,
+       -1,
        {"SetWindowTitle", "MessageBoxA", "ChangeWindowMode",
         "InitGameLibrary"}},
   };
@@ -77,9 +87,10 @@ TEST_F(ShellTest, StartUpArgumentsAreTheGameOwn) {
   FakeCloseAfterPresents = 0;
   GameMain();
   EXPECT_EQ(CallsNamed("SetWindowTitle")[0].text,
-            "SorvelinⅢ -ソールヴェリン斬-");
+            Sjis("SorvelinⅢ -ソールヴェリン斬-"));
   const FakeCall box = CallsNamed("MessageBoxA")[0];
-  EXPECT_EQ(box.text, "フルスクリーンモードで起動しますか？|スクリーン設定");
+  EXPECT_EQ(box.text,
+            Sjis("フルスクリーンモードで起動しますか？|スクリーン設定"));
   EXPECT_EQ(box.args, std::vector<int>{0x24});
   EXPECT_EQ(CallsNamed("SetScreenMode")[0].args,
             (std::vector<int>{640, 480, 16, 60}));
@@ -109,7 +120,8 @@ TEST_F(ShellTest, KeyEdgesMarkTheFirstFrameOnly) {
   const std::vector<int> down = {0, 1, 1, 1, 0, 1, 0, 0, 1};
   const std::vector<int> seen = {0, 2, 1, 1, 0, 2, 0, 0, 2};
   for (std::size_t frame = 0; frame < down.size(); ++frame) {
-    for (int i = 0; i < 256; ++i) KeysNow[i] = static_cast<unsigned char>(down[frame]);
+    for (int i = 0; i < 256; ++i)
+      KeysNow[i] = static_cast<unsigned char>(down[frame]);
     MarkKeyEdges();
     for (int i = 0; i < 256; ++i) {
       ASSERT_EQ(KeysNow[i], seen[frame]) << "frame " << frame << " key " << i;
@@ -156,7 +168,7 @@ TEST_F(ShellTest, F12EndsTheFrameAfterItIsSeen) {
   SetUpGame();
   for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(RunFrame());
   FakeKeyboard[KEY_F12] = 1;
-  ASSERT_TRUE(RunFrame());  // seen down here ...
+  ASSERT_TRUE(RunFrame());   // seen down here ...
   EXPECT_FALSE(RunFrame());  // ... and the next frame does not start
   EXPECT_EQ(FrameCount, 4u);
 }

@@ -10,6 +10,7 @@
 #include "fake_platform.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "sjis.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ TEST(StageScreen, BackdropLayersInOrder) {
   ASSERT_EQ(calls.size(), 1u + 2 + 1 + 22 + 1);
   EXPECT_EQ(calls[0].ToString(), "DrawImage(0,0,2002,0)");
   EXPECT_EQ(calls[1].name, "DrawText");
-  EXPECT_EQ(calls[1].text, "攻撃：[アルファベット] 必殺技：[SPACE]");
+  EXPECT_EQ(calls[1].text, Sjis("攻撃：[アルファベット] 必殺技：[SPACE]"));
   EXPECT_EQ(calls[1].args, (std::vector<int>{0, 440, White, NearBlack}));
-  EXPECT_EQ(calls[2].text, "タイトルに戻る：[ESC] 強制終了：[F12]");
+  EXPECT_EQ(calls[2].text, Sjis("タイトルに戻る：[ESC] 強制終了：[F12]"));
   EXPECT_EQ(calls[2].args, (std::vector<int>{0, 460, White, NearBlack}));
   EXPECT_EQ(calls[3].args, (std::vector<int>{528, 368, 1503, 1}));
   for (int tile = 0; tile < 22; ++tile) {
@@ -208,11 +209,9 @@ TEST(StageScreen, EscapeReturnsToTheTitleWhileHeld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.escape));
     SetUpMarch();
-    EndingCounter = 77;
     KeysNow[KEY_ESCAPE] = c.escape;
     UpdateMarchScene();
     EXPECT_EQ(Scene, c.leaves ? SCENE_TITLE : SCENE_MARCH);
-    EXPECT_EQ(EndingCounter, c.leaves ? 0 : 77);
     if (c.leaves) {
       const auto& calls = Calls();
       ASSERT_GE(calls.size(), 2u);

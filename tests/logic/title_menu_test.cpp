@@ -16,6 +16,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "sjis.h"
 #include "title/title.h"
 
 namespace {
@@ -120,12 +121,13 @@ TEST_F(TitleMenuTest, FirstFrameDrawsPictureRingTextsAndMenuInOrder) {
       "ring",
       kTitleMusic,
       "SetDefaultFontType(1)",
-      "DrawTextWithFont(SorvelinⅢ,260,40,16777215," + small + ",0,0)",
-      "DrawTextWithFont(ソールヴェリン斬,128,100," +
+      Sjis("DrawTextWithFont(SorvelinⅢ,260,40,16777215,") + small + ",0,0)",
+      Sjis("DrawTextWithFont(ソールヴェリン斬,128,100,") +
           std::to_string(MakeColor(255, 255, 125)) + "," + big + ",0,0)",
       "DrawText([Q][W][E][A][S][D][Z][X][C],212,420," + white + "," + edge +
           ")",
-      "DrawText(決定：[SPACE] 十字キー：[I, J, K, L] 強制終了：[F12],112,440," +
+      Sjis("DrawText(決定：[SPACE] 十字キー：[I, J, K, L] "
+           "強制終了：[F12],112,440,") +
           white + "," + edge + ")",
       "DrawText((C)2026 SORVELIN,256,460," + std::to_string(Green) + "," +
           edge + ")",
@@ -159,10 +161,11 @@ TEST_F(TitleMenuTest, FirstFrameDrawsPictureRingTextsAndMenuInOrder) {
     }
   }
   const std::vector<std::string> lengths = {
-      "MeasureTextWithFont(SorvelinⅢ,10," + small + ",0)",
-      "MeasureTextWithFont(ソールヴェリン斬,16," + big + ",0)",
+      Sjis("MeasureTextWithFont(SorvelinⅢ,10,") + small + ",0)",
+      Sjis("MeasureTextWithFont(ソールヴェリン斬,16,") + big + ",0)",
       "MeasureText([Q][W][E][A][S][D][Z][X][C],27,0)",
-      "MeasureText(決定：[SPACE] 十字キー：[I, J, K, L] 強制終了：[F12],52,0)",
+      Sjis("MeasureText(決定：[SPACE] 十字キー：[I, J, K, L] "
+           "強制終了：[F12],52,0)"),
       "MeasureText((C)2026 SORVELIN,16,0)",
       "MeasureTextWithFont(RING OFF,8," + small + ",0)",
   };
@@ -170,13 +173,13 @@ TEST_F(TitleMenuTest, FirstFrameDrawsPictureRingTextsAndMenuInOrder) {
 }
 
 TEST_F(TitleMenuTest, HelpLineFollowsTheCursorCentredByByteLength) {
-  const char* const help[6] = {
-      "リングアルファベットのON or OFF（未実装）",
+  const std::string help[6] = {
+      Sjis("リングアルファベットのON or OFF（未実装）"),
       "[Q][W][E][A][S][D][Z][X][C]",
       "[U][I][O][P][J][K][L][M]",
       "[R][T][Y][F][G][H][V][B][N]",
-      "アルファベット全部",
-      "ゲーム終了",
+      Sjis("アルファベット全部"),
+      Sjis("ゲーム終了"),
   };
   const char* const labels[6] = {"RING ON", "STAGE01", "STAGE02",
                                  "STAGE03", "STAGE04", "EXIT"};
@@ -188,7 +191,7 @@ TEST_F(TitleMenuTest, HelpLineFollowsTheCursorCentredByByteLength) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->name, "DrawText");
     EXPECT_EQ(line->text, help[item]);
-    const int bytes = static_cast<int>(std::strlen(help[item]));
+    const int bytes = static_cast<int>(help[item].size());
     EXPECT_EQ(line->args[0], Centred(8 * bytes));
     EXPECT_EQ(HighlightedLabel(), labels[item]);
   }

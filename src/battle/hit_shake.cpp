@@ -1,5 +1,4 @@
 #include "battle/battle.h"
-#include "boss/boss.h"
 #include "platform/platform.h"
 
 void SpawnShake(int m) {
@@ -9,7 +8,7 @@ void SpawnShake(int m) {
   const int b = RandomUpTo(2 * m) - m;
   const int slot = FindFreeShakeParticle();
   if (slot == NONE_FREE) return;
-  ShakeParticle &particle = ShakeParticles[slot];
+  ShakeParticle& particle = ShakeParticles[slot];
   particle.Active = 1;
   particle.Time = -20.0;
   particle.Kx = a / 400.0;
@@ -19,7 +18,7 @@ void SpawnShake(int m) {
 // k * t^2 with t from -19 to 19: a push that eases to nothing and swells back
 // over forty updates.
 void UpdateShake() {
-  for (ShakeParticle &particle : ShakeParticles) {
+  for (ShakeParticle& particle : ShakeParticles) {
     if (particle.Active != 1) continue;
     particle.Time += 1.0;
     particle.Dx = particle.Kx * particle.Time * particle.Time;
@@ -29,24 +28,5 @@ void UpdateShake() {
       particle.Dy = 0.0;
       particle.Active = 0;
     }
-  }
-}
-
-void DrawBoss() {
-  UpdateShake();
-  double sx = 0.0;
-  double sy = 0.0;
-  for (const ShakeParticle &particle : ShakeParticles) {
-    if (particle.Active != 1) continue;
-    sx += particle.Dx;
-    sy += particle.Dy;
-  }
-  Boss &boss = Bosses[Stage];
-  DrawImage(ScreenCoordinate(sx + boss.X), ScreenCoordinate(sy + boss.Y),
-            boss.Image, 1);
-  if (boss.Defeated == 1) {
-    boss.X += boss.Vx;
-    boss.Y += 2 * boss.FlightTime + boss.Vy;
-    boss.FlightTime += 1.0;
   }
 }

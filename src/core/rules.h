@@ -1,0 +1,26 @@
+// Numbers of the game's rules that more than one part of the program needs:
+// the scenes that play by them, the built-in player that plays to them, and
+// the tests.
+#pragma once
+
+// The visible screen.
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+
+// Title menu items: the ring switch, the four stages, EXIT.
+constexpr int MENU_RING_ITEM = 0;
+constexpr int MENU_FIRST_STAGE_ITEM = 1;
+constexpr int MENU_LAST_STAGE_ITEM = 4;
+constexpr int MENU_EXIT_ITEM = 5;
+constexpr int MENU_ITEMS = 6;
+constexpr int STAGE_COUNT = 4;
+
+// Gauge spent by one special attack.
+constexpr int SPECIAL_COST = 100;
+// Frames of the player's striking window before each boss attack.
+constexpr int BOSS_WINDOW_FRAMES = 420;
+// A beaten boss has left the screen once its top reaches the bottom edge;
+// only then does SPACE leave STAGE CLEAR.
+constexpr double BOSS_GONE_Y = SCREEN_HEIGHT;
+// The ending's count at which its last caption shows and SPACE is heard.
+constexpr int ENDING_LAST_FRAME = 1100;

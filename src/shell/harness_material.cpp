@@ -1,0 +1,87 @@
+#include "shell/harness_material.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+// The installed data folder comes from the build's install prefix.
+#ifndef SORVELIN_DATA_DIR
+#error "SORVELIN_DATA_DIR names the installed data folder"
+#endif
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void Add(std::vector<std::string>& places, std::string place) {
+  while (place.size() > 1 && place.back() == '/') place.pop_back();
+  if (place.empty()) return;
+  if (std::find(places.begin(), places.end(), place) == places.end()) {
+    places.push_back(place);
+  }
+}
+
+std::string ProgramFolder() {
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return "";
+  exe[length] = '\0';
+  std::string dir = exe;
+  dir.erase(dir.find_last_of('/') + 1);
+  return dir;
+}
+
+}  // namespace
+
+std::vector<std::string> MaterialPlaces(const std::string& exeDir,
+                                        const std::string& dataDir,
+                                        const char* xdgDataDirs) {
+  // ./Material wins, so a player can point the game at another set; then
+  // the set built beside the program, so a build folder plays its own.
+  std::vector<std::string> places = {"."};
+  Add(places, exeDir);
+  Add(places, dataDir);
+  // An unset or empty variable means its default; relative entries are not
+  // data folders and are skipped, as the base directory rules ask.
+  std::string dirs = xdgDataDirs != nullptr && *xdgDataDirs != '\0'
+                         ? xdgDataDirs
+                         : "/usr/local/share/:/usr/share/";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    if (!dir.empty() && dir[0] == '/') {
+      while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+      Add(places, dir + "/games/sorvelin");
+    }
+    start = colon + 1;
+  }
+  return places;
+}
+
+std::vector<std::string> MaterialPlacesOfThisProgram() {
+  return MaterialPlaces(ProgramFolder(), SORVELIN_DATA_DIR,
+                        std::getenv("XDG_DATA_DIRS"));
+}
+
+std::string FindMaterialRoot(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    if (IsDirectory(place + "/Material")) return place;
+  }
+  return "";
+}
+
+std::string MaterialNotFoundMessage(const std::vector<std::string>& places) {
+  std::string line = "no Material folder in ";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) line += i + 1 == places.size() ? " or " : ", ";
+    line += places[i] + "/Material";
+  }
+  return line;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the game at -O0 and at -O2 from the source tree, then checks that
+# they play the same games as the reference binary, byte for byte.
+#
+#   builds_agree.sh SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY
+#
+# Run from the folder that holds the reference's Material/.
+set -euo pipefail
+if [ $# -ne 4 ]; then
+  echo "usage: $0 SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY" >&2
+  exit 2
+fi
+source_dir=$1
+prefix=$2
+cxx=$3
+reference=$4
+jobs=${PROOF_JOBS:-4}
+binaries=("$reference")
+for level in O0 O2; do
+  dir=$prefix-$level
+  # No build type, so -$level is the only optimisation flag.
+  cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-$level" \
+    -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_MATERIAL=OFF \
+    -DSORVELIN_WERROR=ON \
+    >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"
+    exit 1
+  }
+  cmake --build "$dir" --target sorvelin -j"$jobs" >"$dir.build.log" 2>&1 || {
+    tail -40 "$dir.build.log"
+    exit 1
+  }
+  binaries+=("$dir/sorvelin")
+done
+exec bash "$(dirname "$0")/compare_builds.sh" "${binaries[@]}"
