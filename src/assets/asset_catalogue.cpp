@@ -29,6 +29,9 @@ int GuardFrames[4];
 int EnemyImages[12];
 int BossImages[4];
 int KeyboardImages[4];
+int KeyboardPlate = -1;
+int KeyCapImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+int KeyLabelFont = -1;
 int SlashSequences[4][5];
 
 int SwitchSound = -1;
@@ -105,6 +108,15 @@ void LoadAssets() {
   HitVoice = LoadSoundHandle("./Material/SE/voice014.wav", 3, -1);
 }
 
+void LoadLayoutKeyboardParts() {
+  if (KeyboardPlate != -1) return;
+  SetKeyColor(0, 0, 0);
+  KeyboardPlate = LoadImageHandle("./Material/Graph/KeyboardPlate.png", 0);
+  LoadSheet("./Material/Graph/KeyCaps.png", 9, 1, 26, 30, KeyCapImages);
+  KeyLabelFont =
+      CreateFontToHandle(GameText(TEXT_FONT_FACE), 15, 7, 2, -1, -1, 0, -1);
+}
+
 template <typename T>
 static void Zero(T& value) {
   std::memset(&value, 0, sizeof value);
@@ -131,6 +143,8 @@ void ResetAssetsState() {
   Zero(EnemyImages);
   Zero(BossImages);
   Zero(KeyboardImages);
+  KeyboardPlate = KeyLabelFont = -1;
+  for (int& cap : KeyCapImages) cap = -1;
   Zero(SlashSequences);
   SwitchSound = SlashSound = HeavySlashSound = HitVoice = -1;
 }

@@ -14,6 +14,17 @@ const LayoutLetter kUsLetters[26] = {
 const std::uint8_t kSpareLetterPositions[12] = {
     0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B, 0x33, 0x34, 0x35, 0x56};
 
+KeyboardLayout LayoutInForce;
+
+char32_t KeyLabel(int code) {
+  if (code < 0 || code > 255) return 0;
+  const char32_t c = LayoutInForce.Typed[code];
+  if (c >= U'a' && c <= U'z') return c - U'a' + U'A';
+  // Latin-1 lower case letters (a grave to thorn, not the division sign).
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  return c;
+}
+
 const char* const kKeyboardLayoutNames[6] = {"us",     "fr",      "de",
                                              "dvorak", "colemak", "uk"};
 
@@ -85,7 +96,10 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
   bool typed[26] = {};
   for (int i = 0; i < 26; ++i) {
     const int code = kUsLetters[i].Code;
-    const char letter = LetterOf(layout.Typed[code]);
+    char letter = LetterOf(layout.Typed[code]);
+    // A letter typed on two of the positions labels only the first; the
+    // second is left for a letter that moved.
+    if (letter != 0 && typed[letter - 'A']) letter = 0;
     result[i] = {letter, code};
     if (letter != 0) typed[letter - 'A'] = true;
   }
@@ -94,9 +108,9 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
   for (std::uint8_t code : kSpareLetterPositions) {
     const char letter = LetterOf(layout.Typed[code]);
     if (letter == 0 || typed[letter - 'A']) continue;
-    typed[letter - 'A'] = true;
     while (next < 26 && result[next].Label != 0) ++next;
     if (next == 26) break;
+    typed[letter - 'A'] = true;
     result[next] = {letter, code};
   }
   for (int i = 0; i < 26; ++i) {

@@ -44,3 +44,12 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]);
 
 // The positions rule 2 looks at, in scan-code order.
 extern const std::uint8_t kSpareLetterPositions[12];
+
+// What the keys type on the layout in force, for the labels the game draws
+// beside the letter table's (the keyboard picture, the menu keys). All 0
+// until a layout other than the letters of a US keyboard is applied.
+extern KeyboardLayout LayoutInForce;
+
+// The label a key shows on the layout in force: its letter in upper case,
+// else what it types; 0 for a key that types nothing printable.
+char32_t KeyLabel(int code);

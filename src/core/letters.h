@@ -10,14 +10,16 @@ struct Letter {
 };
 
 // In the order the stages take them: each stage trains a run of the table.
-inline constexpr Letter Letters[26] = {
-    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"A", 0x1E}, {"S", 0x1F},
-    {"D", 0x20}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"U", 0x16},
-    {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"J", 0x24}, {"K", 0x25},
-    {"L", 0x26}, {"M", 0x32}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
-    {"F", 0x21}, {"G", 0x22}, {"H", 0x23}, {"V", 0x2F}, {"B", 0x30},
-    {"N", 0x31},
-};
+// The labels and keys are the keyboard layout's (UseLayoutLetters); at start
+// they are a US keyboard's.
+extern Letter Letters[26];
+
+// Labels and keys of the 26 entries for the layout in force; indexes, stage
+// ranges and draws stay. Takes effect from the next read of the table.
+void UseLayoutLetters(const char labels[26], const int codes[26]);
+
+// True while the table is a US keyboard's, entry for entry.
+bool LettersAreUs();
 
 // An inclusive range of table indices.
 struct LetterRange {
@@ -29,7 +31,7 @@ inline constexpr LetterRange StageLetters[4] = {
     {0, 8}, {9, 16}, {17, 25}, {0, 25}};
 
 // The scan code of letter 'A'..'Z' (either case), or -1.
-constexpr int LetterCode(char c) {
+inline int LetterCode(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   for (const Letter& letter : Letters) {
     if (letter.Text[0] == c) return letter.Code;
@@ -38,7 +40,7 @@ constexpr int LetterCode(char c) {
 }
 
 // The letter whose key has this scan code ('A'..'Z'), or 0.
-constexpr char LetterOfCode(int code) {
+inline char LetterOfCode(int code) {
   for (const Letter& letter : Letters) {
     if (letter.Code == code) return letter.Text[0];
   }
@@ -51,7 +53,7 @@ struct LetterKeysLine {
   int Length;
 };
 
-constexpr LetterKeysLine MakeLetterKeysLine(const LetterRange& range) {
+inline LetterKeysLine MakeLetterKeysLine(const LetterRange& range) {
   LetterKeysLine line{};
   for (int i = range.First; i <= range.Last; ++i) {
     line.Text[line.Length++] = '[';

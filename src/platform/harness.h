@@ -29,5 +29,8 @@ struct PlatformOptions {
 // options wholesale.
 void ConfigurePlatform(const PlatformOptions& options);
 
+// Writes "# line" into the --record file, if one is being written.
+void NoteInRecord(const char* line);
+
 // Frames presented so far.
 std::uint32_t PresentedFrameCount();

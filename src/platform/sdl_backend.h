@@ -133,6 +133,7 @@ struct Backend {
   std::size_t scriptNext = 0;
   unsigned char scriptState[256] = {};
   std::FILE* record = nullptr;
+  unsigned keymapChanges = 0;
 };
 
 Backend& State();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -243,6 +244,28 @@ void EndKeyboard() {
 }  // namespace sorvelin_sdl
 
 using namespace sorvelin_sdl;
+
+bool ReadKeyboardLayout(char32_t typed[256]) {
+  Backend& b = State();
+  // A headless run never depends on the machine it runs on.
+  if (!typed || !b.initialised || b.options.headless) return false;
+  char32_t read[256] = {};
+  for (const ScanPair& p : kScanPairs) {
+    const SDL_Keycode key = SDL_GetKeyFromScancode(p.sdl);
+    // Keys that type nothing (dead keys, modifiers) carry the scancode mask.
+    if (key < 0x20 || key == 0x7F || (key & SDLK_SCANCODE_MASK) != 0) continue;
+    if (read[p.dik] == 0) read[p.dik] = static_cast<char32_t>(key);
+  }
+  std::memcpy(typed, read, sizeof read);
+  return true;
+}
+
+unsigned KeyboardLayoutChanges() { return State().keymapChanges; }
+
+void NoteInRecord(const char* line) {
+  Backend& b = State();
+  if (b.record && line) std::fprintf(b.record, "# %s\n", line);
+}
 
 int ReadKeyboard(unsigned char* keys) {
   Backend& b = State();

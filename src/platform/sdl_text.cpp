@@ -38,6 +38,7 @@ struct CachedText {
   int colour = 0;
   int edge = 0;
   int length = 0;
+  bool utf8 = false;  // text is UTF-8 (one character drawn alone), not CP932
   char text[kMaxCachedText];
   int width = 0;
   int height = 0;
@@ -183,7 +184,7 @@ const Font* FontAt(int index) {
 }
 
 std::uint32_t Hash(const char* text, int length, int font, int colour,
-                   int edge) {
+                   int edge, bool utf8 = false) {
   std::uint32_t h = 2166136261u;
   auto mix = [&h](std::uint32_t v) {
     h ^= v;
@@ -193,6 +194,7 @@ std::uint32_t Hash(const char* text, int length, int font, int colour,
   mix(static_cast<std::uint32_t>(font));
   mix(static_cast<std::uint32_t>(colour));
   mix(static_cast<std::uint32_t>(edge));
+  if (utf8) mix(0x55u);
   return h;
 }
 
@@ -216,9 +218,15 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
 // drawing goes straight onto the back buffer.
 SDL_Texture* RenderText(const Font& font, const char* text, int length,
                         int colour, int edge, int& width, int& height,
-                        int& offset, SDL_Surface** keep = nullptr) {
+                        int& offset, SDL_Surface** keep = nullptr,
+                        bool isUtf8 = false) {
   char utf8[kUtf8Buffer];
-  if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
+  if (isUtf8) {
+    std::memcpy(utf8, text, length);
+    utf8[length] = '\0';
+  } else if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) {
+    return nullptr;
+  }
   ++gTextRenders;
   const bool smooth = (font.type & 2) != 0;
   SDL_Surface* body = RenderLine(font.face, utf8, colour, smooth);
@@ -248,31 +256,34 @@ SDL_Texture* RenderText(const Font& font, const char* text, int length,
 }
 
 int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
-                 int edgeColour) {
+                 int edgeColour, bool utf8 = false) {
   Backend& b = State();
   const Font* font = FontAt(fontIndex);
   if (!font || !text || !b.renderer) return -1;
-  const int length = WholeCharacterLength(text, 1 << 30);
+  const int length = utf8 ? static_cast<int>(std::strlen(text))
+                          : WholeCharacterLength(text, 1 << 30);
   if (length == 0) return 0;
   const int edge = font->outline ? edgeColour : 0;
   SDL_Rect to{x, y, 0, 0};
   if (length > kMaxCachedText) {
     int w = 0, h = 0, offset = 0;
     SDL_Texture* t =
-        RenderText(*font, text, length, colour, edge, w, h, offset);
+        RenderText(*font, text, length, colour, edge, w, h, offset, nullptr,
+                   utf8);
     if (!t) return -1;
     to = SDL_Rect{x - offset, y - offset, w, h};
     SDL_RenderCopy(b.renderer, t, nullptr, &to);
     SDL_DestroyTexture(t);
     return 0;
   }
-  const std::uint32_t hash = Hash(text, length, fontIndex, colour, edge);
+  const std::uint32_t hash =
+      Hash(text, length, fontIndex, colour, edge, utf8);
   CachedText* slot = nullptr;
   CachedText* oldest = &gCache[0];
   for (CachedText& c : gCache) {
     if (c.texture && c.hash == hash && c.font == fontIndex &&
         c.colour == colour && c.edge == edge && c.length == length &&
-        std::memcmp(c.text, text, length) == 0) {
+        c.utf8 == utf8 && std::memcmp(c.text, text, length) == 0) {
       slot = &c;
       break;
     }
@@ -288,7 +299,8 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
     SDL_FreeSurface(slot->surface);
     slot->surface = nullptr;
     slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
-                               slot->height, slot->offset, &slot->surface);
+                               slot->height, slot->offset, &slot->surface,
+                               utf8);
     if (!slot->texture) return -1;
     if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
     slot->hash = hash;
@@ -296,6 +308,7 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
     slot->colour = colour;
     slot->edge = edge;
     slot->length = length;
+    slot->utf8 = utf8;
     std::memcpy(slot->text, text, length);
   }
   slot->lastUsed = ++gCacheClock;
@@ -520,6 +533,42 @@ int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
                      int edgeColour, int) {
   if (font < 1) return -1;
   return DrawWithFont(x, y, text, colour, font, edgeColour);
+}
+
+int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
+                          int edgeColour) {
+  if (font < 1) return -1;
+  char utf8[5] = {};
+  if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    return -1;
+  }
+  if (c < 0x80) {
+    utf8[0] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+    utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+    utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8[0] = static_cast<char>(0xF0 | (c >> 18));
+    utf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return DrawWithFont(x, y, utf8, colour, font, edgeColour, true);
+}
+
+int MeasureCharacterWithFont(char32_t c, int font) {
+  const Font* f = font < 1 ? nullptr : FontAt(font);
+  if (!f) return -1;
+  int advance = 0;
+  if (TTF_GlyphMetrics32(f->face, static_cast<Uint32>(c), nullptr, nullptr,
+                         nullptr, nullptr, &advance) != 0) {
+    return -1;
+  }
+  return advance;
 }
 
 int DrawTextFormat(int x, int y, int colour, const char* format, ...) {

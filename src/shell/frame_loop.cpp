@@ -37,6 +37,7 @@ void SetUpGame() {
   HoldUp = 0;
   HoldDown = 0;
   InitCarousel();
+  UseKeyboardLayout();
 }
 
 static void CallScene() {
@@ -62,6 +63,8 @@ bool RunFrame() {
   // F12 is tested on the previous frame's read, so it ends the game at the
   // start of the frame after it was seen down.
   if (Scene == SCENE_EXIT || KeysNow[KEY_F12] != 0) return false;
+  // Relabelled before this frame's keys are read: targets keep their index.
+  FollowKeyboardLayout();
   ClearDrawTarget();
   ReadKeyboard(KeysNow);
   MarkKeyEdges();

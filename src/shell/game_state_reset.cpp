@@ -13,6 +13,7 @@ void ResetGameState() {
   ResetTitleState();
   ResetBattleState();
   ResetEndingState();
+  ResetLayoutChoice();
   std::memset(FrameMillis, 0, sizeof FrameMillis);
   LastMillis = 0;
   AverageMillis = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/frame_count.h"
 #include "core/keys.h"
@@ -25,6 +26,22 @@ void DrawFrameRate();
 void SetUpGame();
 // Steps 2-10 of the frame loop: false once the game has ended.
 bool RunFrame();
+
+// The keyboard layout: named (one of kKeyboardLayoutNames; false for any
+// other name), or null to read the system's when askSystem, else US. Set
+// before GameMain; a settings file's layout is given here too.
+bool ChooseKeyboardLayout(const char* name, bool askSystem);
+// Labels and keys of the letter table from the chosen layout.
+void ApplyKeyboardLayout();
+// The same, with the keyboard picture's parts loaded if the layout needs
+// them (at start-up, once the library is up).
+void UseKeyboardLayout();
+// "INDEX LABEL KEY" for the 26 entries, KEY named as in a keys file.
+void PrintLayoutTable(std::FILE* out);
+// Applies the system's layout again once it has announced a change.
+void FollowKeyboardLayout();
+// Back to no choice and the US letter table, as at program start.
+void ResetLayoutChoice();
 
 // Resets every global of the game to its program-start value, so tests and
 // repeated runs in one process start alike. Each folder resets its own.

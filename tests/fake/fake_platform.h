@@ -44,6 +44,13 @@ void FakeBreakImageSize(int handle);
 
 // Keys that ReadKeyboard reports down (1) at the next read.
 extern unsigned char FakeKeyboard[256];
+// The system layout ReadKeyboardLayout answers with (none by default), and
+// the count of layout changes the system has announced.
+extern bool FakeHasKeyboardLayout;
+extern char32_t FakeKeyboardLayout[256];
+extern unsigned FakeKeyboardLayoutChanges;
+// Lines given to NoteInRecord, in order.
+extern std::vector<std::string> FakeRecordNotes;
 
 // Chance: the next draws return these values (each must be <= its n; a test
 // that queues too large a value fails with a message in the log); once the

@@ -103,6 +103,9 @@ const std::vector<Picture>& Catalogue() {
              true),
       Single("Keyboard3.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard3,
              true),
+      Single("KeyboardPlate.png", Kind::kKeyedAlpha, 300, 112,
+             PaintKeyboardPlate),
+      Sheet("KeyCaps.png", Kind::kKeyedAlpha, 9, 1, 26, 30, 9, PaintKeyCap),
   };
   return pictures;
 }
