@@ -38,6 +38,11 @@ int PresentFrame() {
   ++presents;
   return 0;
 }
+// No system keyboard: the letters stay a US keyboard's unless --layout.
+bool ReadKeyboardLayout(char32_t*) { return false; }
+unsigned KeyboardLayoutChanges() { return 0; }
+void NoteInRecord(const char*) {}
+
 int ReadKeyboard(unsigned char* keys) {
   if (options.keySource != nullptr) {
     options.keySource(keys, reads++);
@@ -79,6 +84,8 @@ int MeasureTextWithFont(const char*, int byteLength, int, int) {
 }
 int DrawText(int, int, const char*, int, int) { return 0; }
 int DrawTextWithFont(int, int, const char*, int, int, int, int) { return 0; }
+int DrawCharacterWithFont(int, int, char32_t, int, int, int) { return 0; }
+int MeasureCharacterWithFont(char32_t, int) { return 12; }
 int DrawTextFormat(int, int, int, const char*, ...) { return 0; }
 int DrawTextFormatWithFont(int, int, int, int, const char*, ...) { return 0; }
 int LoadSoundHandle(const char*, int, int) { return nextHandle++; }

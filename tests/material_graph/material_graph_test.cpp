@@ -55,6 +55,8 @@ const Entry kSheets[] = {
     {"stand_punch_middle.png", Format::kPng, Key::kPose, 10, 4, 3, 192, 144},
     {"stand_punch_high.png", Format::kPng, Key::kPose, 12, 3, 4, 192, 144},
     {"stand_gard.png", Format::kPng, Key::kPose, 4, 4, 1, 128, 144},
+    // Caps without letters for keyboards the game labels itself.
+    {"KeyCaps.png", Format::kPng, Key::kBlack, 9, 9, 1, 26, 30},
 };
 
 std::vector<std::string> Numbered(const char* pattern, int n) {
@@ -68,7 +70,13 @@ std::vector<std::string> Numbered(const char* pattern, int n) {
 }
 const std::vector<std::string> kEnemies = Numbered("enemy%02d.bmp", 12);
 const std::vector<std::string> kBosses = Numbered("boss%02d.bmp", 4);
-const std::vector<std::string> kKeyboards = Numbered("Keyboard%d.png", 4);
+// The stages' keyboards, and the plate the game puts caps on for other
+// layouts: the same size, at the same place.
+const std::vector<std::string> kKeyboards = [] {
+  std::vector<std::string> files = Numbered("Keyboard%d.png", 4);
+  files.push_back("KeyboardPlate.png");
+  return files;
+}();
 const char* const kScreens[] = {"title.jpg", "bg0.jpg", "bg1.jpg",
                                 "bg2.jpg",   "bg3.jpg", "ending.jpg"};
 
