@@ -113,8 +113,9 @@ void LoadLayoutKeyboardParts() {
   SetKeyColor(0, 0, 0);
   KeyboardPlate = LoadImageHandle("./Material/Graph/KeyboardPlate.png", 0);
   LoadSheet("./Material/Graph/KeyCaps.png", 9, 1, 26, 30, KeyCapImages);
-  KeyLabelFont =
-      CreateFontToHandle(GameText(TEXT_FONT_FACE), 15, 7, 2, -1, -1, 0, -1);
+  // Bold sans letters, as on the ready-made pictures; any Gothic face with
+  // Latin-1 (é, ü, ß...) will do.
+  KeyLabelFont = CreateFontToHandle("Gothic", 15, 7, 2, -1, -1, 0, -1);
 }
 
 template <typename T>

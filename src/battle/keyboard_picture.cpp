@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kPictureX = 227;
 constexpr int kPictureY = 320;
+constexpr int kPlateWidth = 300;
 constexpr int kKeyWidth = 26;
 constexpr int kPitchY = 33;
 constexpr int kRowOffset[3] = {0, 8, 22};
@@ -72,9 +73,10 @@ void DrawKeyboardPicture(int stage) {
     DrawImage(kPictureX, kPictureY, KeyboardImages[stage], 1);
     return;
   }
-  // The US pitch unless extra keys would run off the plate; then closer.
+  // Where the US picture puts its keys, unless extra keys would run off the
+  // plate; then centred, and closer together if need be.
   int pitch = 29;
-  int left = 0;
+  int left = 6;
   for (; pitch > 20; --pitch) {
     int low = 1 << 20;
     int high = -(1 << 20);
@@ -84,8 +86,9 @@ void DrawKeyboardPicture(int stage) {
       if (x < low) low = x;
       if (x + kKeyWidth > high) high = x + kKeyWidth;
     }
-    left = low < 0 ? -low : 0;
-    if (high + left <= 288) break;
+    if (pitch == 29 && low == 0 && high <= 288) break;
+    left = (kPlateWidth - (high - low)) / 2 - low;
+    if (high - low <= kPlateWidth - 4) break;
   }
   DrawImage(kPictureX, kPictureY, KeyboardPlate, 1);
   const int litInk = MakeColor(26, 22, 34);
@@ -93,8 +96,7 @@ void DrawKeyboardPicture(int stage) {
   for (const PictureKey& key : kKeys) {
     if (!Shown(key.code)) continue;
     const bool on = Lit(key.code, stage);
-    const int x =
-        kPictureX + 6 + left + kRowOffset[key.row] + key.column * pitch;
+    const int x = kPictureX + left + kRowOffset[key.row] + key.column * pitch;
     const int y = kPictureY + 7 + key.row * kPitchY;
     DrawImage(x, y, KeyCapImages[on ? 1 + Finger(key.column) : 0], 1);
     const char32_t label = KeyLabel(key.code);
