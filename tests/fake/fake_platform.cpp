@@ -175,6 +175,8 @@ void FakeAddGameMaterial() {
     std::snprintf(name, sizeof name, "Keyboard%d.png", i);
     FakeAddImage(g + name, 300, 110);
   }
+  FakeAddImage(g + "KeyboardPlate.png", 300, 112);
+  FakeAddImage(g + "KeyCaps.png", 234, 30);
   for (const char* sound : {"tm2_switch000.wav", "tm2_slash000.wav",
                             "tm2_slash003.wav", "voice014.wav"}) {
     FakeAddSound(std::string("./Material/SE/") + sound);

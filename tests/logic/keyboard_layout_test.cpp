@@ -116,3 +116,21 @@ TEST(KeyboardLayouts, ALetterOnASparePositionThatIsAlsoTypedStaysUnused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyboardLayouts, ALetterTypedTwiceLabelsOnlyItsFirstPosition) {
+  // The W position types q too: W found on [ goes to entry 1.
+  LayoutLetter letters[26];
+  ASSERT_TRUE(LayoutLetters(UsWith({{0x11, U'q'}, {0x1A, U'w'}}), letters));
+  EXPECT_EQ(letters[0].Label, 'Q');
+  EXPECT_EQ(letters[0].Code, 0x10);
+  EXPECT_EQ(letters[1].Label, 'W');
+  EXPECT_EQ(letters[1].Code, 0x1A);
+  // With W nowhere, two entries would share Q: the US table instead.
+  EXPECT_FALSE(LayoutLetters(UsWith({{0x11, U'q'}}), letters));
+  EXPECT_EQ(letters[1].Label, 'W');
+  EXPECT_EQ(letters[1].Code, 0x11);
+}
+
+}  // namespace
