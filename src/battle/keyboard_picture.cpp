@@ -44,9 +44,9 @@ bool Shown(int code) {
   for (const Letter& letter : Letters) {
     if (letter.Code == code) return true;
   }
-  const bool usLetter =
-      (code >= 0x10 && code <= 0x19) || (code >= 0x1E && code <= 0x26) ||
-      (code >= 0x2C && code <= 0x32);
+  const bool usLetter = (code >= 0x10 && code <= 0x19) ||
+                        (code >= 0x1E && code <= 0x26) ||
+                        (code >= 0x2C && code <= 0x32);
   return usLetter;
 }
 

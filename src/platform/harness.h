@@ -12,14 +12,14 @@
 using KeySource = void (*)(unsigned char* keys, std::uint32_t readIndex);
 
 struct PlatformOptions {
-  bool headless = false;          // no window, no audio device, no pacing
-  int startupAnswer = 0;          // 0 ask; IDYES or IDNO answer without asking
-  std::int64_t frames = -1;       // close the window after this many frames
+  bool headless = false;     // no window, no audio device, no pacing
+  int startupAnswer = 0;     // 0 ask; IDYES or IDNO answer without asking
+  std::int64_t frames = -1;  // close the window after this many frames
   bool haveSeed = false;
   std::uint32_t seed = 0;
-  std::string keysFile;           // keys script replacing the keyboard
-  std::string recordFile;         // write the real keyboard's changes here
-  std::string captureDir;         // PNG of the back buffer of these frames
+  std::string keysFile;    // keys script replacing the keyboard
+  std::string recordFile;  // write the real keyboard's changes here
+  std::string captureDir;  // PNG of the back buffer of these frames
   std::vector<std::uint32_t> captureFrames;  // sorted, unique
   std::string assetRoot;          // "./" in game paths means this folder
   KeySource keySource = nullptr;  // overrides keyboard and script

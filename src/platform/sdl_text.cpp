@@ -183,8 +183,8 @@ const Font* FontAt(int index) {
   return f.face ? &f : nullptr;
 }
 
-std::uint32_t Hash(const char* text, int length, int font, int colour,
-                   int edge, bool utf8 = false) {
+std::uint32_t Hash(const char* text, int length, int font, int colour, int edge,
+                   bool utf8 = false) {
   std::uint32_t h = 2166136261u;
   auto mix = [&h](std::uint32_t v) {
     h ^= v;
@@ -267,17 +267,15 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   SDL_Rect to{x, y, 0, 0};
   if (length > kMaxCachedText) {
     int w = 0, h = 0, offset = 0;
-    SDL_Texture* t =
-        RenderText(*font, text, length, colour, edge, w, h, offset, nullptr,
-                   utf8);
+    SDL_Texture* t = RenderText(*font, text, length, colour, edge, w, h, offset,
+                                nullptr, utf8);
     if (!t) return -1;
     to = SDL_Rect{x - offset, y - offset, w, h};
     SDL_RenderCopy(b.renderer, t, nullptr, &to);
     SDL_DestroyTexture(t);
     return 0;
   }
-  const std::uint32_t hash =
-      Hash(text, length, fontIndex, colour, edge, utf8);
+  const std::uint32_t hash = Hash(text, length, fontIndex, colour, edge, utf8);
   CachedText* slot = nullptr;
   CachedText* oldest = &gCache[0];
   for (CachedText& c : gCache) {
@@ -298,9 +296,9 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
     if (slot->texture) SDL_DestroyTexture(slot->texture);
     SDL_FreeSurface(slot->surface);
     slot->surface = nullptr;
-    slot->texture = RenderText(*font, text, length, colour, edge, slot->width,
-                               slot->height, slot->offset, &slot->surface,
-                               utf8);
+    slot->texture =
+        RenderText(*font, text, length, colour, edge, slot->width, slot->height,
+                   slot->offset, &slot->surface, utf8);
     if (!slot->texture) return -1;
     if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
     slot->hash = hash;

@@ -85,10 +85,11 @@ void ApplyKeyboardLayout() {
   const char* same = BuiltInWithLetters(letters);
   char note[80];
   if (!fromSystem) {
-    std::snprintf(note, sizeof note, "layout %s", gNamedLayout ? gNamedLayout : "us");
+    std::snprintf(note, sizeof note, "layout %s",
+                  gNamedLayout ? gNamedLayout : "us");
   } else if (same != nullptr) {
-    std::snprintf(note, sizeof note, "layout from the system, letters as --layout %s",
-                  same);
+    std::snprintf(note, sizeof note,
+                  "layout from the system, letters as --layout %s", same);
   } else {
     std::snprintf(note, sizeof note, "layout from the system: %.26s", labels);
   }

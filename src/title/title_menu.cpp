@@ -58,7 +58,8 @@ ControlsLine TitleControlsLine() {
   const int span = static_cast<int>(sizeof kCrossKeysText) - 1;
   for (int i = 0; i + span <= length;) {
     bool match = true;
-    for (int k = 0; k < span && match; ++k) match = text[i + k] == kCrossKeysText[k];
+    for (int k = 0; k < span && match; ++k)
+      match = text[i + k] == kCrossKeysText[k];
     if (match) {
       for (int k = 0; k < 4; ++k) {
         const char32_t label = KeyLabel(kCrossKeyCodes[k]);

@@ -59,11 +59,12 @@ void FakeSeed(std::uint32_t seed);
 void FakeQueueRandom(const std::vector<int>& values);
 
 // Answers.
-extern int FakeMessageBoxAnswer;     // MessageBoxA result (IDYES by default)
-extern int FakeInitResult;           // InitGameLibrary result (0)
-extern int FakeMillis;               // MillisecondCount result
-extern int FakeMillisStep;           // added to FakeMillis after each call
-extern int FakeCloseAfterPresents;   // PumpMessages -1 after this many (-1 never)
+extern int FakeMessageBoxAnswer;  // MessageBoxA result (IDYES by default)
+extern int FakeInitResult;        // InitGameLibrary result (0)
+extern int FakeMillis;            // MillisecondCount result
+extern int FakeMillisStep;        // added to FakeMillis after each call
+extern int
+    FakeCloseAfterPresents;  // PumpMessages -1 after this many (-1 never)
 // Text width: byteLength x FakeCharWidth(font); the default font is 8 wide,
 // a created font size/2.
 int FakeCharWidth(int font);

@@ -100,8 +100,7 @@ TEST_F(LayoutGame, TheLettersComeFromTheNameTheSystemOrAUsKeyboard) {
        "layout us"},
       {"a window: the system's", nullptr, true, true, fr, true,
        "layout from the system, letters as --layout fr"},
-      {"a name wins over the system", "de", true, true, de, false,
-       "layout de"},
+      {"a name wins over the system", "de", true, true, de, false, "layout de"},
       {"a system that cannot say", nullptr, true, false, kUsLabels, true,
        "layout us"},
   };
@@ -129,7 +128,8 @@ TEST_F(LayoutGame, UnknownNamesAreRefused) {
 TEST_F(LayoutGame, ANonLatinSystemLayoutKeepsTheUsLettersAndSaysSoOnce) {
   const char32_t cyrillic[] = U"йцукенгшщзфывапролдячсмить";
   SystemTypes("us");
-  for (int i = 0; i < 26; ++i) FakeKeyboardLayout[kUsLetters[i].Code] = cyrillic[i];
+  for (int i = 0; i < 26; ++i)
+    FakeKeyboardLayout[kUsLetters[i].Code] = cyrillic[i];
   ::testing::internal::CaptureStderr();
   Start(nullptr, true);
   FakeKeyboardLayoutChanges = 1;  // switched again, to the same layout
@@ -170,9 +170,9 @@ TEST_F(LayoutGame, TheTargetLetterIsTheLayoutsAndItsKeyKills) {
     int key;    // what kills
     int usKey;  // the US position of the letter shown, which does not
   };
-  for (const Case& c : {Case{"fr", 0, "A", 0x10, 0x1E},
-                        Case{"de", 6, "Y", 0x2C, 0x15},
-                        Case{"dvorak", 0, "S", 0x27, 0x1F}}) {
+  for (const Case& c :
+       {Case{"fr", 0, "A", 0x10, 0x1E}, Case{"de", 6, "Y", 0x2C, 0x15},
+        Case{"dvorak", 0, "S", 0x27, 0x1F}}) {
     SCOPED_TRACE(c.layout);
     FakeReset();
     ResetGameState();
@@ -335,11 +335,11 @@ TEST_F(LayoutGame, ArrowKeysMoveAndEnterChoosesOnTheTitle) {
   // Pressed alone; going down while the letter key of the same move is
   // held, or the other way round (a fresh press either way moves); held on
   // (no move); against the opposite move (which stops both).
-  const Step steps[] = {
-      {{KEY_DOWN}, 2},      {{}, 2},    {{KEY_DOWN}, 3},
-      {{}, 3},              {{KEY_UP}, 2}, {{KEY_UP, KEY_I}, 1},
-      {{KEY_I}, 1},         {{KEY_I, KEY_UP}, 0}, {{}, 0},
-      {{KEY_DOWN, KEY_I}, 0}};
+  const Step steps[] = {{{KEY_DOWN}, 2}, {{}, 2},
+                        {{KEY_DOWN}, 3}, {{}, 3},
+                        {{KEY_UP}, 2},   {{KEY_UP, KEY_I}, 1},
+                        {{KEY_I}, 1},    {{KEY_I, KEY_UP}, 0},
+                        {{}, 0},         {{KEY_DOWN, KEY_I}, 0}};
   int n = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE("step " + std::to_string(n++));

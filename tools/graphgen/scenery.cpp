@@ -463,9 +463,9 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_close_path(cr);
 }
 
-const Rgb kFingerColour[8] = {
-    {236, 96, 96},  {244, 160, 64},  {232, 212, 76},  {116, 206, 96},
-    {84, 196, 226}, {110, 140, 244}, {176, 118, 236}, {236, 118, 196}};
+const Rgb kFingerColour[8] = {{236, 96, 96},   {244, 160, 64}, {232, 212, 76},
+                              {116, 206, 96},  {84, 196, 226}, {110, 140, 244},
+                              {176, 118, 236}, {236, 118, 196}};
 const Rgb kDimKey = {50, 52, 66};
 constexpr double kKeyW = 26, kKeyH = 28;
 
