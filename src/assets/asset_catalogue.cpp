@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "core/texts.h"
+#include "manifest/material.h"
 #include "platform/platform.h"
 
 int SmallFont = -1;
@@ -43,79 +44,114 @@ void CreateFonts() {
   const char* face = GameText(TEXT_FONT_FACE);
   SmallFont = CreateFontToHandle(face, 24, 12, 3, -1, -1, 0, -1);
   BigFont = CreateFontToHandle(face, 48, 24, 3, -1, -1, 0, -1);
+  // Bold sans letters, as on the ready-made keyboard pictures, for keyboards
+  // the game labels itself; any Gothic face has Latin-1 (é, ü, ß...).
+  KeyLabelFont = CreateFontToHandle("Gothic", 15, 7, 2, -1, -1, 0, -1);
 }
 
-// The cell count is the length of the array the cells go to.
+namespace {
+
+// Where the manifest's files go: its handle names, and the arrays of them.
+struct Destination {
+  const char* handle;
+  int* handles;
+  int size;
+};
+
 template <int N>
-static void LoadSheet(const char* path, int across, int down, int cellWidth,
-                      int cellHeight, int (&handles)[N]) {
-  LoadImageSheet(path, N, across, down, cellWidth, cellHeight, handles, 0);
+constexpr Destination To(const char* handle, int (&handles)[N]) {
+  return {handle, handles, N};
+}
+constexpr Destination To(const char* handle, int& handle1) {
+  return {handle, &handle1, 1};
 }
 
-static void LoadNumbered(const char* pattern, int count, int* handles) {
-  char path[64];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(path, sizeof path, pattern, i);
-    handles[i] = LoadImageHandle(path, 0);
+constexpr Destination kDestinations[] = {
+    To("TitleImage", TitleImage),
+    To("StageBackdrops", StageBackdrops),
+    To("EndingImage", EndingImage),
+    To("GroundTile", GroundTile),
+    To("PortraitFrames", PortraitFrames),
+    To("FireWaveFrames", FireWaveFrames),
+    To("BurstFrames", BurstFrames),
+    To("EnemyBlastFrames", EnemyBlastFrames),
+    To("RapierFrames", RapierFrames),
+    To("LanceFrames", LanceFrames),
+    To("ThunderFrames", ThunderFrames),
+    To("SpearFrames", SpearFrames),
+    To("FlameFrames", FlameFrames),
+    To("ReadyFrames", ReadyFrames),
+    To("WalkFrames", WalkFrames),
+    To("SlashPoseFrames", SlashPoseFrames),
+    To("SpecialPoseFrames", SpecialPoseFrames),
+    To("GuardFrames", GuardFrames),
+    To("EnemyImages", EnemyImages),
+    To("BossImages", BossImages),
+    To("KeyboardImages", KeyboardImages),
+    To("KeyboardPlate", KeyboardPlate),
+    To("KeyCapImages", KeyCapImages),
+    To("SwitchSound", SwitchSound),
+    To("SlashSound", SlashSound),
+    To("HeavySlashSound", HeavySlashSound),
+    To("HitVoice", HitVoice),
+};
+constexpr int kDestinationCount =
+    sizeof kDestinations / sizeof kDestinations[0];
+
+constexpr int DestinationOf(const char* handle) {
+  for (int i = 0; i < kDestinationCount; ++i) {
+    if (manifest::SameText(kDestinations[i].handle, handle)) return i;
   }
+  return -1;
 }
+
+// Every array is filled exactly, and every file has somewhere to go.
+constexpr bool ManifestFitsTheHandles() {
+  for (const Destination& to : kDestinations) {
+    if (manifest::CellsFor(to.handle) != to.size) return false;
+  }
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    if (*file.handle && DestinationOf(file.handle) < 0) return false;
+  }
+  return true;
+}
+static_assert(ManifestFitsTheHandles(),
+              "the Material manifest and the handle arrays disagree");
+
+}  // namespace
 
 void LoadAssets() {
-  TitleImage = LoadImageHandle("./Material/Graph/title.jpg", 0);
-  LoadNumbered("./Material/Graph/bg%d.jpg", 4, StageBackdrops);
-  EndingImage = LoadImageHandle("./Material/Graph/ending.jpg", 0);
-  GroundTile = LoadImageHandle("./Material/Graph/chip0.png", 0);
-
-  SetKeyColor(255, 255, 255);
-  LoadSheet("./Material/Graph/face.png", 5, 1, 96, 96, PortraitFrames);
-  LoadSheet("./Material/Graph/animation_fire005.png", 5, 4, 192, 192,
-            FireWaveFrames);
-  LoadSheet("./Material/Graph/animation_explosion004.png", 5, 5, 192, 192,
-            BurstFrames);
-  LoadSheet("./Material/Graph/animation_fire002.png", 5, 5, 192, 192,
-            EnemyBlastFrames);
-  LoadSheet("./Material/Graph/animation_weapon008rapier.png", 5, 4, 192, 192,
-            RapierFrames);
+  // The platform starts with a black key; it is set again only where the
+  // next file needs another.
+  manifest::Rgb key = {0, 0, 0};
+  int filled[kDestinationCount] = {};
+  char path[96];
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    const int to = DestinationOf(file.handle);
+    if (to < 0) continue;  // the tunes, played by name
+    int* handles = kDestinations[to].handles + filled[to];
+    std::snprintf(path, sizeof path, "./Material/%s", file.path);
+    if (!file.IsPicture()) {
+      *handles = LoadSoundHandle(path, file.voices, -1);
+      ++filled[to];
+      continue;
+    }
+    if (file.key.r != key.r || file.key.g != key.g || file.key.b != key.b) {
+      key = file.key;
+      SetKeyColor(key.r, key.g, key.b);
+    }
+    if (file.across * file.down > 1) {
+      LoadImageSheet(path, file.cells, file.across, file.down, file.cellWidth,
+                     file.cellHeight, handles, 0);
+      filled[to] += file.cells;
+    } else {
+      *handles = LoadImageHandle(path, 0);
+      ++filled[to];
+    }
+  }
   for (int k = 0; k < 4; ++k) {
     for (int j = 0; j < 5; ++j) SlashSequences[k][j] = RapierFrames[5 * k + j];
   }
-  LoadSheet("./Material/Graph/animation_weapon004rance.png", 5, 1, 192, 192,
-            LanceFrames);
-  LoadSheet("./Material/Graph/animation_thunder006.png", 5, 4, 192, 192,
-            ThunderFrames);
-  LoadSheet("./Material/Graph/animation_weapon005spear.png", 5, 5, 192, 192,
-            SpearFrames);
-  LoadSheet("./Material/Graph/animation_fire004.png", 5, 4, 192, 192,
-            FlameFrames);
-
-  SetKeyColor(130, 210, 150);
-  LoadSheet("./Material/Graph/ready.png", 4, 4, 128, 144, ReadyFrames);
-  LoadSheet("./Material/Graph/walk_front.png", 4, 3, 128, 144, WalkFrames);
-  LoadSheet("./Material/Graph/stand_punch_middle.png", 4, 3, 192, 144,
-            SlashPoseFrames);
-  LoadSheet("./Material/Graph/stand_punch_high.png", 3, 4, 192, 144,
-            SpecialPoseFrames);
-  LoadSheet("./Material/Graph/stand_gard.png", 4, 1, 128, 144, GuardFrames);
-
-  SetKeyColor(0, 0, 0);
-  LoadNumbered("./Material/Graph/enemy%02d.bmp", 12, EnemyImages);
-  LoadNumbered("./Material/Graph/boss%02d.bmp", 4, BossImages);
-  LoadNumbered("./Material/Graph/Keyboard%d.png", 4, KeyboardImages);
-
-  SwitchSound = LoadSoundHandle("./Material/SE/tm2_switch000.wav", 3, -1);
-  SlashSound = LoadSoundHandle("./Material/SE/tm2_slash000.wav", 3, -1);
-  HeavySlashSound = LoadSoundHandle("./Material/SE/tm2_slash003.wav", 3, -1);
-  HitVoice = LoadSoundHandle("./Material/SE/voice014.wav", 3, -1);
-}
-
-void LoadLayoutKeyboardParts() {
-  if (KeyboardPlate != -1) return;
-  SetKeyColor(0, 0, 0);
-  KeyboardPlate = LoadImageHandle("./Material/Graph/KeyboardPlate.png", 0);
-  LoadSheet("./Material/Graph/KeyCaps.png", 9, 1, 26, 30, KeyCapImages);
-  // Bold sans letters, as on the ready-made pictures; any Gothic face with
-  // Latin-1 (é, ü, ß...) will do.
-  KeyLabelFont = CreateFontToHandle("Gothic", 15, 7, 2, -1, -1, 0, -1);
 }
 
 template <typename T>

@@ -36,15 +36,13 @@ extern int HitVoice;
 
 // The keyboard picture's parts on a layout other than US, where the game
 // labels the keys itself: the plate, caps without letters (0 unlit, 1-8 lit
-// for fingers 0-7) and the labels' font. Loaded the first time such a layout
-// is applied; -1 until then.
+// for fingers 0-7) and the labels' font.
 extern int KeyboardPlate;
 extern int KeyCapImages[9];
 extern int KeyLabelFont;
 
 void CreateFonts();
 void LoadAssets();
-void LoadLayoutKeyboardParts();
 
 // Every handle as before CreateFonts and LoadAssets: nothing loaded.
 void ResetAssetsState();

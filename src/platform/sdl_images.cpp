@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "manifest/material.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -273,15 +274,8 @@ void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
 // mirrored. Their copies are made at load so that his first slash does not
 // allocate; any other picture gets its copy on its first mirrored draw.
 bool MirroredFromTheStart(const char* path) {
-  static const char* const kSheets[] = {
-      "ready.png", "walk_front.png", "stand_punch_middle.png",
-      "stand_punch_high.png", "stand_gard.png"};
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash ? slash + 1 : path;
-  for (const char* sheet : kSheets) {
-    if (std::strcmp(name, sheet) == 0) return true;
-  }
-  return false;
+  const manifest::MaterialFile* file = manifest::FindMaterial(path);
+  return file && file->mirrored;
 }
 
 // A scaled draw from the surface src, nearest

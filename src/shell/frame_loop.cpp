@@ -37,7 +37,7 @@ void SetUpGame() {
   HoldUp = 0;
   HoldDown = 0;
   InitCarousel();
-  UseKeyboardLayout();
+  ApplyKeyboardLayout();
 }
 
 static void CallScene() {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "assets/assets.h"
 #include "core/keyboard_layout.h"
 #include "core/letters.h"
 #include "platform/harness.h"
@@ -99,17 +98,12 @@ void ApplyKeyboardLayout() {
   }
 }
 
-void UseKeyboardLayout() {
-  ApplyKeyboardLayout();
-  if (!LettersAreUs()) LoadLayoutKeyboardParts();
-}
-
 void FollowKeyboardLayout() {
   if (gNamedLayout != nullptr || !gAskSystem) return;
   const unsigned changes = KeyboardLayoutChanges();
   if (changes == gChangesSeen) return;
   gChangesSeen = changes;
-  UseKeyboardLayout();
+  ApplyKeyboardLayout();
 }
 
 void PrintLayoutTable(std::FILE* out) {

@@ -33,9 +33,6 @@ bool RunFrame();
 bool ChooseKeyboardLayout(const char* name, bool askSystem);
 // Labels and keys of the letter table from the chosen layout.
 void ApplyKeyboardLayout();
-// The same, with the keyboard picture's parts loaded if the layout needs
-// them (at start-up, once the library is up).
-void UseKeyboardLayout();
 // "INDEX LABEL KEY" for the 26 entries, KEY named as in a keys file.
 void PrintLayoutTable(std::FILE* out);
 // Applies the system's layout again once it has announced a change.

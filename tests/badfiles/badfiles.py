@@ -35,22 +35,11 @@ import sys
 import tempfile
 import zlib
 
-GRAPH = (["title.jpg"] + ["bg%d.jpg" % i for i in range(4)] +
-         ["ending.jpg", "chip0.png", "face.png", "animation_fire005.png",
-          "animation_explosion004.png", "animation_fire002.png",
-          "animation_weapon008rapier.png", "animation_weapon004rance.png",
-          "animation_thunder006.png", "animation_weapon005spear.png",
-          "animation_fire004.png", "ready.png", "walk_front.png",
-          "stand_punch_middle.png", "stand_punch_high.png", "stand_gard.png"] +
-         ["enemy%02d.bmp" % i for i in range(12)] +
-         ["boss%02d.bmp" % i for i in range(4)] +
-         ["Keyboard%d.png" % i for i in range(4)])
-SOUNDS = ["tm2_switch000.wav", "tm2_slash000.wav", "tm2_slash003.wav",
-          "voice014.wav"]
-MUSIC = ["maoudamashii-neorock%02d.mp3" % n for n in (2, 5, 9, 12, 14)] + [
-    "maoudamashii-piano05.mp3"]
-FILES = (["Graph/" + f for f in GRAPH] + ["SE/" + f for f in SOUNDS] +
-         ["BGM/" + f for f in MUSIC])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "src", "manifest"))
+import material  # noqa: E402  (the Material manifest, beside the game)
+
+FILES = [f.path for f in material.read()]
 
 PICTURE_KINDS = ["missing", "empty", "truncated", "corrupt", "huge"]
 OTHER_KINDS = ["missing", "empty", "truncated", "corrupt"]

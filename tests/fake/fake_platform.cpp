@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
@@ -146,40 +147,13 @@ void FakeAddImage(const std::string& path, int width, int height) {
 void FakeAddSound(const std::string& path) { soundFiles[path] = true; }
 
 void FakeAddGameMaterial() {
-  const std::string g = "./Material/Graph/";
-  for (const char* name : {"title.jpg", "bg0.jpg", "bg1.jpg", "bg2.jpg",
-                           "bg3.jpg", "ending.jpg", "chip0.png"}) {
-    FakeAddImage(g + name, 640, 480);
-  }
-  FakeAddImage(g + "face.png", 480, 96);
-  for (const char* name :
-       {"animation_fire005.png", "animation_explosion004.png",
-        "animation_fire002.png", "animation_weapon008rapier.png",
-        "animation_weapon004rance.png", "animation_thunder006.png",
-        "animation_weapon005spear.png", "animation_fire004.png"}) {
-    FakeAddImage(g + name, 960, 960);
-  }
-  FakeAddImage(g + "ready.png", 512, 576);
-  FakeAddImage(g + "walk_front.png", 512, 432);
-  FakeAddImage(g + "stand_punch_middle.png", 768, 432);
-  FakeAddImage(g + "stand_punch_high.png", 576, 576);
-  FakeAddImage(g + "stand_gard.png", 512, 144);
-  char name[32];
-  for (int i = 0; i < 12; ++i) {
-    std::snprintf(name, sizeof name, "enemy%02d.bmp", i);
-    FakeAddImage(g + name, 64, 64);
-  }
-  for (int i = 0; i < 4; ++i) {
-    std::snprintf(name, sizeof name, "boss%02d.bmp", i);
-    FakeAddImage(g + name, 160, 200);
-    std::snprintf(name, sizeof name, "Keyboard%d.png", i);
-    FakeAddImage(g + name, 300, 110);
-  }
-  FakeAddImage(g + "KeyboardPlate.png", 300, 112);
-  FakeAddImage(g + "KeyCaps.png", 234, 30);
-  for (const char* sound : {"tm2_switch000.wav", "tm2_slash000.wav",
-                            "tm2_slash003.wav", "voice014.wav"}) {
-    FakeAddSound(std::string("./Material/SE/") + sound);
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    const std::string path = std::string("./Material/") + file.path;
+    if (file.IsPicture()) {
+      FakeAddImage(path, file.Width(), file.Height());
+    } else if (file.format == manifest::Format::kWav) {
+      FakeAddSound(path);
+    }
   }
 }
 
@@ -216,7 +190,8 @@ int ChangeWindowMode(int windowed) {
   Record("ChangeWindowMode", {windowed});
   return 0;
 }
-int MessageBoxA(void*, const char* text, const char* caption, unsigned style) {
+int MessageBoxA(void*, const char* text, const char* caption,
+                unsigned style) {
   Record("MessageBoxA", {static_cast<int>(style)},
          std::string(text) + "|" + caption);
   return FakeMessageBoxAnswer;
@@ -257,8 +232,8 @@ int PresentFrame() {
 int ReadKeyboard(unsigned char* keys) {
   Record("ReadKeyboard", {});
   if (options.keySource != nullptr) {
-    options.keySource(
-        keys, static_cast<std::uint32_t>(CountCalls("ReadKeyboard") - 1));
+    options.keySource(keys, static_cast<std::uint32_t>(
+                                CountCalls("ReadKeyboard") - 1));
     return 0;
   }
   for (int i = 0; i < 256; ++i) keys[i] = FakeKeyboard[i] ? 1 : 0;
@@ -400,7 +375,9 @@ int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
          {x, y, static_cast<int>(c), colour, font, edgeColour});
   return 0;
 }
-int MeasureCharacterWithFont(char32_t, int font) { return FakeCharWidth(font); }
+int MeasureCharacterWithFont(char32_t, int font) {
+  return FakeCharWidth(font);
+}
 int DrawTextFormat(int x, int y, int colour, const char* format, ...) {
   va_list args;
   va_start(args, format);

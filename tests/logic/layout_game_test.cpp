@@ -257,7 +257,6 @@ TEST_F(LayoutGame, OnAUsKeyboardThePictureIsTheReadyMadeOne) {
     Start(layout, false);
     March(1, 9);
     EXPECT_EQ(CountCalls("DrawCharacterWithFont"), 0);
-    EXPECT_EQ(KeyboardPlate, -1);  // nothing more is even loaded
     int drawn = 0;
     for (const FakeCall& call : CallsNamed("DrawImage")) {
       if (call.args[2] == KeyboardImages[1]) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
@@ -29,56 +30,56 @@ enum class Format { kJpeg, kPng, kBmp };
 enum class Key { kBlack, kWhite, kPose };
 
 struct Entry {
-  const char* file;
+  std::string file;  // under Graph/
   Format format;
   Key key;
-  int cells, across, down, cellW, cellH;  // cells 0: a single picture
+  int cells, across, down, cellW, cellH;
 };
 
-// The catalogue the game loads, with the layout of every sheet.
-const Entry kSheets[] = {
-    {"face.png", Format::kPng, Key::kWhite, 5, 5, 1, 96, 96},
-    {"animation_fire005.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
-    {"animation_explosion004.png", Format::kPng, Key::kWhite, 25, 5, 5, 192,
-     192},
-    {"animation_fire002.png", Format::kPng, Key::kWhite, 25, 5, 5, 192, 192},
-    {"animation_weapon008rapier.png", Format::kPng, Key::kWhite, 20, 5, 4, 192,
-     192},
-    {"animation_weapon004rance.png", Format::kPng, Key::kWhite, 5, 5, 1, 192,
-     192},
-    {"animation_thunder006.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
-    {"animation_weapon005spear.png", Format::kPng, Key::kWhite, 25, 5, 5, 192,
-     192},
-    {"animation_fire004.png", Format::kPng, Key::kWhite, 20, 5, 4, 192, 192},
-    {"ready.png", Format::kPng, Key::kPose, 16, 4, 4, 128, 144},
-    {"walk_front.png", Format::kPng, Key::kPose, 12, 4, 3, 128, 144},
-    {"stand_punch_middle.png", Format::kPng, Key::kPose, 10, 4, 3, 192, 144},
-    {"stand_punch_high.png", Format::kPng, Key::kPose, 12, 3, 4, 192, 144},
-    {"stand_gard.png", Format::kPng, Key::kPose, 4, 4, 1, 128, 144},
-    // Caps without letters for keyboards the game labels itself.
-    {"KeyCaps.png", Format::kPng, Key::kBlack, 9, 9, 1, 26, 30},
-};
+Entry EntryOf(const manifest::MaterialFile& f) {
+  const Format format = f.format == manifest::Format::kJpeg  ? Format::kJpeg
+                        : f.format == manifest::Format::kBmp ? Format::kBmp
+                                                             : Format::kPng;
+  const Key key = f.key.r == 0 && f.key.g == 0 && f.key.b == 0 ? Key::kBlack
+                  : f.key.r == 255 && f.key.g == 255 && f.key.b == 255
+                      ? Key::kWhite
+                      : Key::kPose;
+  Entry e{manifest::FileName(f), format, key, f.cells, 0, 0, 0, 0};
+  e.across = f.across;
+  e.down = f.down;
+  e.cellW = f.cellWidth;
+  e.cellH = f.cellHeight;
+  return e;
+}
 
-std::vector<std::string> Numbered(const char* pattern, int n) {
-  std::vector<std::string> out;
-  char name[64];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(name, sizeof name, pattern, i);
-    out.push_back(name);
+// The pictures of the Material manifest: every one, the sheets among them,
+// and those that go to one of the catalogue's handle arrays.
+std::vector<Entry> Pictures(bool sheetsOnly, const char* handle = nullptr) {
+  std::vector<Entry> out;
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (!manifest::InFolder(f, "Graph")) continue;
+    if (sheetsOnly && f.across * f.down == 1) continue;
+    if (handle && !manifest::SameText(f.handle, handle)) continue;
+    out.push_back(EntryOf(f));
   }
   return out;
 }
-const std::vector<std::string> kEnemies = Numbered("enemy%02d.bmp", 12);
-const std::vector<std::string> kBosses = Numbered("boss%02d.bmp", 4);
-// The stages' keyboards, and the plate the game puts caps on for other
-// layouts: the same size, at the same place.
-const std::vector<std::string> kKeyboards = [] {
-  std::vector<std::string> files = Numbered("Keyboard%d.png", 4);
-  files.push_back("KeyboardPlate.png");
-  return files;
+std::vector<std::string> Names(const char* handle) {
+  std::vector<std::string> out;
+  for (const Entry& e : Pictures(false, handle)) out.push_back(e.file);
+  return out;
+}
+const std::vector<Entry> kAllPictures = Pictures(false);
+const std::vector<Entry> kSheets = Pictures(true);
+const std::vector<std::string> kEnemies = Names("EnemyImages");
+const std::vector<std::string> kBosses = Names("BossImages");
+const std::vector<std::string> kKeyboards = Names("KeyboardImages");
+const std::vector<std::string> kScreens = [] {
+  std::vector<std::string> out = Names("TitleImage");
+  for (const std::string& f : Names("StageBackdrops")) out.push_back(f);
+  for (const std::string& f : Names("EndingImage")) out.push_back(f);
+  return out;
 }();
-const char* const kScreens[] = {"title.jpg", "bg0.jpg", "bg1.jpg",
-                                "bg2.jpg",   "bg3.jpg", "ending.jpg"};
 
 // A decoded picture as 8-bit RGBA, row by row.
 struct Image {
@@ -137,18 +138,11 @@ TEST(GraphFiles, EveryPictureHasItsFormatAndSize) {
   struct Want {
     std::string file;
     Format format;
-    int w, h;  // 0: checked by the picture's own rules below
+    int w, h;
   };
   std::vector<Want> wants;
-  for (const char* f : kScreens) wants.push_back({f, Format::kJpeg, 640, 480});
-  wants.push_back({"chip0.png", Format::kPng, 32, 0});
-  for (const Entry& e : kSheets)
+  for (const Entry& e : kAllPictures)
     wants.push_back({e.file, e.format, e.across * e.cellW, e.down * e.cellH});
-  for (const std::string& f : kEnemies)
-    wants.push_back({f, Format::kBmp, 0, 0});
-  for (const std::string& f : kBosses) wants.push_back({f, Format::kBmp, 0, 0});
-  for (const std::string& f : kKeyboards)
-    wants.push_back({f, Format::kPng, 0, 0});
   for (const Want& want : wants) {
     SCOPED_TRACE(want.file);
     const std::string bytes = ReadFile(kGraph + want.file);
@@ -263,7 +257,7 @@ TEST(PoseSheets, FiguresStandInsideTheirCells) {
       EXPECT_EQ(edges, 0) << "figure cut at the cell's edge";
       // Feet at about row 136 of the 144-row cell (the leap may lift them).
       EXPECT_LE(lowest, 141);
-      if (std::strcmp(e.file, "stand_punch_high.png") != 0) {
+      if (e.file != "stand_punch_high.png") {
         EXPECT_GE(lowest, 130);
       }
     }
@@ -354,7 +348,7 @@ TEST(EffectSheets, TransparentAroundAndNoKeyWhite) {
       }
     EXPECT_EQ(white, 0);
     EXPECT_GT(soft, 0) << "soft edges";
-    if (std::strcmp(e.file, "face.png") == 0) continue;
+    if (e.file == "face.png") continue;
     for (int c = 0; c < e.cells; ++c) {
       const int x0 = (c % e.across) * e.cellW, y0 = (c / e.across) * e.cellH;
       EXPECT_EQ(img.At(x0, y0)[3], 0) << "cell " << c << " corner";
@@ -397,7 +391,7 @@ TEST(EffectSheets, SequencesAppearPeakAndFade) {
                  std::to_string(r.last));
     const Entry* e = nullptr;
     for (const Entry& s : kSheets)
-      if (std::strcmp(s.file, r.file) == 0) e = &s;
+      if (s.file == r.file) e = &s;
     ASSERT_NE(e, nullptr);
     Image img = Load(r.file);
     double peak = 0;
@@ -512,10 +506,9 @@ TEST_F(PlatformPictures, EverySheetCutsIntoItsCells) {
       EXPECT_EQ(h, e.cellH);
     }
   }
-  std::vector<std::string> singles(std::begin(kScreens), std::end(kScreens));
-  singles.push_back("chip0.png");
-  for (const auto* list : {&kEnemies, &kBosses, &kKeyboards})
-    singles.insert(singles.end(), list->begin(), list->end());
+  std::vector<std::string> singles;
+  for (const Entry& e : kAllPictures)
+    if (e.across * e.down == 1) singles.push_back(e.file);
   for (const std::string& f : singles) {
     SCOPED_TRACE(f);
     const int image = LoadImageHandle((kGraph + f).c_str(), 0);
@@ -614,11 +607,8 @@ TEST(GraphGenerator, TwoRunsWriteTheSameFiles) {
   const std::string a = TempDir(), b = TempDir();
   ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + a + "/Material"), 0);
   ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + b + "/Material"), 0);
-  std::vector<std::string> files(std::begin(kScreens), std::end(kScreens));
-  files.push_back("chip0.png");
-  for (const Entry& e : kSheets) files.push_back(e.file);
-  for (const auto* list : {&kEnemies, &kBosses, &kKeyboards})
-    files.insert(files.end(), list->begin(), list->end());
+  std::vector<std::string> files;
+  for (const Entry& e : kAllPictures) files.push_back(e.file);
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
     const std::string x = ReadFile(a + "/Material/Graph/" + f);

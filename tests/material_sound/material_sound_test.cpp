@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest/material.h"
 #include "tunes.h"
 
 namespace fs = std::filesystem;
@@ -139,12 +140,31 @@ struct EffectCase {
   const char* file;
   double min_seconds, max_seconds;
 };
+// How long each effect of the manifest may last.
 const EffectCase kEffects[] = {
     {"tm2_switch000.wav", 0.02, 0.1},
     {"tm2_slash000.wav", 0.15, 0.3},
     {"tm2_slash003.wav", 0.3, 0.55},
     {"voice014.wav", 0.18, 0.45},
 };
+
+// The manifest's files under one folder of Material/.
+std::vector<std::string> ManifestFiles(const char* folder) {
+  std::vector<std::string> out;
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (manifest::InFolder(f, folder)) out.push_back(manifest::FileName(f));
+  }
+  return out;
+}
+
+TEST(MaterialSound, EveryFileOfTheManifestIsMadeAndChecked) {
+  std::vector<std::string> effects;
+  for (const EffectCase& c : kEffects) effects.push_back(c.file);
+  EXPECT_EQ(effects, ManifestFiles("SE"));
+  std::vector<std::string> tunes;
+  for (const soundgen::Tune& t : Tunes()) tunes.push_back(t.file);
+  EXPECT_EQ(tunes, ManifestFiles("BGM"));
+}
 
 TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
   for (const EffectCase& c : kEffects) {
@@ -202,7 +222,6 @@ TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {
 }
 
 TEST(MaterialSound, TunesAreWholeBarsOfFortyFiveToNinetySeconds) {
-  ASSERT_EQ(Tunes().size(), 6u);
   for (const soundgen::Tune& tune : Tunes()) {
     SCOPED_TRACE(tune.file);
     const double bar_samples = 44100.0 * 60 * tune.beats_per_bar / tune.bpm;
@@ -461,9 +480,9 @@ int RunSoundgen(const std::string& args, const std::string& env = "") {
 
 std::vector<std::string> MaterialFiles() {
   std::vector<std::string> files;
-  for (const EffectCase& c : kEffects)
-    files.push_back("SE/" + std::string(c.file));
-  for (const soundgen::Tune& t : Tunes()) files.push_back("BGM/" + t.file);
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (!f.IsPicture()) files.push_back(f.path);
+  }
   return files;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "manifest/material.h"
+
 namespace gg {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -27,9 +29,6 @@ struct Rgb {
   double r, g, b;
 };
 
-// The pose sheets' transparent colour.
-constexpr int kPoseKeyR = 130, kPoseKeyG = 210, kPoseKeyB = 150;
-
 // Draws one cell (or the whole picture when cells == 1) with the origin at
 // the cell's top-left corner, clipped to it.
 using CellPainter = void (*)(cairo_t* cr, int cell);
@@ -39,9 +38,11 @@ struct Picture {
   Kind kind;
   int across, down, cellW, cellH, cells;
   CellPainter paint;
-  bool usesText;  // cairo toy text: drawn on the main thread
+  bool usesText;      // cairo toy text: drawn on the main thread
+  manifest::Rgb key;  // the colour the game keys it by
 };
 
+// Every picture of the manifest, in its order, with its drawing.
 const std::vector<Picture>& Catalogue();
 
 // A small deterministic generator (xorshift-style), one per drawing.

@@ -1,7 +1,7 @@
 # The desktop icons, drawn from the hero's portrait. They are installed, not
 # loaded by the game, so they live outside Material/ (in SORVELIN_ICON_DIR).
 add_executable(graphgen_icons icons.cpp shapes.cpp swordsman.cpp)
-target_link_libraries(graphgen_icons PRIVATE PkgConfig::GRAPHGEN_DEPS)
+target_link_libraries(graphgen_icons PRIVATE PkgConfig::GRAPHGEN_DEPS sorvelin_manifest)
 
 set(SORVELIN_ICON_SIZES 48 64 128 256)
 set(GRAPHGEN_ICON_OUTPUTS)

@@ -27,87 +27,119 @@ void BossPainter(cairo_t* cr, int) {
   PaintBoss(cr, N);
 }
 
-Picture Single(const char* file, Kind kind, int w, int h, CellPainter p,
-               bool text = false) {
-  return {file, kind, 1, 1, w, h, 1, p, text};
+// Which drawing makes which file. Everything else about a picture (format,
+// grid, key colour) is the manifest's.
+struct Painting {
+  const char* file;  // under Graph/
+  CellPainter paint;
+  bool usesText;  // cairo toy text: drawn on the main thread
+};
+const Painting kPaintings[] = {
+    {"title.jpg", PaintTitle, false},
+    {"bg0.jpg", PaintBackdrop0, false},
+    {"bg1.jpg", PaintBackdrop1, false},
+    {"bg2.jpg", PaintBackdrop2, false},
+    {"bg3.jpg", PaintBackdrop3, false},
+    {"ending.jpg", PaintEnding, false},
+    {"chip0.png", PaintGroundTile, false},
+    {"face.png", PaintFace, false},
+    {"animation_fire005.png", PaintFireWave, false},
+    {"animation_explosion004.png", PaintBurst, false},
+    {"animation_fire002.png", PaintEnemyBlast, false},
+    {"animation_weapon008rapier.png", PaintRapier, false},
+    {"animation_weapon004rance.png", PaintLance, false},
+    {"animation_thunder006.png", PaintThunder, false},
+    {"animation_weapon005spear.png", PaintSpear, false},
+    {"animation_fire004.png", PaintFlame, false},
+    {"ready.png", PaintReady, false},
+    {"walk_front.png", PaintWalk, false},
+    {"stand_punch_middle.png", PaintSlash, false},
+    {"stand_punch_high.png", PaintHighStrike, false},
+    {"stand_gard.png", PaintGuard, false},
+    {"enemy00.bmp", EnemyPainter<0>, false},
+    {"enemy01.bmp", EnemyPainter<1>, false},
+    {"enemy02.bmp", EnemyPainter<2>, false},
+    {"enemy03.bmp", EnemyPainter<3>, false},
+    {"enemy04.bmp", EnemyPainter<4>, false},
+    {"enemy05.bmp", EnemyPainter<5>, false},
+    {"enemy06.bmp", EnemyPainter<6>, false},
+    {"enemy07.bmp", EnemyPainter<7>, false},
+    {"enemy08.bmp", EnemyPainter<8>, false},
+    {"enemy09.bmp", EnemyPainter<9>, false},
+    {"enemy10.bmp", EnemyPainter<10>, false},
+    {"enemy11.bmp", EnemyPainter<11>, false},
+    {"boss00.bmp", BossPainter<0>, false},
+    {"boss01.bmp", BossPainter<1>, false},
+    {"boss02.bmp", BossPainter<2>, false},
+    {"boss03.bmp", BossPainter<3>, false},
+    {"Keyboard0.png", PaintKeyboard0, true},
+    {"Keyboard1.png", PaintKeyboard1, true},
+    {"Keyboard2.png", PaintKeyboard2, true},
+    {"Keyboard3.png", PaintKeyboard3, true},
+    {"KeyboardPlate.png", PaintKeyboardPlate, false},
+    {"KeyCaps.png", PaintKeyCap, false},
+};
+
+const Painting* PaintingFor(const char* file) {
+  for (const Painting& p : kPaintings) {
+    if (std::strcmp(p.file, file) == 0) return &p;
+  }
+  return nullptr;
 }
-Picture Sheet(const char* file, Kind kind, int across, int down, int cw, int ch,
-              int cells, CellPainter p) {
-  return {file, kind, across, down, cw, ch, cells, p, false};
-}
-Picture Enemy(const char* file, int n, CellPainter p) {
-  CreatureSize s = EnemySize(n);
-  return Single(file, Kind::kBlackBmp, s.w, s.h, p);
-}
-Picture Boss(const char* file, int n, CellPainter p) {
-  CreatureSize s = BossSize(n);
-  return Single(file, Kind::kBlackBmp, s.w, s.h, p);
+
+Kind KindOf(const manifest::MaterialFile& f) {
+  switch (f.format) {
+    case manifest::Format::kJpeg:
+      return Kind::kOpaqueJpg;
+    case manifest::Format::kBmp:
+      return Kind::kBlackBmp;
+    case manifest::Format::kPngAlpha:
+      return f.key.r == 0 && f.key.g == 0 && f.key.b == 0 ? Kind::kKeyedAlpha
+                                                          : Kind::kAlphaPng;
+    default:
+      // An opaque picture on a key other than black is drawn on its key.
+      return f.key.r == 0 && f.key.g == 0 && f.key.b == 0 ? Kind::kOpaquePng
+                                                          : Kind::kPoseSheet;
+  }
 }
 
 }  // namespace
 
 const std::vector<Picture>& Catalogue() {
-  static const std::vector<Picture> pictures = {
-      Single("title.jpg", Kind::kOpaqueJpg, 640, 480, PaintTitle),
-      Single("bg0.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop0),
-      Single("bg1.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop1),
-      Single("bg2.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop2),
-      Single("bg3.jpg", Kind::kOpaqueJpg, 640, 480, PaintBackdrop3),
-      Single("ending.jpg", Kind::kOpaqueJpg, 640, 480, PaintEnding),
-      Single("chip0.png", Kind::kOpaquePng, 32, 16, PaintGroundTile),
-      Sheet("face.png", Kind::kAlphaPng, 5, 1, 96, 96, 5, PaintFace),
-      Sheet("animation_fire005.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
-            PaintFireWave),
-      Sheet("animation_explosion004.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
-            PaintBurst),
-      Sheet("animation_fire002.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
-            PaintEnemyBlast),
-      Sheet("animation_weapon008rapier.png", Kind::kAlphaPng, 5, 4, 192, 192,
-            20, PaintRapier),
-      Sheet("animation_weapon004rance.png", Kind::kAlphaPng, 5, 1, 192, 192, 5,
-            PaintLance),
-      Sheet("animation_thunder006.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
-            PaintThunder),
-      Sheet("animation_weapon005spear.png", Kind::kAlphaPng, 5, 5, 192, 192, 25,
-            PaintSpear),
-      Sheet("animation_fire004.png", Kind::kAlphaPng, 5, 4, 192, 192, 20,
-            PaintFlame),
-      Sheet("ready.png", Kind::kPoseSheet, 4, 4, 128, 144, 16, PaintReady),
-      Sheet("walk_front.png", Kind::kPoseSheet, 4, 3, 128, 144, 12, PaintWalk),
-      Sheet("stand_punch_middle.png", Kind::kPoseSheet, 4, 3, 192, 144, 10,
-            PaintSlash),
-      Sheet("stand_punch_high.png", Kind::kPoseSheet, 3, 4, 192, 144, 12,
-            PaintHighStrike),
-      Sheet("stand_gard.png", Kind::kPoseSheet, 4, 1, 128, 144, 4, PaintGuard),
-      Enemy("enemy00.bmp", 0, EnemyPainter<0>),
-      Enemy("enemy01.bmp", 1, EnemyPainter<1>),
-      Enemy("enemy02.bmp", 2, EnemyPainter<2>),
-      Enemy("enemy03.bmp", 3, EnemyPainter<3>),
-      Enemy("enemy04.bmp", 4, EnemyPainter<4>),
-      Enemy("enemy05.bmp", 5, EnemyPainter<5>),
-      Enemy("enemy06.bmp", 6, EnemyPainter<6>),
-      Enemy("enemy07.bmp", 7, EnemyPainter<7>),
-      Enemy("enemy08.bmp", 8, EnemyPainter<8>),
-      Enemy("enemy09.bmp", 9, EnemyPainter<9>),
-      Enemy("enemy10.bmp", 10, EnemyPainter<10>),
-      Enemy("enemy11.bmp", 11, EnemyPainter<11>),
-      Boss("boss00.bmp", 0, BossPainter<0>),
-      Boss("boss01.bmp", 1, BossPainter<1>),
-      Boss("boss02.bmp", 2, BossPainter<2>),
-      Boss("boss03.bmp", 3, BossPainter<3>),
-      Single("Keyboard0.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard0,
-             true),
-      Single("Keyboard1.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard1,
-             true),
-      Single("Keyboard2.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard2,
-             true),
-      Single("Keyboard3.png", Kind::kKeyedAlpha, 300, 112, PaintKeyboard3,
-             true),
-      Single("KeyboardPlate.png", Kind::kKeyedAlpha, 300, 112,
-             PaintKeyboardPlate),
-      Sheet("KeyCaps.png", Kind::kKeyedAlpha, 9, 1, 26, 30, 9, PaintKeyCap),
-  };
+  static const std::vector<Picture> pictures = [] {
+    std::vector<Picture> all;
+    for (const manifest::MaterialFile& f : manifest::kMaterial) {
+      if (!manifest::InFolder(f, "Graph")) continue;
+      const char* file = manifest::FileName(f);
+      const Painting* painting = PaintingFor(file);
+      all.push_back({file, KindOf(f), f.across, f.down, f.cellWidth,
+                     f.cellHeight, f.cells,
+                     painting ? painting->paint : nullptr,
+                     painting && painting->usesText, f.key});
+    }
+    return all;
+  }();
   return pictures;
+}
+
+// The manifest and the drawings name the same files, each once.
+bool CatalogueComplete() {
+  bool ok = true;
+  for (const Picture& p : Catalogue()) {
+    if (!p.paint) {
+      std::fprintf(stderr, "graphgen: nothing draws %s\n", p.file);
+      ok = false;
+    }
+  }
+  for (const Painting& painting : kPaintings) {
+    const manifest::MaterialFile* f = manifest::FindMaterial(painting.file);
+    if (!f || !manifest::InFolder(*f, "Graph")) {
+      std::fprintf(stderr, "graphgen: %s is not in the Material manifest\n",
+                   painting.file);
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 namespace {
@@ -122,8 +154,7 @@ cairo_surface_t* Render(const Picture& p) {
       pose ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(s);
   if (pose) {
-    cairo_set_source_rgb(cr, kPoseKeyR / 255.0, kPoseKeyG / 255.0,
-                         kPoseKeyB / 255.0);
+    cairo_set_source_rgb(cr, p.key.r / 255.0, p.key.g / 255.0, p.key.b / 255.0);
     cairo_paint(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   }
@@ -140,7 +171,7 @@ cairo_surface_t* Render(const Picture& p) {
   return s;
 }
 
-void FixPoseSheet(cairo_surface_t* s, const char* file, bool* ok) {
+void FixPoseSheet(cairo_surface_t* s, const Picture& p, bool* ok) {
   // Any colour within this distance of the key would read as a fringe.
   const int kMinDistance = 48;
   int w = cairo_image_surface_get_width(s),
@@ -153,15 +184,15 @@ void FixPoseSheet(cairo_surface_t* s, const char* file, bool* ok) {
     for (int x = 0; x < w; ++x) {
       int r = (row[x] >> 16) & 255, g = (row[x] >> 8) & 255, b = row[x] & 255;
       row[x] |= 0xFF000000u;
-      if (r == kPoseKeyR && g == kPoseKeyG && b == kPoseKeyB) continue;
-      int d = std::abs(r - kPoseKeyR) + std::abs(g - kPoseKeyG) +
-              std::abs(b - kPoseKeyB);
+      if (r == p.key.r && g == p.key.g && b == p.key.b) continue;
+      int d =
+          std::abs(r - p.key.r) + std::abs(g - p.key.g) + std::abs(b - p.key.b);
       if (d < kMinDistance) ++bad;
     }
   }
   if (bad) {
     std::fprintf(stderr, "graphgen: %s: %ld pixels close to the key colour\n",
-                 file, bad);
+                 p.file, bad);
     *ok = false;
   }
 }
@@ -346,6 +377,7 @@ int main(int argc, char** argv) {
   std::string out = argv[1];
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   std::string graph = out + "/Graph";
+  if (!CatalogueComplete()) return 1;
   if (!MakeDir(out) || !MakeDir(graph)) return 1;
   if ((IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) == 0) {
     std::fprintf(stderr, "graphgen: JPEG support missing: %s\n",
@@ -362,7 +394,7 @@ int main(int argc, char** argv) {
     bool good = true;
     switch (p.kind) {
       case Kind::kPoseSheet:
-        FixPoseSheet(s, p.file, &good);
+        FixPoseSheet(s, p, &good);
         break;
       case Kind::kAlphaPng:
         FixWhiteKeyed(s);

@@ -2,6 +2,7 @@
 // right and mirrored so that it faces left, walking in towards the player,
 // with its feet on the bottom row of its picture.
 #include <cmath>
+#include <cstdio>
 
 #include "graphgen.h"
 
@@ -668,18 +669,17 @@ void DemonKing(cairo_t* cr) {
 
 }  // namespace
 
-CreatureSize EnemySize(int n) {
-  static const CreatureSize sizes[12] = {
-      {64, 48},  {64, 88},  {104, 72}, {64, 88},  {56, 96}, {80, 112},
-      {64, 112}, {72, 120}, {80, 120}, {96, 128}, {56, 72}, {112, 104}};
-  return sizes[n];
+// A creature's picture is the size the manifest gives its file.
+static CreatureSize ManifestSize(const char* pattern, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, n);
+  const manifest::MaterialFile* f = manifest::FindMaterial(name);
+  return f ? CreatureSize{f->cellWidth, f->cellHeight} : CreatureSize{0, 0};
 }
 
-CreatureSize BossSize(int n) {
-  static const CreatureSize sizes[4] = {
-      {176, 220}, {200, 200}, {170, 230}, {220, 240}};
-  return sizes[n];
-}
+CreatureSize EnemySize(int n) { return ManifestSize("enemy%02d.bmp", n); }
+
+CreatureSize BossSize(int n) { return ManifestSize("boss%02d.bmp", n); }
 
 void PaintEnemy(cairo_t* cr, int n) {
   static void (*const painters[12])(cairo_t*) = {

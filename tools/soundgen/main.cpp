@@ -13,6 +13,7 @@
 
 #include "dsp.h"
 #include "effects.h"
+#include "manifest/material.h"
 #include "mp3.h"
 #include "render.h"
 #include "tunes.h"
@@ -84,6 +85,30 @@ bool CheckTune(const Tune& tune, std::string* error) {
   return true;
 }
 
+// What this program writes and what the manifest lists must be the same
+// files: a tune or effect missing from either would be silently absent from
+// the build's Material or never rebuilt.
+bool MatchesManifest(const char* folder, const std::vector<std::string>& made,
+                     std::string* error) {
+  for (const manifest::MaterialFile& f : manifest::kMaterial) {
+    if (!manifest::InFolder(f, folder)) continue;
+    bool found = false;
+    for (const std::string& name : made) found |= name == manifest::FileName(f);
+    if (!found) {
+      *error = std::string(f.path) + " is in the manifest but nothing makes it";
+      return false;
+    }
+  }
+  for (const std::string& name : made) {
+    const manifest::MaterialFile* f = manifest::FindMaterial(name.c_str());
+    if (!f || !manifest::InFolder(*f, folder)) {
+      *error = std::string(folder) + "/" + name + " is not in the manifest";
+      return false;
+    }
+  }
+  return true;
+}
+
 struct Job {
   const Tune* tune;
   std::string error;
@@ -141,6 +166,13 @@ int main(int argc, char** argv) {
   } effects[] = {{"tm2_switch000.wav", CursorTick},
                  {"tm2_slash000.wav", BladeWhoosh},
                  {"tm2_slash003.wav", HeavySlash}};
+  const char* const shout_file = "voice014.wav";
+  std::vector<std::string> effect_names = {shout_file};
+  for (const auto& effect : effects) effect_names.push_back(effect.name);
+  if (!MatchesManifest("SE", effect_names, &error)) {
+    fail(error);
+    return status;
+  }
   for (const auto& effect : effects) {
     if (!WriteEffect(out / "SE", effect.name, effect.make(), &error)) {
       fail(error);
@@ -148,7 +180,7 @@ int main(int argc, char** argv) {
   }
   std::vector<float> shout;
   if (!BattleShout(&shout, &error) ||
-      !WriteEffect(out / "SE", "voice014.wav", shout, &error)) {
+      !WriteEffect(out / "SE", shout_file, shout, &error)) {
     fail(error);
   }
 
@@ -163,6 +195,12 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<Tune> tunes = ComposeAllTunes();
+  std::vector<std::string> tune_names;
+  for (const Tune& tune : tunes) tune_names.push_back(tune.file);
+  if (!MatchesManifest("BGM", tune_names, &error)) {
+    fail(error);
+    return status;
+  }
   for (const Tune& tune : tunes) {
     if (!CheckTune(tune, &error)) {
       fail(error);
