@@ -190,8 +190,7 @@ int ChangeWindowMode(int windowed) {
   Record("ChangeWindowMode", {windowed});
   return 0;
 }
-int MessageBoxA(void*, const char* text, const char* caption,
-                unsigned style) {
+int MessageBoxA(void*, const char* text, const char* caption, unsigned style) {
   Record("MessageBoxA", {static_cast<int>(style)},
          std::string(text) + "|" + caption);
   return FakeMessageBoxAnswer;
@@ -232,8 +231,8 @@ int PresentFrame() {
 int ReadKeyboard(unsigned char* keys) {
   Record("ReadKeyboard", {});
   if (options.keySource != nullptr) {
-    options.keySource(keys, static_cast<std::uint32_t>(
-                                CountCalls("ReadKeyboard") - 1));
+    options.keySource(
+        keys, static_cast<std::uint32_t>(CountCalls("ReadKeyboard") - 1));
     return 0;
   }
   for (int i = 0; i < 256; ++i) keys[i] = FakeKeyboard[i] ? 1 : 0;
@@ -375,9 +374,7 @@ int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
          {x, y, static_cast<int>(c), colour, font, edgeColour});
   return 0;
 }
-int MeasureCharacterWithFont(char32_t, int font) {
-  return FakeCharWidth(font);
-}
+int MeasureCharacterWithFont(char32_t, int font) { return FakeCharWidth(font); }
 int DrawTextFormat(int x, int y, int colour, const char* format, ...) {
   va_list args;
   va_start(args, format);
