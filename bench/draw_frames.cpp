@@ -24,6 +24,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
@@ -77,9 +78,12 @@ void StartGame(bool loop, KeySource keys = AutoplayKeys) {
   options.headless = true;
   options.haveSeed = true;
   options.seed = kSeed;
-  options.keySource = keys;
   options.assetRoot = RunDir();
   ConfigurePlatform(options);
+  ReplayOptions replay;
+  replay.keySource = keys;
+  std::string replayError;
+  StartReplay(replay, replayError);
   if (InitGameLibrary() != 0) {
     std::fprintf(stderr,
                  "draw_bench: the game did not start; is the Material in %s? "

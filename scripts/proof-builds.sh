@@ -11,11 +11,8 @@
 # PREFIX-gcc-O0, PREFIX-gcc-O2, PREFIX-clang-O0 and PREFIX-clang-O2 (default
 # prefix build-builds). Takes a few minutes.
 #
-# clang has no Shift-JIS execution character set (-fexec-charset takes only
-# UTF-8), so its builds compile a copy of the sources, PREFIX-clang-src, in
-# which the game's Japanese literals are written as the CP932 byte escapes g++
-# would produce; that copy has no Material generators, as the reference's
-# Material is used.
+# The extra builds compile the same source tree and make no Material of
+# their own: they read the reference's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reference=${1:-build}
@@ -26,25 +23,11 @@ if [ ! -x "$reference/sorvelin" ] || [ ! -d "$reference/Material" ]; then
   exit 2
 fi
 
-# The clang copy of the sources.
-clang_src=$prefix-clang-src
-rm -rf "$clang_src"
-mkdir -p "$clang_src/tools"
-cp -r CMakeLists.txt src "$clang_src/"
-echo "# The Material comes from the reference build." >"$clang_src/tools/CMakeLists.txt"
-sed -i 's/ *-fexec-charset=CP932//' "$clang_src/src/CMakeLists.txt"
-if grep -q 'exec-charset' "$clang_src/src/CMakeLists.txt"; then
-  echo "$0: cannot take -fexec-charset out of the clang copy" >&2
-  exit 1
-fi
-python3 tests/proof/escape_literals.py \
-  $(find "$clang_src/src" -name '*.cpp' -not -path '*/platform/*')
-
 binaries=("$(realpath "$reference/sorvelin")")
 for compiler in gcc clang; do
   case $compiler in
-    gcc) cc=gcc cxx=g++ source=. ;;
-    clang) cc=clang cxx=clang++ source=$clang_src ;;
+    gcc) cc=gcc cxx=g++ ;;
+    clang) cc=clang cxx=clang++ ;;
   esac
   if ! command -v "$cxx" >/dev/null; then
     echo "$0: $cxx is not installed" >&2
@@ -53,16 +36,17 @@ for compiler in gcc clang; do
   for level in O0 O2; do
     dir=$prefix-$compiler-$level
     echo "building $dir ($cxx -$level)"
-    # A build folder made from the other source tree starts afresh.
+    # A build folder made from another source tree starts afresh.
     if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx \
-      "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath "$source")" "$dir/CMakeCache.txt"; then
+      "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath .)" "$dir/CMakeCache.txt"; then
       rm -rf "$dir"
     fi
     # No build type, so -$level is the only optimisation flag.
-    cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=None \
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None \
       -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
       -DCMAKE_C_FLAGS="-$level" -DCMAKE_CXX_FLAGS="-$level" \
-      -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF >"$dir.configure.log" 2>&1 || {
+      -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_MATERIAL=OFF \
+      >"$dir.configure.log" 2>&1 || {
       cat "$dir.configure.log"
       exit 1
     }

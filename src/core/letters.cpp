@@ -1,7 +1,5 @@
 #include "core/letters.h"
 
-#include "core/keyboard_layout.h"
-
 Letter Letters[26] = {
     {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"A", 0x1E}, {"S", 0x1F},
     {"D", 0x20}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"U", 0x16},
@@ -21,8 +19,8 @@ void UseLayoutLetters(const char labels[26], const int codes[26]) {
 
 bool LettersAreUs() {
   for (int i = 0; i < 26; ++i) {
-    if (Letters[i].Text[0] != kUsLetters[i].Label ||
-        Letters[i].Code != kUsLetters[i].Code) {
+    if (Letters[i].Text[0] != UsLetters[i].Text[0] ||
+        Letters[i].Code != UsLetters[i].Code) {
       return false;
     }
   }

@@ -9,6 +9,17 @@ struct Letter {
   int Code;  // DirectInput scan code
 };
 
+// The table on a US keyboard. Keys files name key positions by it, so a
+// recording replays on any layout.
+inline constexpr Letter UsLetters[26] = {
+    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"A", 0x1E}, {"S", 0x1F},
+    {"D", 0x20}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"U", 0x16},
+    {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"J", 0x24}, {"K", 0x25},
+    {"L", 0x26}, {"M", 0x32}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
+    {"F", 0x21}, {"G", 0x22}, {"H", 0x23}, {"V", 0x2F}, {"B", 0x30},
+    {"N", 0x31},
+};
+
 // In the order the stages take them: each stage trains a run of the table.
 // The labels and keys are the keyboard layout's (UseLayoutLetters); at start
 // they are a US keyboard's.
@@ -30,18 +41,19 @@ struct LetterRange {
 inline constexpr LetterRange StageLetters[4] = {
     {0, 8}, {9, 16}, {17, 25}, {0, 25}};
 
-// The scan code of letter 'A'..'Z' (either case), or -1.
-inline int LetterCode(char c) {
+// The position of letter 'A'..'Z' (either case) on a US keyboard, as keys
+// files name it, or -1.
+constexpr int LetterCode(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  for (const Letter& letter : Letters) {
+  for (const Letter& letter : UsLetters) {
     if (letter.Text[0] == c) return letter.Code;
   }
   return -1;
 }
 
-// The letter whose key has this scan code ('A'..'Z'), or 0.
-inline char LetterOfCode(int code) {
-  for (const Letter& letter : Letters) {
+// The letter a US keyboard has at this position ('A'..'Z'), or 0.
+constexpr char LetterOfCode(int code) {
+  for (const Letter& letter : UsLetters) {
     if (letter.Code == code) return letter.Text[0];
   }
   return 0;

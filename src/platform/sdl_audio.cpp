@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "platform/sdl_audio_limiter.h"
 #include "platform/sdl_backend.h"
 
 namespace sorvelin_sdl {
@@ -166,6 +167,24 @@ void MuteAlsa(bool mute) {
   }
 }
 
+// Mixed in floats, so that music and effects add up past full scale
+// without harm until the limiter brings the sum back under it.
+Limiter gLimiter;
+
+void LimitMix(void*, Uint8* stream, int bytes) {
+  bool fresh = false;
+  if (gLimiter.fadeWanted.load(std::memory_order_acquire) &&
+      Mix_PlayingMusic()) {
+    // The tune was started since the last buffer, so this one begins
+    // with its first sample.
+    gLimiter.fadeWanted.store(false, std::memory_order_relaxed);
+    fresh = true;
+  }
+  RunLimiter(gLimiter, reinterpret_cast<float*>(stream),
+             bytes / static_cast<int>(sizeof(float) * Limiter::kChannels),
+             fresh);
+}
+
 Sound* SoundAt(int handle) {
   Backend& b = State();
   if (handle < 1 || handle > static_cast<int>(b.sounds.size())) return nullptr;
@@ -196,12 +215,20 @@ void StartAudio() {
   }
   Mix_Init(MIX_INIT_MP3);
   b.mixInitUp = true;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, AUDIO_F32SYS, Limiter::kChannels, 1024) != 0) {
     Log("no audio device (%s); playing silently", Mix_GetError());
     return;
   }
   b.audioOpen = true;
   Mix_AllocateChannels(0);
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS &&
+      channels == Limiter::kChannels) {
+    ResetLimiter(gLimiter, rate);
+    gLimiter.fadeWanted.store(false);
+    Mix_SetPostMix(LimitMix, nullptr);
+  }
 }
 
 void EndAudio() {
@@ -214,6 +241,7 @@ void EndAudio() {
   b.sounds.clear();
   b.sounds.shrink_to_fit();
   if (b.audioOpen) {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_AllocateChannels(0);
     Mix_CloseAudio();
   }
@@ -310,7 +338,9 @@ int PlayMusicFile(const char* path, int playType) {
     }
     return -1;
   }
+  gLimiter.fadeWanted.store(true, std::memory_order_release);
   if (Mix_PlayMusic(b.music, playType == 3 ? -1 : 1) != 0) {
+    gLimiter.fadeWanted.store(false);
     if (FirstFailure(path)) {
       Log("%s: cannot play music: %s", path, Mix_GetError());
     }

@@ -8,12 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/harness.h"
-#include "platform/keys_script.h"
 
 namespace sorvelin_sdl {
 
@@ -111,7 +110,7 @@ struct Backend {
   std::uint32_t presented = 0;
 
   // Chance.
-  std::mt19937 random{5489u};
+  Chance random;
   std::uint32_t seedUsed = 5489u;
 
   // Resources; handle h names element h - 1.
@@ -127,13 +126,7 @@ struct Backend {
   // Keyboard.
   unsigned char keyDown[256] = {};
   unsigned char keyLatched[256] = {};
-  unsigned char lastReported[256] = {};
-  std::uint32_t readIndex = 0;
-  KeyScript script;
-  std::size_t scriptNext = 0;
-  unsigned char scriptState[256] = {};
-  std::FILE* record = nullptr;
-  unsigned keymapChanges = 0;
+  unsigned keymapChanges = 0;  // SDL_KEYMAPCHANGED events seen
 };
 
 Backend& State();
@@ -183,8 +176,7 @@ bool StartText();
 void EndText();
 void StartAudio();
 void EndAudio();
-bool StartKeyboard();
-void EndKeyboard();
+void StartKeyboard();
 void EndImages();
 
 // Drawing straight onto the headless back buffer: the buffer, or null when

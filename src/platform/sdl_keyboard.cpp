@@ -1,9 +1,7 @@
-// The keyboard: SDL scancodes into DirectInput codes, latched key presses,
-// the keys script and the recorder.
-#include <cerrno>
+// The keyboard: SDL scancodes into DirectInput codes and latched key
+// presses. Scripts and recording are the game's side (replay/).
 #include <cstring>
 
-#include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -167,20 +165,6 @@ const ScanTable& Table() {
   return table;
 }
 
-void RecordChanges(const unsigned char* keys) {
-  Backend& b = State();
-  for (int i = 0; i < 256; ++i) {
-    if (keys[i] == b.lastReported[i]) continue;
-    if (b.record) {
-      char name[8];
-      KeyScriptName(static_cast<unsigned char>(i), name);
-      std::fprintf(b.record, "%u %s %s\n", b.readIndex, keys[i] ? "down" : "up",
-                   name);
-    }
-    b.lastReported[i] = keys[i];
-  }
-}
-
 }  // namespace
 
 int DirectInputCode(SDL_Scancode code) {
@@ -209,36 +193,9 @@ void ForgetHeldKeys() {
   std::memset(b.keyLatched, 0, sizeof b.keyLatched);
 }
 
-bool StartKeyboard() {
-  Backend& b = State();
+void StartKeyboard() {
   ForgetHeldKeys();
-  std::memset(b.lastReported, 0, sizeof b.lastReported);
-  std::memset(b.scriptState, 0, sizeof b.scriptState);
-  b.scriptNext = 0;
-  b.readIndex = 0;
   Table();
-  if (!b.options.recordFile.empty()) {
-    b.record = std::fopen(b.options.recordFile.c_str(), "w");
-    if (!b.record) {
-      Log("cannot write the record file %s: %s", b.options.recordFile.c_str(),
-          std::strerror(errno));
-      return false;
-    }
-    std::fprintf(b.record, "# keyboard recorded by sorvelin\nseed %u\n",
-                 b.seedUsed);
-  }
-  return true;
-}
-
-void EndKeyboard() {
-  Backend& b = State();
-  if (b.record) {
-    if (std::fclose(b.record) != 0) {
-      Log("cannot finish the record file %s: %s", b.options.recordFile.c_str(),
-          std::strerror(errno));
-    }
-  }
-  b.record = nullptr;
 }
 
 }  // namespace sorvelin_sdl
@@ -262,31 +219,15 @@ bool ReadKeyboardLayout(char32_t typed[256]) {
 
 unsigned KeyboardLayoutChanges() { return State().keymapChanges; }
 
-void NoteInRecord(const char* line) {
-  Backend& b = State();
-  if (b.record && line) std::fprintf(b.record, "# %s\n", line);
-}
-
 int ReadKeyboard(unsigned char* keys) {
   Backend& b = State();
   if (!keys) return -1;
   std::memset(keys, 0, 256);
   if (!b.initialised) return -1;
-  if (b.options.keySource) {
-    b.options.keySource(keys, b.readIndex);
-    DrainEvents();
-  } else if (!b.options.keysFile.empty()) {
-    ApplyKeyScript(b.script, b.readIndex, b.scriptNext, b.scriptState);
-    std::memcpy(keys, b.scriptState, 256);
-    DrainEvents();
-  } else {
-    DrainEvents();
-    for (int i = 0; i < 256; ++i) {
-      keys[i] = (b.keyDown[i] | b.keyLatched[i]) ? 1 : 0;
-    }
-    std::memset(b.keyLatched, 0, sizeof b.keyLatched);
+  DrainEvents();
+  for (int i = 0; i < 256; ++i) {
+    keys[i] = (b.keyDown[i] | b.keyLatched[i]) ? 1 : 0;
   }
-  RecordChanges(keys);
-  ++b.readIndex;
+  std::memset(b.keyLatched, 0, sizeof b.keyLatched);
   return 0;
 }

@@ -232,7 +232,6 @@ bool OpenHeadlessBuffer() {
 
 void Teardown() {
   Backend& b = State();
-  EndKeyboard();
   EndAudio();
   EndText();
   EndImages();
@@ -271,6 +270,7 @@ void ConfigurePlatform(const PlatformOptions& options) {
 }
 
 std::uint32_t PresentedFrameCount() { return State().presented; }
+std::uint32_t ChanceSeedUsed() { return State().seedUsed; }
 
 int SetWindowTitle(const char* text) {
   if (!text) return -1;
@@ -318,16 +318,6 @@ int InitGameLibrary() {
   Backend& b = State();
   if (b.initialised) return 0;
   const PlatformOptions& o = b.options;
-
-  b.script = KeyScript();
-  b.scriptNext = 0;
-  if (!o.keySource && !o.keysFile.empty()) {
-    std::string error;
-    if (!LoadKeyScript(o.keysFile, b.script, error)) {
-      Log("%s", error.c_str());
-      return -1;
-    }
-  }
 
   if (!o.headless && !TakeOneCopyLock()) return -1;
   const Uint32 systems =
@@ -384,12 +374,10 @@ int InitGameLibrary() {
 
   if (o.haveSeed) {
     b.seedUsed = o.seed;
-  } else if (b.script.haveSeed) {
-    b.seedUsed = b.script.seed;
   } else {
     b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
   }
-  b.random.seed(b.seedUsed);
+  b.random.Seed(b.seedUsed);
 
   b.pictures.reserve(1024);
   b.images.reserve(4096);
@@ -400,10 +388,7 @@ int InitGameLibrary() {
   b.failedMusic.clear();
   b.initialised = true;
 
-  if (!StartKeyboard()) {
-    Teardown();
-    return -1;
-  }
+  StartKeyboard();
   StartText();
   StartAudio();
   ClearDrawTarget();
@@ -454,8 +439,4 @@ int RealMillisecondCount() {
 }
 }  // namespace sorvelin_sdl
 
-int RandomUpTo(int n) {
-  const std::uint64_t r = State().random();
-  if (n < 0) return 0;
-  return static_cast<int>((r * (static_cast<std::uint64_t>(n) + 1)) >> 32);
-}
+int RandomUpTo(int n) { return State().random.UpTo(n); }

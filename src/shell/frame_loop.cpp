@@ -3,6 +3,7 @@
 #include "boss/boss.h"
 #include "ending/ending.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -66,7 +67,7 @@ bool RunFrame() {
   // Relabelled before this frame's keys are read: targets keep their index.
   FollowKeyboardLayout();
   ClearDrawTarget();
-  ReadKeyboard(KeysNow);
+  ReadGameKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
   DrawFrameRate();

@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "core/core_state.h"
 #include "ending/ending.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -13,6 +14,7 @@ void ResetGameState() {
   ResetTitleState();
   ResetBattleState();
   ResetEndingState();
+  ResetReplayState();
   ResetLayoutChoice();
   std::memset(FrameMillis, 0, sizeof FrameMillis);
   LastMillis = 0;

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "core/keyboard_layout.h"
+#include "core/letters.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
 #include "shell/shell.h"
@@ -46,11 +48,14 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --letters              list the letters in the order the stages take\n"
+    "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
     "  --version              show the version\n";
 
 struct CommandLine {
   PlatformOptions platform;
+  ReplayOptions replay;
   std::string dumpFile;
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
@@ -58,6 +63,7 @@ struct CommandLine {
   bool layoutTable = false;
   bool help = false;
   bool version = false;
+  bool letters = false;
 };
 
 bool ParseUnsigned(const char* text, unsigned long long max,
@@ -122,6 +128,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.help = true;
     } else if (flag == "--version") {
       line.version = true;
+    } else if (flag == "--letters") {
+      line.letters = true;
     } else if (flag == "--windowed") {
       line.platform.startupAnswer = IDNO;
     } else if (flag == "--fullscreen") {
@@ -143,10 +151,10 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.platform.seed = static_cast<std::uint32_t>(number);
     } else if (flag == "--keys") {
       if (!value(text)) return false;
-      line.platform.keysFile = text;
+      line.replay.keysFile = text;
     } else if (flag == "--record") {
       if (!value(text)) return false;
-      line.platform.recordFile = text;
+      line.replay.recordFile = text;
     } else if (flag == "--dump-state") {
       if (!value(text)) return false;
       line.dumpFile = text;
@@ -193,7 +201,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   if (line.platform.captureDir.empty() && haveCaptureFrames) {
     return Fail("--capture-frames needs --capture", "");
   }
-  if (line.autoplay && !line.platform.keysFile.empty()) {
+  if (line.autoplay && !line.replay.keysFile.empty()) {
     return Fail("--autoplay and --keys cannot be used together", "");
   }
   return true;
@@ -212,6 +220,12 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (line.letters) {
+    for (const Letter& letter : Letters) {
+      std::printf("%s 0x%02X\n", letter.Text, letter.Code);
+    }
+    return 0;
+  }
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
   line.platform.assetRoot = FindMaterialRoot(places);
   if (line.platform.assetRoot.empty()) {
@@ -221,8 +235,14 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
-    line.platform.keySource = AutoplayKeys;
+    line.replay.keySource = AutoplayKeys;
   }
+  std::string error;
+  if (!StartReplay(line.replay, error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    return 255;
+  }
+  ApplyReplaySeed(line.platform);
   ConfigurePlatform(line.platform);
   // A layout named in a settings file would be passed here the same way when
   // the command line names none. Without a window there is no system layout
@@ -240,6 +260,7 @@ int RunFromCommandLine(int argc, char** argv) {
       ApplyKeyboardLayout();
     }
     PrintLayoutTable(stdout);
+    AbandonReplay();
     return 0;
   }
 
@@ -247,6 +268,13 @@ int RunFromCommandLine(int argc, char** argv) {
   const int result = GameMain();
   const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - started;
+
+  if (result == -1) {
+    AbandonReplay();
+  } else if (!FinishReplay(error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    return 1;
+  }
 
   if (!line.dumpFile.empty() && !WriteStateDump(line.dumpFile.c_str())) {
     std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",

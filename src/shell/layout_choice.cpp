@@ -7,9 +7,9 @@
 
 #include "core/keyboard_layout.h"
 #include "core/letters.h"
-#include "platform/harness.h"
-#include "platform/keys_script.h"
 #include "platform/platform.h"
+#include "replay/keys_script.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // The state dump of the headless harness: every global the tests compare,
 // as one JSON object. Its fields and their order are fixed, so equal states
 // give equal bytes; each folder writes the fields of its own state.
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "battle/battle.h"
 #include "core/core_state.h"
@@ -9,8 +11,11 @@
 #include "shell/shell.h"
 #include "title/title.h"
 
+// Written to a temporary file beside the dump and renamed over it, so the
+// dump is there whole or not at all.
 bool WriteStateDump(const char* path) {
-  std::FILE* out = std::fopen(path, "w");
+  const std::string temporary = std::string(path) + ".partial";
+  std::FILE* out = std::fopen(temporary.c_str(), "w");
   if (out == nullptr) return false;
   JsonWriter json{out};
   json.Open(nullptr, '{');
@@ -22,6 +27,13 @@ bool WriteStateDump(const char* path) {
   WriteBattleRecords(json);
   json.Close('}');
   std::fputc('\n', out);
-  const bool ok = std::ferror(out) == 0;
-  return std::fclose(out) == 0 && ok;
+  const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+  const bool closed = std::fclose(out) == 0;
+  if (written && closed && std::rename(temporary.c_str(), path) == 0) {
+    return true;
+  }
+  const int error = errno;
+  std::remove(temporary.c_str());
+  errno = error;
+  return false;
 }

@@ -25,7 +25,7 @@ import tempfile
 SEED = 20261218
 START = 10            # FrameCount of the SPACE that starts STAGE01
 PRESS_EVERY = 7       # march frames between presses of the shown letter
-LETTERS = "QWEASDZXCUIOPJKLMRTYFGHVBN"
+LETTERS = ""           # the game's letter table, asked of the binary
 SCENE_MARCH, SCENE_BOSS = 2, 3
 
 failures = []
@@ -191,6 +191,11 @@ def main():
         sys.exit(__doc__)
     binary = sys.argv[1]
     keep = sys.argv[2] if len(sys.argv) == 3 else None
+    global LETTERS
+    listed = subprocess.run([binary, "--letters"], capture_output=True,
+                            text=True, check=True).stdout.split("\n")
+    LETTERS = "".join(line.split()[0] for line in listed if line)
+    check("the game lists its 26 letters", len(LETTERS) == 26, LETTERS)
     if not os.path.isdir("./Material/Graph"):
         sys.exit(f"no ./Material/Graph in {os.getcwd()}: build the Material "
                  "first")

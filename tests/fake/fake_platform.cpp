@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <random>
 
 #include "manifest/material.h"
+#include "platform/chance.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
@@ -29,7 +29,8 @@ std::map<std::string, bool> soundFiles;
 std::map<std::string, int> imageByPath;
 std::map<int, FakeImage> images;
 std::map<int, FakeFont> fonts;
-std::mt19937 generator(5489u);
+Chance chance;
+std::uint32_t seedUsed = kDefaultChanceSeed;
 std::deque<int> queuedRandom;
 int nextHandle = 1;
 int presents = 0;
@@ -57,7 +58,6 @@ unsigned char FakeKeyboard[256];
 bool FakeHasKeyboardLayout = false;
 char32_t FakeKeyboardLayout[256];
 unsigned FakeKeyboardLayoutChanges = 0;
-std::vector<std::string> FakeRecordNotes;
 int FakeMessageBoxAnswer = IDYES;
 int FakeInitResult = 0;
 int FakeMillis = 0;
@@ -86,7 +86,8 @@ void FakeReset() {
   imageByPath.clear();
   images.clear();
   fonts.clear();
-  generator.seed(5489u);
+  chance.Seed(kDefaultChanceSeed);
+  seedUsed = kDefaultChanceSeed;
   queuedRandom.clear();
   nextHandle = 1;
   presents = 0;
@@ -94,7 +95,6 @@ void FakeReset() {
   FakeHasKeyboardLayout = false;
   for (char32_t& c : FakeKeyboardLayout) c = 0;
   FakeKeyboardLayoutChanges = 0;
-  FakeRecordNotes.clear();
   FakeMessageBoxAnswer = IDYES;
   FakeInitResult = 0;
   FakeMillis = 0;
@@ -167,7 +167,10 @@ void FakeBreakImageSize(int handle) {
   if (found != images.end()) found->second.sizeBroken = true;
 }
 
-void FakeSeed(std::uint32_t seed) { generator.seed(seed); }
+void FakeSeed(std::uint32_t seed) {
+  chance.Seed(seed);
+  seedUsed = seed;
+}
 void FakeQueueRandom(const std::vector<int>& values) {
   queuedRandom.insert(queuedRandom.end(), values.begin(), values.end());
 }
@@ -181,6 +184,7 @@ void ConfigurePlatform(const PlatformOptions& newOptions) {
   options = newOptions;
 }
 std::uint32_t PresentedFrameCount() { return presents; }
+std::uint32_t ChanceSeedUsed() { return seedUsed; }
 
 int SetWindowTitle(const char* text) {
   Record("SetWindowTitle", {}, text);
@@ -230,11 +234,6 @@ int PresentFrame() {
 
 int ReadKeyboard(unsigned char* keys) {
   Record("ReadKeyboard", {});
-  if (options.keySource != nullptr) {
-    options.keySource(
-        keys, static_cast<std::uint32_t>(CountCalls("ReadKeyboard") - 1));
-    return 0;
-  }
   for (int i = 0; i < 256; ++i) keys[i] = FakeKeyboard[i] ? 1 : 0;
   return 0;
 }
@@ -246,7 +245,6 @@ bool ReadKeyboardLayout(char32_t typed[256]) {
   return true;
 }
 unsigned KeyboardLayoutChanges() { return FakeKeyboardLayoutChanges; }
-void NoteInRecord(const char* line) { FakeRecordNotes.push_back(line); }
 
 int MillisecondCount() {
   Record("MillisecondCount", {});
@@ -264,8 +262,7 @@ int RandomUpTo(int n) {
       Record("QueuedRandomOutOfRange", {value, n});
     }
   } else {
-    const std::uint64_t r = generator();
-    value = static_cast<int>(r * (static_cast<std::uint64_t>(n) + 1) >> 32);
+    value = chance.UpTo(n);
   }
   Record("RandomUpTo", {n, value});
   return value;

@@ -49,8 +49,6 @@ extern unsigned char FakeKeyboard[256];
 extern bool FakeHasKeyboardLayout;
 extern char32_t FakeKeyboardLayout[256];
 extern unsigned FakeKeyboardLayoutChanges;
-// Lines given to NoteInRecord, in order.
-extern std::vector<std::string> FakeRecordNotes;
 
 // Chance: the next draws return these values (each must be <= its n; a test
 // that queues too large a value fails with a message in the log); once the

@@ -3,6 +3,9 @@ source "$(dirname "$0")/lib.sh"
 
 check "--help exits 0 and lists the flags" bash -c '"$SORVELIN" --help | grep -q -- "--dump-state"'
 check "--version names the game" bash -c '"$SORVELIN" --version | grep -q "^sorvelin [0-9]"'
+check "--letters lists the 26 letters, each with its scan code, first Q" \
+  bash -c '"$SORVELIN" --letters | awk "NR==1 && \$0 != \"Q 0x10\" {exit 1}
+    !/^[A-Z] 0x[0-9A-F][0-9A-F]$/ {exit 1} END {exit NR != 26}"'
 for bad in "--frames" "--frames x" "--frames -3" "--seed 99999999999" "--bogus" \
            "--capture $scratch/c" "--capture-frames 1-x --capture $scratch/c" \
            "--capture-frames 5-2 --capture $scratch/c" "--autoplay-pace 1" \

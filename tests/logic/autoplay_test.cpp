@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 #include "title/title.h"
@@ -216,8 +217,11 @@ Playthrough PlayWithAutoplay(const AutoplaySettings& settings, int budget,
   FakeSeed(20261218u);
   PlatformOptions options;
   options.headless = true;
-  options.keySource = AutoplayKeys;
   ConfigurePlatform(options);
+  ReplayOptions replay;
+  replay.keySource = AutoplayKeys;
+  std::string replayError;
+  StartReplay(replay, replayError);
   ConfigureAutoplay(settings);
   SetUpGame();
 
@@ -232,8 +236,7 @@ Playthrough PlayWithAutoplay(const AutoplaySettings& settings, int budget,
       break;
     }
     ++run.frames;
-    // The fake numbers reads by its call log; clearing it every few presses
-    // keeps the log short and the read numbers in step with the pace.
+    // Clearing the fake's log every few presses keeps it short.
     if (run.frames % clearEvery == 0) ClearCalls();
     if (Scene != before) {
       run.visits.push_back({Scene, Stage});

@@ -5,7 +5,9 @@
 // and Enter, which answer on every layout.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "core/scene.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "replay/keys_script.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -111,12 +115,37 @@ TEST_F(LayoutGame, TheLettersComeFromTheNameTheSystemOrAUsKeyboard) {
     FakeAddGameMaterial();
     SystemTypes("fr");
     FakeHasKeyboardLayout = c.systemAnswers;
+    const std::string record =
+        std::string(::testing::TempDir()) + "sorvelin-layout-record.keys";
+    ReplayOptions replay;
+    replay.recordFile = record;
+    std::string error;
+    ASSERT_TRUE(StartReplay(replay, error)) << error;
     Start(c.name, c.askSystem);
     EXPECT_EQ(Labels(), c.labels);
     EXPECT_EQ(CountCalls("ReadKeyboardLayout") > 0, c.asked);
-    ASSERT_EQ(FakeRecordNotes.size(), 1u);
-    EXPECT_EQ(FakeRecordNotes[0], c.note);
+    ASSERT_TRUE(FinishReplay(error)) << error;
+    std::ifstream in(record);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\n# " + c.note + "\n"), std::string::npos)
+        << text.str();
   }
+}
+
+// Keys files name positions as a US keyboard labels them on every layout,
+// so a recording replays whatever the layout labels.
+TEST_F(LayoutGame, KeysFilesNamePositionsWhateverTheLayout) {
+  Start("fr", false);
+  ASSERT_EQ(Letters[0].Text[0], 'A');
+  EXPECT_EQ(KeyScriptCode("A"), 0x1E);
+  EXPECT_EQ(KeyScriptCode("Q"), 0x10);
+  EXPECT_EQ(KeyScriptCode("M"), 0x32);
+  char name[8];
+  KeyScriptName(0x10, name);
+  EXPECT_STREQ(name, "Q");
+  KeyScriptName(0x27, name);
+  EXPECT_STREQ(name, "0x27");
 }
 
 TEST_F(LayoutGame, UnknownNamesAreRefused) {

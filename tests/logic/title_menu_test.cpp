@@ -15,6 +15,7 @@
 #include "fake_platform.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/shell.h"
 #include "sjis.h"
 #include "title/title.h"
@@ -387,17 +388,18 @@ TEST(TitleMenuLoop, ExitEndsTheFrameLoop) {
   FakeReset();
   ResetGameState();
   RegisterAssets();
-  PlatformOptions options;
-  options.keySource = [](unsigned char* keys, std::uint32_t read) {
+  ReplayOptions replay;
+  replay.keySource = [](unsigned char* keys, std::uint32_t read) {
     for (int i = 0; i < 256; ++i) keys[i] = 0;
     if (read == 0 || read == 2) keys[KEY_I] = 1;
     if (read == 4) keys[KEY_SPACE] = 1;
   };
-  ConfigurePlatform(options);
+  std::string error;
+  ASSERT_TRUE(StartReplay(replay, error)) << error;
   FakeCloseAfterPresents = 100;
   RunGame();
   EXPECT_EQ(CountCalls("PresentFrame"), 5);
   EXPECT_EQ(Scene, SCENE_EXIT);
   EXPECT_TRUE(Played(HitVoice));
-  ConfigurePlatform(PlatformOptions{});
+  ASSERT_TRUE(StartReplay(ReplayOptions{}, error)) << error;
 }

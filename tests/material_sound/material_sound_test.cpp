@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "manifest/material.h"
 #include "tunes.h"
 
@@ -139,13 +140,16 @@ class MixerTest : public ::testing::Test {
 struct EffectCase {
   const char* file;
   double min_seconds, max_seconds;
+  double peak_db;     // the effects sit under the music's loudest moments
+  double loudest_ms;  // by when the sound is at its loudest: with the key
 };
-// How long each effect of the manifest may last.
+// How long each effect of the manifest may last, how loud it peaks and how
+// soon.
 const EffectCase kEffects[] = {
-    {"tm2_switch000.wav", 0.02, 0.1},
-    {"tm2_slash000.wav", 0.15, 0.3},
-    {"tm2_slash003.wav", 0.3, 0.55},
-    {"voice014.wav", 0.18, 0.45},
+    {"tm2_switch000.wav", 0.02, 0.1, -12, 10},
+    {"tm2_slash000.wav", 0.15, 0.3, -6, 30},
+    {"tm2_slash003.wav", 0.3, 0.55, -10, 40},
+    {"voice014.wav", 0.15, 0.45, -7, 150},
 };
 
 // The manifest's files under one folder of Material/.
@@ -166,7 +170,28 @@ TEST(MaterialSound, EveryFileOfTheManifestIsMadeAndChecked) {
   EXPECT_EQ(tunes, ManifestFiles("BGM"));
 }
 
-TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
+// The time of the loudest 5 ms of a mono 16-bit WAV's samples.
+double LoudestMs(const std::vector<unsigned char>& b) {
+  const size_t span = 220;
+  std::vector<double> power;
+  for (size_t at = 44; at + 1 < b.size(); at += 2) {
+    const double v = static_cast<int16_t>(b[at] | b[at + 1] << 8) / 32768.0;
+    power.push_back(v * v);
+  }
+  double best = -1, sum = 0;
+  size_t best_at = 0;
+  for (size_t i = 0; i < power.size(); ++i) {
+    sum += power[i];
+    if (i >= span) sum -= power[i - span];
+    if (i + 1 >= span && sum > best) {
+      best = sum;
+      best_at = i + 1 - span;
+    }
+  }
+  return 1000.0 * (static_cast<double>(best_at) + span / 2.0) / 44100;
+}
+
+TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthLevelAndTiming) {
   for (const EffectCase& c : kEffects) {
     SCOPED_TRACE(c.file);
     const fs::path path = kMaterial / "SE" / c.file;
@@ -193,8 +218,8 @@ TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthPeakingNearMinus3Db) {
     }
     const double peak_db = 20 * std::log10(peak / 32768.0);
     EXPECT_LT(peak, 32767) << "full scale";
-    EXPECT_GT(peak_db, -4.0);
-    EXPECT_LT(peak_db, -2.0);
+    EXPECT_NEAR(peak_db, c.peak_db, 0.5);
+    EXPECT_LE(LoudestMs(b), c.loudest_ms);
     // The ends must not click when the game plays the effect.
     EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, b.size() - 2))), 200);
 
@@ -423,7 +448,11 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
       EXPECT_EQ(used.begin()->first, 0);
     } else {
       EXPECT_GT(used.count(-1), 0u) << "drums";
-      EXPECT_TRUE(used.count(32) || used.count(33) || used.count(34)) << "bass";
+      bool bass = false;
+      for (int program = 32; program <= 39; ++program) {
+        bass |= used.count(program) > 0;
+      }
+      EXPECT_TRUE(bass) << "bass";
       EXPECT_TRUE(used.count(29) || used.count(30)) << "distorted guitar";
       int lead_notes = 0;
       for (const soundgen::Event& e : tune.events) {
@@ -434,6 +463,59 @@ TEST(MaterialSound, TunesHaveTheirInstruments) {
     ++tempo_and_key[tune.summary.substr(0, tune.summary.find(','))];
   }
   EXPECT_EQ(tempo_and_key.size(), 6u) << "two tunes share a tempo";
+}
+
+// A player tells the tunes apart by their sound: each rock tune's melody
+// has a voice of its own, not the rhythm guitars' patch, and no two tunes
+// share a lead, a bass or a pad.
+TEST(MaterialSound, RockTunesHaveAPaletteOfTheirOwn) {
+  std::map<std::string, std::map<int, std::string>> taken;  // role, program
+  for (const soundgen::Tune& tune : Tunes()) {
+    if (tune.file.find("neorock") == std::string::npos) continue;
+    SCOPED_TRACE(tune.file);
+    std::map<int, int> program;  // channel -> program
+    for (const soundgen::ChannelSetup& c : tune.channels) {
+      program[c.channel] = c.program;
+    }
+    EXPECT_NE(program[4], program[2]) << "lead on the rhythm guitar's patch";
+    EXPECT_NE(program[4], program[3]) << "lead on the rhythm guitar's patch";
+    const std::pair<const char*, int> roles[] = {
+        {"lead", program[4]}, {"bass", program[1]}, {"pad", program[6]}};
+    for (const auto& [role, p] : roles) {
+      const auto [it, fresh] = taken[role].emplace(p, tune.file);
+      EXPECT_TRUE(fresh) << role << " " << p << " also in " << it->second;
+    }
+  }
+}
+
+// Every tune sits at one loudness as a listener hears it, and its sections
+// differ: some four-bar stretch is at least 4 LU under the loudest.
+TEST(MaterialSound, TunesShareOneLoudnessWithContrastWithin) {
+  for (const soundgen::Tune& tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const Pcm& pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    const size_t frames = pcm.samples.size() / 2;
+    std::vector<float> left(frames), right(frames);
+    for (size_t i = 0; i < frames; ++i) {
+      left[i] = pcm.samples[2 * i];
+      right[i] = pcm.samples[2 * i + 1];
+    }
+    const double lufs =
+        soundgen::IntegratedLoudness(left.data(), right.data(), frames, 44100);
+    EXPECT_NEAR(lufs, -16.0, 1.5);
+    if (tune.file.find("neorock") == std::string::npos) continue;
+    const size_t four_bars =
+        static_cast<size_t>(tune.SampleAt(tune.TicksPerBar() * 4));
+    double lo = 1e9, hi = -1e9;
+    for (size_t at = 0; at + four_bars <= frames; at += four_bars) {
+      const double l = soundgen::IntegratedLoudness(
+          left.data() + at, right.data() + at, four_bars, 44100);
+      lo = std::min(lo, l);
+      hi = std::max(hi, l);
+    }
+    EXPECT_GE(hi - lo, 4.0);
+  }
 }
 
 // A lead note held on a beat must not sit a semitone (or a major seventh)

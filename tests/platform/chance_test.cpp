@@ -1,5 +1,5 @@
 // Time and chance: MT19937 draws scaled exactly, seeds from the options or
-// the keys file.
+// the clock. A keys file's seed is the replay's (tests/replay).
 #include <climits>
 #include <random>
 
@@ -57,34 +57,6 @@ TEST_F(ChanceTest, HeadlessTimeIsASixtiethOfASecondPerFrame) {
   }
   for (int i = 4; i < 60; ++i) PresentFrame();
   EXPECT_EQ(MillisecondCount(), 1000);
-}
-
-class SeedTest : public PlatformTest {
- protected:
-  bool StartLibrary() override { return false; }
-  int FirstDraw(bool haveSeed, std::uint32_t seed, const char* script) {
-    PlatformOptions o;
-    o.headless = true;
-    o.haveSeed = haveSeed;
-    o.seed = seed;
-    if (script) {
-      std::ofstream(Path("keys.txt")) << script;
-      o.keysFile = Path("keys.txt");
-    }
-    ConfigurePlatform(o);
-    EXPECT_EQ(InitGameLibrary(), 0);
-    const int value = RandomUpTo(INT_MAX);
-    EndGameLibrary();
-    return value;
-  }
-};
-
-TEST_F(SeedTest, CommandLineSeedWinsOverTheKeysFileSeed) {
-  const int from42 = static_cast<int>(std::mt19937(42u)() >> 1);
-  const int from7 = static_cast<int>(std::mt19937(7u)() >> 1);
-  EXPECT_EQ(FirstDraw(true, 42, nullptr), from42);
-  EXPECT_EQ(FirstDraw(false, 0, "seed 7\n"), from7);
-  EXPECT_EQ(FirstDraw(true, 42, "seed 7\n"), from42);
 }
 
 }  // namespace

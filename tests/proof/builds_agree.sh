@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# Builds the game at -O0 and at -O2 from the source tree, then checks that
-# they play the same games as the reference binary, byte for byte.
+# Builds the game at -O0 and at -O2 from the source tree (and at -O2 with a
+# second compiler, when one is given), then checks that every build plays
+# the same games as the reference binary, byte for byte.
 #
-#   builds_agree.sh SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY
+#   builds_agree.sh SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY [OTHER-CXX]
 #
-# Run from the folder that holds the reference's Material/.
+# Run from the folder that holds the reference's Material/; the builds make
+# no Material of their own.
 set -euo pipefail
-if [ $# -ne 4 ]; then
-  echo "usage: $0 SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY" >&2
+if [ $# -lt 4 ] || [ $# -gt 5 ]; then
+  echo "usage: $0 SOURCE-DIR BUILD-PREFIX CXX REFERENCE-BINARY [OTHER-CXX]" >&2
   exit 2
 fi
 source_dir=$1
 prefix=$2
-cxx=$3
 reference=$4
 jobs=${PROOF_JOBS:-4}
+builds=("$3:O0" "$3:O2")
+[ $# -eq 5 ] && builds+=("$5:O2")
 binaries=("$reference")
-for level in O0 O2; do
-  dir=$prefix-$level
+for build in "${builds[@]}"; do
+  cxx=${build%:*}
+  level=${build##*:}
+  dir=$prefix-$(basename "$cxx")-$level
   # No build type, so -$level is the only optimisation flag.
   cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-$level" \

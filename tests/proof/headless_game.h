@@ -8,6 +8,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
@@ -21,9 +22,12 @@ inline void StartHeadlessGame(std::uint32_t seed, KeySource keys) {
   options.headless = true;
   options.haveSeed = true;
   options.seed = seed;
-  options.keySource = keys;
   options.assetRoot = SORVELIN_RUN_DIR;
   ConfigurePlatform(options);
+  ReplayOptions replay;
+  replay.keySource = keys;
+  std::string replayError;
+  StartReplay(replay, replayError);
   ASSERT_EQ(InitGameLibrary(), 0);
   SetScreenMode(640, 480, 16, 60);
   SetDrawTarget(BACK_BUFFER);

@@ -59,6 +59,17 @@ struct Biquad {
           1 - alpha / a);
     return f;
   }
+  static Biquad LowShelf(double rate, double hz, double db) {
+    Biquad f;
+    const double a = std::pow(10.0, db / 40), w = 2 * kPi * hz / rate;
+    const double c = std::cos(w), s = std::sin(w);
+    const double alpha = s / 2 * std::sqrt(2.0);
+    const double sq = 2 * std::sqrt(a) * alpha;
+    f.Set(a * ((a + 1) - (a - 1) * c + sq), 2 * a * ((a - 1) - (a + 1) * c),
+          a * ((a + 1) - (a - 1) * c - sq), (a + 1) + (a - 1) * c + sq,
+          -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - sq);
+    return f;
+  }
   static Biquad HighShelf(double rate, double hz, double db) {
     Biquad f;
     const double a = std::pow(10.0, db / 40), w = 2 * kPi * hz / rate;

@@ -32,15 +32,16 @@ std::vector<float> Samples(double seconds) {
   return std::vector<float>(static_cast<size_t>(seconds * kRate + 0.5), 0.f);
 }
 
-// Scales to the effect peak and fades the last milliseconds to silence.
-void Finish(std::vector<float>* x) {
-  const size_t fade = std::min<size_t>(x->size(), 220);
+// Scales to the effect's peak and fades the last milliseconds to silence.
+void Finish(std::vector<float>* x, double peak_db, size_t fade_samples = 220) {
+  const size_t fade = std::min<size_t>(x->size(), fade_samples);
   for (size_t i = 0; i < fade; ++i) {
-    (*x)[x->size() - 1 - i] *= static_cast<float>(i) / fade;
+    const double u = static_cast<double>(i) / static_cast<double>(fade);
+    (*x)[x->size() - 1 - i] *= static_cast<float>(u * u);
   }
   const double peak = Peak(*x);
   if (peak <= 0) return;
-  const double g = DbToGain(kEffectPeakDb) / peak;
+  const double g = DbToGain(peak_db) / peak;
   for (float& v : *x) v = static_cast<float>(v * g);
 }
 
@@ -98,49 +99,57 @@ std::vector<float> CursorTick() {
     s += 1.6 * click.Run(noise.Next()) * std::exp(-t / 0.0015);
     x[i] = static_cast<float>(s);
   }
-  Finish(&x);
+  Finish(&x, kTickPeakDb);
   return x;
 }
 
+// The blade is at its fastest, and the whoosh at its loudest, within a
+// couple of frames of the key: the sound lands with the press.
 std::vector<float> BladeWhoosh() {
-  std::vector<float> x = Samples(0.22);
+  std::vector<float> x = Samples(0.2);
   AddSweep(
-      &x, 0, 0.21, 11, 2.2,
+      &x, 0, 0.19, 11, 2.2,
       [](double u) {
-        return 900 + 5200 * std::sin(kPi * std::min(1.0, u * 1.3));
+        return 1400 + 5600 * std::sin(kPi * std::min(1.0, 0.35 + u * 1.2));
       },
       [](double u) {
-        return u < 0.35 ? std::pow(u / 0.35, 2.0)
-                        : std::exp(-(u - 0.35) * 7.0) * (1 - u) / 0.65;
+        return u < 0.09 ? std::pow(u / 0.09, 1.5)
+                        : std::exp(-(u - 0.09) * 9.0) * (1 - u) / 0.91;
       },
       1.0);
   const double shing[] = {3170, 4740, 6310, 8020};
-  AddRing(&x, static_cast<size_t>(0.07 * kRate), shing, 4, 0.05, 0.10);
-  Finish(&x);
+  AddRing(&x, static_cast<size_t>(0.012 * kRate), shing, 4, 0.05, 0.08);
+  Finish(&x, kWhooshPeakDb, 441);
   return x;
 }
 
+// A short, heavy swing straight into the strike: the impact is the loudest
+// moment and comes within a few frames of the key. Its thump sits above the
+// bass guitar's range and its crack in the upper mids, where the band
+// leaves room, so it is heard through the music.
 std::vector<float> HeavySlash() {
-  std::vector<float> x = Samples(0.42);
+  std::vector<float> x = Samples(0.4);
+  const double swing = 0.028;
   AddSweep(
-      &x, 0, 0.2, 23, 1.6,
-      [](double u) {
-        return 350 + 2600 * std::sin(kPi * std::min(1.0, u * 1.1));
-      },
-      [](double u) { return u < 0.6 ? std::pow(u / 0.6, 2.0) : (1 - u) / 0.4; },
-      2.4);
+      &x, 0, swing + 0.01, 23, 1.6, [](double u) { return 700 + 2800 * u; },
+      [](double u) { return u < 0.8 ? std::pow(u / 0.8, 1.5) : 1.0; }, 1.6);
   // The impact: a falling thump, a burst of grit and the blade ringing.
-  const size_t hit = static_cast<size_t>(0.12 * kRate);
+  const size_t hit = static_cast<size_t>(swing * kRate);
   Noise noise(31);
-  Biquad lp = Biquad::LowPass(kRate, 2600, 0.8);
+  Biquad lp = Biquad::LowPass(kRate, 4200, 0.8);
+  Biquad crack = Biquad::BandPass(kRate, 1800, 1.1);
   double phase = 0;
   for (size_t i = hit; i < x.size(); ++i) {
     const double t = static_cast<double>(i - hit) / kRate;
-    const double hz = 45 + 110 * std::exp(-t / 0.04);
+    const double hz = 90 + 90 * std::exp(-t / 0.02);
     phase += 2 * kPi * hz / kRate;
-    const double thump = std::sin(phase) * std::exp(-t / 0.09);
-    const double grit = lp.Run(noise.Next()) * std::exp(-t / 0.03);
-    x[i] += static_cast<float>(std::tanh(2.2 * thump) * 0.6 + grit * 1.8);
+    const double attack = std::min(1.0, t / 0.002);
+    const double thump = std::sin(phase) * std::exp(-t / 0.05);
+    const double n = noise.Next();
+    const double grit = lp.Run(n) * std::exp(-t / 0.035);
+    const double snap = crack.Run(n) * std::exp(-t / 0.012);
+    x[i] += static_cast<float>(
+        attack * (std::tanh(2.2 * thump) * 0.55 + grit * 1.3 + snap * 3.0));
   }
   const double ring[] = {1870, 2950, 4410, 5690};
   AddRing(&x, hit, ring, 4, 0.09, 0.12);
@@ -149,7 +158,7 @@ std::vector<float> HeavySlash() {
         static_cast<double>(x.size() - i) / static_cast<double>(x.size() / 4);
     x[i] *= static_cast<float>(u);
   }
-  Finish(&x);
+  Finish(&x, kHeavySlashPeakDb);
   return x;
 }
 
@@ -180,12 +189,13 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
     *error = "espeak-ng has no English voice";
     return false;
   }
-  // Raised and held up: a low, falling pitch ends in a croak, not a cry.
-  espeak_SetParameter(espeakRATE, 200, 0);
-  espeak_SetParameter(espeakPITCH, 70, 0);
-  espeak_SetParameter(espeakRANGE, 50, 0);
+  // High and rising, as a question rises: a statement's falling pitch
+  // sounds calm, not like a cry.
+  espeak_SetParameter(espeakRATE, 230, 0);
+  espeak_SetParameter(espeakPITCH, 95, 0);
+  espeak_SetParameter(espeakRANGE, 80, 0);
   espeak_SetParameter(espeakVOLUME, 100, 0);
-  const char text[] = "hyaah!";
+  const char text[] = "hyah?";
   espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                nullptr, nullptr);
   espeak_Synchronize();
@@ -200,11 +210,11 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
     *error = "espeak-ng produced no speech";
     return false;
   }
-  // Up to 44.1 kHz by cubic interpolation, with a little grit and chest.
+  // Up to 44.1 kHz by cubic interpolation, read ever faster so that the
+  // voice climbs through the word (speech falls at its end; a cry does
+  // not), with a little grit and chest.
   const double ratio = static_cast<double>(rate) / kRate;
-  const size_t n =
-      static_cast<size_t>(static_cast<double>(last - first) / ratio);
-  out->assign(n, 0.f);
+  const double span = static_cast<double>(last - first);
   auto at = [&](long i) {
     i = std::max<long>(static_cast<long>(first),
                        std::min<long>(static_cast<long>(last) - 1, i));
@@ -212,20 +222,25 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
   };
   Biquad chest = Biquad::Peak(kRate, 220, 1.0, 4);
   Biquad air = Biquad::LowPass(kRate, 9000, 0.7);
-  for (size_t i = 0; i < n; ++i) {
-    const double pos = static_cast<double>(first) + i * ratio;
+  out->clear();
+  for (double pos = static_cast<double>(first);
+       pos < static_cast<double>(last);) {
     const long k = static_cast<long>(pos);
-    const double f = pos - k;
+    const double f = pos - static_cast<double>(k);
     const double y0 = at(k - 1), y1 = at(k), y2 = at(k + 1), y3 = at(k + 2);
     const double v = y1 + 0.5 * f *
                               (y2 - y0 +
                                f * (2 * y0 - 5 * y1 + 4 * y2 - y3 +
                                     f * (3 * (y1 - y2) + y3 - y0)));
-    (*out)[i] = static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v))));
+    out->push_back(static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v)))));
+    const double u = (pos - static_cast<double>(first)) / span;
+    pos += ratio * (1.0 + 0.8 * u);
   }
+  const size_t n = out->size();
   const size_t fade = std::min<size_t>(n, 220);
   for (size_t i = 0; i < fade; ++i) (*out)[i] *= static_cast<float>(i) / fade;
-  Finish(out);
+  // The cry dies away rather than stopping where the speech was trimmed.
+  Finish(out, kShoutPeakDb, std::min<size_t>(n / 3, 3500));
   return true;
 }
 

@@ -7,7 +7,12 @@
 
 namespace soundgen {
 
-constexpr double kEffectPeakDb = -3.0;
+// Effects peak well under the music's loudest moments: they play many times
+// a second over it, and a player hears them through the band, not above it.
+constexpr double kTickPeakDb = -12.0;
+constexpr double kWhooshPeakDb = -6.0;
+constexpr double kHeavySlashPeakDb = -10.0;
+constexpr double kShoutPeakDb = -7.0;
 
 std::vector<float> CursorTick();
 std::vector<float> BladeWhoosh();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dsp.h"
+#include "loudness.h"
 
 namespace soundgen {
 
@@ -68,9 +69,7 @@ bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
   fluid_synth_set_interp_method(synth.get(), -1, FLUID_INTERP_7THORDER);
   for (const ChannelSetup& c : tune.channels) {
     if (c.bus != bus) continue;
-    if (c.channel != kDrumChannel) {
-      fluid_synth_program_change(synth.get(), c.channel, c.program);
-    }
+    fluid_synth_program_change(synth.get(), c.channel, c.program);
     fluid_synth_cc(synth.get(), c.channel, 7, c.volume);
     fluid_synth_cc(synth.get(), c.channel, 10, c.pan);
     fluid_synth_cc(synth.get(), c.channel, 91, c.reverb);
@@ -167,20 +166,32 @@ void GuitarTone(std::vector<float>* x, double drive, double wet) {
 }  // namespace
 
 bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
-                std::string* error) {
+                std::string* error, StereoLoop* lead) {
   StereoLoop buses[kBusCount];
   for (int b = 0; b < kBusCount; ++b) {
     if (!RenderBus(tune, static_cast<Bus>(b), soundfont, &buses[b], error)) {
       return false;
     }
   }
+  const Mastering& m = tune.mastering;
   for (std::vector<float>* side :
        {&buses[kBusRhythm].left, &buses[kBusRhythm].right}) {
     GuitarTone(side, 3.0, 0.75);
+    // Room for the melody: the rhythm guitars step back where it sings.
+    Biquad under = Biquad::Peak(kSampleRate, 1900, 0.8, m.under_lead_db);
+    Circular(side, [&](double v) { return under.Run(v); });
+  }
+  const double lead_gain = DbToGain(m.lead_db);
+  // A guitar lead is driven like the rhythm guitars; brass, organ or a
+  // synth lead keeps its own tone.
+  bool lead_guitar = false;
+  for (const ChannelSetup& c : tune.channels) {
+    lead_guitar |= c.bus == kBusLead && c.program >= 24 && c.program <= 31;
   }
   for (std::vector<float>* side :
        {&buses[kBusLead].left, &buses[kBusLead].right}) {
-    GuitarTone(side, 2.0, 0.6);
+    if (lead_guitar) GuitarTone(side, 2.0, 0.6);
+    for (float& v : *side) v = static_cast<float>(v * lead_gain);
   }
   const size_t n = buses[kBusDry].left.size();
   out->left.assign(n, 0.f);
@@ -191,23 +202,69 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
       out->right[i] += b.right[i];
     }
   }
-  // Loudness: match the mean power of both sides to the target, then keep
-  // the peaks under -1.5 dBFS with a memoryless knee.
-  double sum = 0;
-  for (size_t i = 0; i < n; ++i) {
-    sum += static_cast<double>(out->left[i]) * out->left[i] +
-           static_cast<double>(out->right[i]) * out->right[i];
+  // The master: nothing under 35 Hz (a rumble a speaker cannot play eats
+  // headroom), the tune's own colour, less of the harsh 2-3 kHz and more
+  // air on top. The same filters shape the melody's stem so that it can be
+  // measured against the mix.
+  auto master = [&](std::vector<float>* side) {
+    Biquad hp1 = Biquad::HighPass(kSampleRate, 35, 0.5412);
+    Biquad hp2 = Biquad::HighPass(kSampleRate, 35, 1.3066);
+    Biquad bass = Biquad::LowShelf(kSampleRate, 120, m.bass_db);
+    Biquad body = Biquad::Peak(kSampleRate, m.mid_hz, 0.7, m.mid_db);
+    Biquad presence = Biquad::Peak(kSampleRate, 2500, 1.2, m.presence_db);
+    Biquad air = Biquad::HighShelf(kSampleRate, 7000, m.air_db);
+    Circular(side, [&](double v) {
+      return air.Run(presence.Run(body.Run(bass.Run(hp2.Run(hp1.Run(v))))));
+    });
+  };
+  // A dull sample gains overtones of its own upper partials: they are made
+  // by gently saturating what lies over 1.5 kHz and keeping only what is
+  // new above 4 kHz.
+  auto sparkle = [&](std::vector<float>* side) {
+    if (m.sparkle <= 0) return;
+    std::vector<float> extra = *side;
+    const double level = Rms(extra);
+    Biquad in1 = Biquad::HighPass(kSampleRate, 1500, 0.7);
+    Biquad in2 = Biquad::HighPass(kSampleRate, 1500, 0.7);
+    Biquad out1 = Biquad::HighPass(kSampleRate, 4000, 0.7);
+    Biquad out2 = Biquad::HighPass(kSampleRate, 4000, 0.7);
+    const double drive = level > 0 ? 6 / level : 0;
+    Circular(&extra, [&](double v) {
+      const double upper = in2.Run(in1.Run(v));
+      return out2.Run(
+          out1.Run(std::tanh(drive * upper) / std::max(drive, 1e-9)));
+    });
+    for (size_t i = 0; i < side->size(); ++i) {
+      (*side)[i] += static_cast<float>(m.sparkle * extra[i]);
+    }
+  };
+  sparkle(&out->left);
+  sparkle(&out->right);
+  master(&out->left);
+  master(&out->right);
+  if (lead) {
+    *lead = buses[kBusLead];
+    master(&lead->left);
+    master(&lead->right);
   }
-  const double rms = n ? std::sqrt(sum / static_cast<double>(2 * n)) : 0;
-  if (rms <= 0) {
+  // Loudness as a listener hears it, then the peaks kept under the ceiling
+  // with a memoryless knee, which keeps the loop seamless.
+  const double lufs =
+      IntegratedLoudness(out->left.data(), out->right.data(), n, kSampleRate);
+  if (!(lufs > -100)) {
     *error = "tune " + tune.file + " rendered silent";
     return false;
   }
-  const double gain = DbToGain(kTargetRmsDb + tune.level_trim_db) / rms;
-  const double ceiling = DbToGain(-1.5), knee = DbToGain(-6.0);
+  const double gain = DbToGain(kTargetLufs + tune.level_trim_db - lufs);
+  const double ceiling = DbToGain(kMusicCeilingDb), knee = DbToGain(-7.0);
   for (std::vector<float>* side : {&out->left, &out->right}) {
     for (float& v : *side) {
       v = static_cast<float>(SoftClip(v * gain, knee, ceiling));
+    }
+  }
+  if (lead) {
+    for (std::vector<float>* side : {&lead->left, &lead->right}) {
+      for (float& v : *side) v = static_cast<float>(v * gain);
     }
   }
   return true;

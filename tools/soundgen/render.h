@@ -13,15 +13,19 @@ struct StereoLoop {
   std::vector<float> left, right;
 };
 
-// Every tune is matched to this loudness before encoding.
-constexpr double kTargetRmsDb = -16.0;
+// Every tune is matched to this integrated loudness (LUFS) before encoding,
+// and its peaks kept under the ceiling (dBFS), which leaves the effects
+// room on top in the game.
+constexpr double kTargetLufs = -16.0;
+constexpr double kMusicCeilingDb = -2.5;
 
 // Renders the tune's loop with FluidSynth, folds the ringing tail back onto
 // the start (so the last bar rings on into the first), brightens the guitars,
 // matches loudness and softly limits peaks. Returns false with a message in
-// `error` when the soundfont cannot be used.
+// `error` when the soundfont cannot be used. Given `lead`, it also receives
+// the melody's bus alone, at the level it has in the mix.
 bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
-                std::string* error);
+                std::string* error, StereoLoop* lead = nullptr);
 
 }  // namespace soundgen
 

@@ -19,7 +19,7 @@ enum Bus : uint8_t { kBusDry = 0, kBusRhythm = 1, kBusLead = 2, kBusCount = 3 };
 
 struct ChannelSetup {
   int channel;
-  int program;
+  int program;  // on the drum channel, the drum kit
   Bus bus;
   int volume;  // CC7
   int pan;     // CC10, 64 = centre
@@ -38,13 +38,26 @@ struct Event {
   int bend;       // pitch bend value (0..16383)
 };
 
+// How a tune is finished once its buses are mixed. Each tune has a colour
+// of its own, so the tunes differ in sound as well as in notes.
+struct Mastering {
+  double bass_db = 0;               // shelf under 120 Hz
+  double mid_hz = 700, mid_db = 0;  // a broad bell for the body
+  double presence_db = -2.5;  // bell at 2.5 kHz: where the guitars turn harsh
+  double air_db = 3;          // shelf over 7 kHz
+  double lead_db = 5;         // the melody's bus over the band
+  double under_lead_db = -5;  // the rhythm guitars where the melody sings
+  double sparkle = 0;  // overtones made above 4 kHz, for a dull instrument
+};
+
 struct Tune {
   std::string file;     // e.g. "maoudamashii-neorock02.mp3"
   std::string summary;  // tempo, key, form for the record
   int bpm = 120;
   int beats_per_bar = 4;
   int bars = 0;
-  float level_trim_db = 0;  // balance of the mix before loudness matching
+  float level_trim_db = 0;  // loudness against the other tunes, in LU
+  Mastering mastering;
   std::vector<ChannelSetup> channels;
   std::vector<Event> events;
 

@@ -1,6 +1,7 @@
 #include "tunes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,8 @@ struct RockSetup {
   int guitar_low = 40, bass_low = 28, lead_base = 64;  // lowest keys
   int guitar_program_left = 30, guitar_program_right = 30, lead_program = 30;
   int pad_program = 48;
+  int drum_kit = 0, bass_program = 33;
+  Mastering mastering;
   uint32_t seed = 1;
 };
 
@@ -124,6 +127,9 @@ struct Section {
   bool harmony;          // a second lead voice under the melody
   bool crash;
   bool pad;
+  // The section's level against the loudest, in dB: verses and breakdowns
+  // sit under the choruses so that the form is heard.
+  double gain_db = 0;
 };
 
 Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
@@ -131,9 +137,10 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
   tune.file = s.file;
   tune.summary = s.summary;
   tune.bpm = s.bpm;
+  tune.mastering = s.mastering;
   Composer c(&tune, s.tonic, s.scale, s.seed);
-  c.Channel({kDrumChannel, 0, kBusDry, 112, 64, 28});
-  c.Channel({kBassCh, 33, kBusDry, 108, 64, 8});
+  c.Channel({kDrumChannel, s.drum_kit, kBusDry, 112, 64, 28});
+  c.Channel({kBassCh, s.bass_program, kBusDry, 108, 64, 8});
   c.Channel({kGuitarL, s.guitar_program_left, kBusRhythm, 100, 16, 24});
   c.Channel({kGuitarR, s.guitar_program_right, kBusRhythm, 100, 112, 24});
   c.Channel({kLeadCh, s.lead_program, kBusLead, 104, 60, 56});
@@ -145,6 +152,12 @@ Tune BuildRock(const RockSetup& s, const std::vector<Section>& sections) {
   int64_t t = 0;
   for (const Section& sec : sections) {
     const int64_t length = c.bar() * sec.bars;
+    // Channel volume follows the curve of the synthesiser's CC7: 40 log10.
+    for (const ChannelSetup& ch : tune.channels) {
+      const int v = static_cast<int>(
+          std::lround(ch.volume * std::pow(10.0, sec.gain_db / 40)));
+      c.Control(ch.channel, t, 7, std::max(1, std::min(127, v)));
+    }
     const std::vector<Chord> chords =
         c.Chart(t, Composer::kBeat * sec.chord_beats, sec.chart);
     Require(static_cast<int64_t>(chords.size()) * Composer::kBeat *
@@ -247,8 +260,17 @@ Tune Neorock02() {
   s.lead_base = 64;
   s.guitar_program_left = 30;
   s.guitar_program_right = 29;
-  s.lead_program = 30;
+  // Heroic: a brass lead over strings, a picked bass, the plain kit, and a
+  // bright, open master.
+  s.lead_program = 62;
   s.pad_program = 48;
+  s.drum_kit = 0;
+  s.bass_program = 34;
+  s.mastering.bass_db = -1;
+  s.mastering.mid_hz = 400;
+  s.mastering.mid_db = -2;
+  s.mastering.air_db = 10;
+  s.mastering.lead_db = 7;
   s.seed = 0x02u;
   const char* verse =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
@@ -269,18 +291,19 @@ Tune Neorock02() {
   const char* fanfare =
       "1' - - 5 1' - 2' - | 3' - - - 2' - 1' - | 6 - - - 1' - 3' - "
       "| 2' - - - - - r r";
-  return BuildRock(s, {
-                          {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush,
-                           nullptr, kBassPush, fanfare, false, true, false},
-                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare,
-                           kChug8, nullptr, kBass8, verse, false, true, false},
-                          {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms,
-                           kPush, nullptr, kBass8, verse2, true, true, false},
-                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare,
-                           kOpen8, nullptr, kBass8, chorus, false, true, true},
-                          {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig,
-                           kOpen8, nullptr, kBass8, chorus2, true, true, true},
-                      });
+  return BuildRock(
+      s, {
+             {4, "1 1 6 7", 4, &kIntroPulse, &kFillToms, kPush, nullptr,
+              kBassPush, fanfare, false, true, false, -2},
+             {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillSnare, kChug8, nullptr,
+              kBass8, verse, false, true, false, -5},
+             {8, "1 1 6 7 1 1 6 7", 4, &kRockBeat, &kFillToms, kPush, nullptr,
+              kBass8, verse2, true, true, false, -3},
+             {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillSnare, kOpen8,
+              nullptr, kBass8, chorus, false, true, true},
+             {8, "6 7 5 1 4 5 6 7", 4, &kDriveBeat, &kFillBig, kOpen8, nullptr,
+              kBass8, chorus2, true, true, true},
+         });
 }
 
 // Second stage: darker, D minor with a Phrygian riff.
@@ -298,10 +321,28 @@ Tune Neorock12() {
   s.lead_base = 62;
   s.guitar_program_left = 30;
   s.guitar_program_right = 30;
-  s.lead_program = 30;
+  // Darker: a church organ sings over a choir, a finger bass and the room
+  // kit; a warm, heavy master with the top held back.
+  s.lead_program = 19;
   s.pad_program = 52;
+  s.drum_kit = 8;
+  s.bass_program = 33;
+  s.mastering.bass_db = -1;
+  s.mastering.mid_hz = 350;
+  s.mastering.mid_db = 4;
+  s.mastering.presence_db = -5;
+  s.mastering.air_db = -3;
+  s.mastering.lead_db = 12;
   s.seed = 0x12u;
+  // The riff comes back changed every four bars: an octave-leaping answer,
+  // then the first figure with its tops raised.
   const char* riff = "1+1 r+1 b2 1 r+1 1+1 3 2 | 1+1 r+1 b2 1 r+1 4 b5 4";
+  const char* leap = "1' r b2' 1 r+1' 1+1' 3' 2 | 1'+1 r+1 b2' 1 r+1' 4' b5' 4";
+  const char* raised = "1+1 r+1 b2 1' r+1 1+1 3 2' | 1+1 r+1 b2 1' r+1 4 b5 4'";
+  const std::string verse_riff =
+      std::string(leap) + " | " + leap + " | " + raised + " | " + raised;
+  const std::string verse_up_riff =
+      std::string(riff) + " | " + riff + " | " + leap + " | " + leap;
   const char* verse =
       "3 - - - 4 - 5 4 | 3 - - - 1' - 7 - | 7 - - - 4 - 3 2 | 3 - - - - - r r "
       "| 5 - 4 - 3 - 5 4 | 3 - 4 - 5 - 3 - | 7 - - - 5 - 3 5 "
@@ -318,15 +359,16 @@ Tune Neorock12() {
   return BuildRock(
       s, {
              {4, "1 1 1 1", 4, &kHalfTime, &kFillToms, nullptr, riff, nullptr,
-              nullptr, false, false, false},
-             {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare, nullptr, riff,
-              nullptr, verse, false, true, false},
+              nullptr, false, false, false, -6},
+             {8, "1 1 1 1 1 1 1 1", 4, &kRockBeat, &kFillSnare, nullptr,
+              verse_riff.c_str(), nullptr, verse, false, true, false, -3},
              {8, "6 7 1 1 6 7 5:M 5:M", 4, &kDriveBeat, &kFillToms, kOpen8,
               nullptr, kBass8, chorus, false, true, true},
-             {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare, nullptr, riff,
-              nullptr, verse_up.c_str(), false, true, false},
+             {8, "1 1 1 1 1 1 1 1", 4, &kDoubleKick, &kFillSnare, nullptr,
+              verse_up_riff.c_str(), nullptr, verse_up.c_str(), false, true,
+              false, -2},
              {4, "6 b2 6 5:M", 4, &kHeavyHalf, &kFillBig, kWhole, nullptr,
-              kBassWhole, bridge, false, true, true},
+              kBassWhole, bridge, false, true, true, -5},
          });
 }
 
@@ -345,8 +387,17 @@ Tune Neorock05() {
   s.lead_base = 69;
   s.guitar_program_left = 30;
   s.guitar_program_right = 29;
+  // Faster: a sawtooth lead over synth strings, a synth bass and the
+  // electronic kit; a lean, forward master.
   s.lead_program = 81;
-  s.pad_program = 48;
+  s.pad_program = 50;
+  s.drum_kit = 24;
+  s.bass_program = 38;
+  s.mastering.bass_db = -6;
+  s.mastering.mid_hz = 900;
+  s.mastering.mid_db = 7;
+  s.mastering.air_db = -6;
+  s.mastering.lead_db = 8;
   s.seed = 0x05u;
   const char* verse =
       "1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 6 - | 7 - 6 7 2' - 7 - "
@@ -363,15 +414,15 @@ Tune Neorock05() {
   return BuildRock(
       s, {
              {4, "1 1 6 5:M", 4, &kGallopBeat, &kFillToms, kGallop, nullptr,
-              kBassGallop, nullptr, false, true, false},
+              kBassGallop, nullptr, false, true, false, -3},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kGallopBeat, &kFillSnare, kGallop,
-              nullptr, kBassGallop, verse, false, true, false},
+              nullptr, kBassGallop, verse, false, true, false, -4},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kTwoBeat, &kFillToms, kChug8,
-              nullptr, kBass8, verse, true, true, false},
+              nullptr, kBass8, verse, true, true, false, -3},
              {8, "4 7 3 6 4 5:M 1 5:M", 4, &kDriveBeat, &kFillSnare, kOpen8,
               nullptr, kBass8, chorus, false, true, true},
              {8, "1 1 6 6 4 4 5:M 5:M", 4, &kHalfTime, &kFillBig, kBreak,
-              nullptr, kBassPush, breakdown, false, true, false},
+              nullptr, kBassPush, breakdown, false, true, false, -7},
              {8, "4 7 3 6 4 5:M 1 5:M", 4, &kGallopBeat, &kFillBig, kOpen8,
               nullptr, kBassGallop, chorus, true, true, true},
          });
@@ -392,8 +443,17 @@ Tune Neorock14() {
   s.lead_base = 71;
   s.guitar_program_left = 30;
   s.guitar_program_right = 30;
-  s.lead_program = 30;
-  s.pad_program = 49;
+  // The most intense: an overdriven guitar lead over a sweeping pad, the
+  // power kit and a snapping bass; a scooped master, deep and sharp.
+  s.lead_program = 29;
+  s.pad_program = 95;
+  s.drum_kit = 16;
+  s.bass_program = 37;
+  s.mastering.bass_db = 1;
+  s.mastering.mid_hz = 600;
+  s.mastering.mid_db = -6;
+  s.mastering.air_db = 6;
+  s.mastering.lead_db = 10;
   s.seed = 0x14u;
   const char* verse =
       "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 6 - 3 - | 7 - 6 - 5 - 4 - "
@@ -411,15 +471,15 @@ Tune Neorock14() {
              {2, "1 5", 4, &kDoubleKick, &kFillBlast, kWhole, nullptr,
               kBassWhole, nullptr, false, true, false},
              {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare, kChug16,
-              nullptr, kBass16, verse, false, true, false},
+              nullptr, kBass16, verse, false, true, false, -4},
              {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillToms, kOpen8, nullptr,
               kBass8, chorus, false, true, true},
              {8, "1 1 6 7 1 1 4 5:M", 4, &kDoubleKick, &kFillSnare, kChug16,
-              nullptr, kBass16, verse, true, true, false},
+              nullptr, kBass16, verse, true, true, false, -3},
              {2, "1 1", 4, &kHeavyHalf, nullptr, kBreak, nullptr, kBassPush,
-              nullptr, false, true, false},
+              nullptr, false, true, false, -7},
              {6, "6 6 4 4 5:M 5:M", 4, &kHeavyHalf, &kFillBig, kBreak, nullptr,
-              kBassPush, rise, false, false, true},
+              kBassPush, rise, false, false, true, -6},
              {8, "6 7 1 1 6 7 5:M 5:M", 4, &kBlast, &kFillBlast, kOpen8,
               nullptr, kBass8, chorus, true, true, true},
          });
@@ -440,10 +500,30 @@ Tune Neorock09() {
   s.lead_base = 60;
   s.guitar_program_left = 30;
   s.guitar_program_right = 30;
-  s.lead_program = 30;
-  s.pad_program = 52;
+  // A palette of its own, since a fight lasts only seconds: a brass section
+  // leads over a choir, a synth bass and the power kit, and the hook is
+  // there from the first bar.
+  s.lead_program = 61;
+  s.pad_program = 91;
+  s.drum_kit = 16;
+  s.bass_program = 39;
+  s.mastering.bass_db = -4;
+  s.mastering.mid_hz = 1700;
+  s.mastering.mid_db = 3;
+  s.mastering.presence_db = -1;
+  s.mastering.air_db = -4;
+  s.mastering.lead_db = 13;
   s.seed = 0x09u;
   const char* riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
+  // The riff's answer, with octave leaps, so that it changes every four
+  // bars.
+  const char* leap =
+      "1+1' 1+1 b2'+1 1+1' b5 - 4' 3 | 1'+1 1+1' b2+1' 1+1 3' - 2 b2'";
+  const std::string verse_riff =
+      std::string(riff) + " | " + riff + " | " + leap + " | " + leap;
+  const std::string verse_down_riff =
+      std::string(leap) + " | " + leap + " | " + riff + " | " + riff;
+  const char* hook = "3' - - - - - 1' - | 3' - 4' - 3' - 1' -";
   const char* verse =
       "5' - - - b5' - 4' - | 3' - - 4' 3' - 1' - | 5' - - - b5' - 4' - "
       "| 3' - 4' - b5' - - - | 1'' - - 5' b5' - 4' - | 3' - - - 4' - 2' - "
@@ -456,16 +536,17 @@ Tune Neorock09() {
       "| #7 - - - 2' - 4' - | 5' - - - - - r r";
   return BuildRock(
       s, {
-             {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, nullptr,
+             {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, hook,
               false, true, false},
-             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
-              nullptr, verse, false, true, false},
+             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr,
+              verse_riff.c_str(), nullptr, verse, false, true, false, -3},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDriveBeat, &kFillToms,
               kOpen8, nullptr, kBass8, chorus, false, true, true},
-             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr, riff,
-              nullptr, verse_down.c_str(), false, true, false},
+             {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr,
+              verse_down_riff.c_str(), nullptr, verse_down.c_str(), false, true,
+              false, -4},
              {4, "1 1 b2 5:M", 4, &kHeavyHalf, &kFillBig, kPush, nullptr,
-              kBassPush, nullptr, false, true, true},
+              kBassPush, nullptr, false, true, true, -7},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDoubleKick, &kFillBlast,
               kOpen8, nullptr, kBass16, chorus, true, true, true},
          });
@@ -478,9 +559,14 @@ Tune Piano05() {
   tune.summary =
       "72 BPM, F major, 24 bars: theme 8, middle 8, theme an octave up 8";
   tune.bpm = 72;
-  // A lone piano at the band's power sounds louder and runs into the
-  // limiter; a little under it matches by ear.
-  tune.level_trim_db = -2;
+  // A lone piano at the band's loudness sounds louder; a little under it
+  // matches by ear.
+  tune.level_trim_db = -1;
+  // The soundfont's piano is dull above 2 kHz; the master opens it up.
+  tune.mastering.presence_db = 2;
+  tune.mastering.air_db = 6;
+  tune.mastering.sparkle = 1.0;
+  tune.mastering.bass_db = -2;
   Composer c(&tune, 5, kMajor, 0x0505u);
   constexpr int kPiano = 0;
   c.Channel({kPiano, 0, kBusDry, 112, 64, 70});

@@ -1,4 +1,4 @@
-#include "platform/keys_script.h"
+#include "replay/keys_script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,18 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/letters.h"
+
 namespace {
 
 struct NamedKey {
   const char* name;
   unsigned char code;
 };
-
-// Letters in DirectInput order of the alphabet.
-constexpr unsigned char kLetterCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 constexpr NamedKey kNamedKeys[] = {
     {"SPACE", 0x39},  {"ESCAPE", 0x01}, {"ESC", 0x01},  {"ENTER", 0x1C},
@@ -53,7 +49,7 @@ bool ParseU32(const std::string& word, std::uint32_t& value) {
 int KeyScriptCode(const std::string& rawName) {
   const std::string name = Upper(rawName);
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    return kLetterCodes[name[0] - 'A'];
+    return LetterCode(name[0]);
   }
   if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
     return 0x02 + (name[0] - '1');
@@ -71,12 +67,10 @@ int KeyScriptCode(const std::string& rawName) {
 }
 
 void KeyScriptName(unsigned char code, char* out) {
-  for (int i = 0; i < 26; ++i) {
-    if (kLetterCodes[i] == code) {
-      out[0] = static_cast<char>('A' + i);
-      out[1] = '\0';
-      return;
-    }
+  if (const char letter = LetterOfCode(code)) {
+    out[0] = letter;
+    out[1] = '\0';
+    return;
   }
   switch (code) {
     case 0x39:

@@ -1,0 +1,133 @@
+// Loudness as a listener hears it (K-weighted, gated, in LUFS), shared by
+// the generator, which levels every tune by it, and the audio report, which
+// checks the game's output with the same yardstick.
+#ifndef SORVELIN_TOOLS_SOUNDGEN_LOUDNESS_H_
+#define SORVELIN_TOOLS_SOUNDGEN_LOUDNESS_H_
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "dsp.h"
+
+namespace soundgen {
+
+// The K-weighting curve: a shelf for the head's boost above 1.5 kHz and a
+// high-pass for the ear's loss of bass, designed for any sample rate.
+inline void KWeighting(double rate, Biquad* shelf, Biquad* high_pass) {
+  {
+    const double db = 3.999843853973347, f0 = 1681.974450955533;
+    const double q = 0.7071752369554196;
+    const double a = std::pow(10.0, db / 40), w = 2 * kPi * f0 / rate;
+    const double c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double sq = 2 * std::sqrt(a) * alpha;
+    shelf->Set(a * ((a + 1) + (a - 1) * c + sq),
+               -2 * a * ((a - 1) + (a + 1) * c),
+               a * ((a + 1) + (a - 1) * c - sq), (a + 1) - (a - 1) * c + sq,
+               2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - sq);
+  }
+  {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double w = 2 * kPi * f0 / rate, c = std::cos(w);
+    const double alpha = std::sin(w) / (2 * q);
+    high_pass->Set(1, -2, 1, 1 + alpha, -2 * c, 1 - alpha);
+  }
+}
+
+// Mean K-weighted power, both channels summed, of consecutive blocks of
+// `block` samples every `hop` samples. `right` may be null for mono.
+inline std::vector<double> BlockPowers(const float* left, const float* right,
+                                       size_t n, double rate, size_t block,
+                                       size_t hop) {
+  std::vector<double> weighted(n, 0.0);
+  for (int side = 0; side < 2; ++side) {
+    const float* x = side == 0 ? left : right;
+    if (!x) continue;
+    Biquad shelf, hp;
+    KWeighting(rate, &shelf, &hp);
+    for (size_t i = 0; i < n; ++i) {
+      const double y = hp.Run(shelf.Run(x[i]));
+      weighted[i] += y * y;
+    }
+  }
+  std::vector<double> blocks;
+  if (block == 0 || hop == 0) return blocks;
+  for (size_t at = 0; at + block <= n; at += hop) {
+    double sum = 0;
+    for (size_t i = at; i < at + block; ++i) sum += weighted[i];
+    blocks.push_back(sum / static_cast<double>(block));
+  }
+  return blocks;
+}
+
+inline double PowerToLufs(double power) {
+  return power > 0 ? -0.691 + 10 * std::log10(power) : -200.0;
+}
+
+// Gated integrated loudness of momentary (400 ms, 75 % overlap) block powers:
+// blocks under -70 LUFS are silence, blocks 10 LU under the mean of the rest
+// are pauses; the loudness is the mean of what remains.
+inline double GatedLoudness(const std::vector<double>& blocks) {
+  double sum = 0;
+  size_t count = 0;
+  for (double p : blocks) {
+    if (PowerToLufs(p) > -70) {
+      sum += p;
+      ++count;
+    }
+  }
+  if (count == 0) return -200.0;
+  const double relative = PowerToLufs(sum / static_cast<double>(count)) - 10;
+  sum = 0;
+  count = 0;
+  for (double p : blocks) {
+    if (PowerToLufs(p) > -70 && PowerToLufs(p) > relative) {
+      sum += p;
+      ++count;
+    }
+  }
+  return count ? PowerToLufs(sum / static_cast<double>(count)) : -200.0;
+}
+
+inline double IntegratedLoudness(const float* left, const float* right,
+                                 size_t n, double rate) {
+  const size_t block = static_cast<size_t>(0.4 * rate);
+  return GatedLoudness(
+      BlockPowers(left, right, n, rate, block, std::max<size_t>(block / 4, 1)));
+}
+
+// Loudness range: the spread between the 10th and 95th percentiles of the
+// 3 s short-term loudness, quiet passages 20 LU under the mean left out.
+inline double LoudnessRange(const float* left, const float* right, size_t n,
+                            double rate) {
+  const std::vector<double> blocks =
+      BlockPowers(left, right, n, rate, static_cast<size_t>(3 * rate),
+                  static_cast<size_t>(0.1 * rate));
+  double sum = 0;
+  size_t count = 0;
+  for (double p : blocks) {
+    if (PowerToLufs(p) > -70) {
+      sum += p;
+      ++count;
+    }
+  }
+  if (count == 0) return 0;
+  const double relative = PowerToLufs(sum / static_cast<double>(count)) - 20;
+  std::vector<double> kept;
+  for (double p : blocks) {
+    const double l = PowerToLufs(p);
+    if (l > -70 && l > relative) kept.push_back(l);
+  }
+  if (kept.size() < 2) return 0;
+  std::sort(kept.begin(), kept.end());
+  auto at = [&](double q) {
+    return kept[static_cast<size_t>(q * static_cast<double>(kept.size() - 1) +
+                                    0.5)];
+  };
+  return at(0.95) - at(0.10);
+}
+
+}  // namespace soundgen
+
+#endif  // SORVELIN_TOOLS_SOUNDGEN_LOUDNESS_H_
