@@ -22,3 +22,6 @@ int SoundVoicesPlayingForTesting(int sound);
 // The voice the last play of a sound used (-1 if never played or unknown).
 int SoundLastVoiceForTesting(int sound);
 bool MusicPlayingForTesting();
+// What the window shows: its surface as a PNG file, on the software path;
+// false without a window or on the GPU path.
+bool SaveWindowPng(const char* path);

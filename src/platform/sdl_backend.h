@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,33 +14,24 @@
 
 #include "platform/chance.h"
 #include "platform/harness.h"
+#include "platform/sdl_blitter.h"
 
 namespace sorvelin_sdl {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// A picture's rows as runs of transparent, opaque and translucent pixels:
-// each entry is a length (low 14 bits) and a kind (top 2 bits); row y's
-// runs start at rows[y].
-struct AlphaRuns {
-  std::vector<std::uint16_t> runs;
-  std::vector<std::uint32_t> rows;
-};
-
-// One decoded file: its texture and the key it was loaded with.
+// One decoded file, drawn straight onto the back buffer. pixels is RGB888
+// when opaque (SDL copies rows) and ARGB8888 otherwise; keyed holds its rows
+// as runs, so that a keyed draw skips transparent runs and copies opaque
+// ones. A large keyed picture keeps only its runs (pixels null until a draw
+// needs them whole); clearColour is then its transparent pixels' colour.
 struct Picture {
-  SDL_Texture* texture = nullptr;
-  SDL_Texture* mirrored = nullptr;   // flipped copy, for software rendering
-  SDL_Texture* stretched = nullptr;  // copy only ever drawn scaled (ditto)
-  // Drawn straight onto a back buffer of our own (headless, software):
-  // surfaces instead of textures. pixels is RGB888 when opaque (SDL copies
-  // rows) and ARGB8888 otherwise; keyed holds its rows as runs, so that a
-  // keyed draw skips transparent runs and copies opaque ones.
   SDL_Surface* pixels = nullptr;
   AlphaRuns keyed;
   SDL_Surface* mirroredPixels = nullptr;  // flipped copies, made when needed
   AlphaRuns mirroredKeyed;
+  Uint32 clearColour = 0;
   int width = 0;
   int height = 0;
   bool opaque = false;  // no pixel with alpha below 255
@@ -88,18 +80,35 @@ struct Backend {
   bool forceAudioWhenHeadless = false;  // tests of the real mixer
   int lockFd = -1;
 
-  // Drawing.
+  // Drawing. Every frame is composed in backBuffer, by our blitter and by
+  // renderer (a software renderer on it, for clears and rectangles),
+  // windowed or not. A window shows it through windowRenderer's streaming
+  // texture where a real GPU scales it, or else through the window's own
+  // surface, scaled by us.
   SDL_Window* window = nullptr;
+  SDL_Surface* backBuffer = nullptr;
   SDL_Renderer* renderer = nullptr;
-  bool softwareRenderer = false;
-  SDL_Surface* headlessSurface = nullptr;  // the back buffer when headless
-  SDL_Texture* backTexture = nullptr;      // the back buffer with a window
+  SDL_Renderer* windowRenderer = nullptr;
+  SDL_Texture* windowTexture = nullptr;
   SDL_Surface* captureSurface = nullptr;
   bool fullscreen = false;
   bool closed = false;
   bool minimised = false;
   bool unfocused = false;
-  bool scalingDirty = true;
+  bool scalingDirty = true;  // the window's size or contents were lost
+  // A clear asked for and not yet done: most frames start with a clear
+  // that the backdrop then covers whole, and filling 1.2 MB for nothing
+  // costs as much as the backdrop itself.
+  bool clearPending = false;
+  // The software path's placement of the frame in the window surface: the
+  // area it covers and, for each of its columns and rows, the back buffer's
+  // column and row shown there.
+  SDL_Rect shown{0, 0, 0, 0};
+  const SDL_Surface* shownOn = nullptr;  // the surface it was made for
+  int shownOnWidth = 0;
+  int shownOnHeight = 0;
+  std::vector<int> shownColumns;
+  std::vector<int> shownRows;
 
   // Pacing.
   bool vsync = false;
@@ -179,13 +188,46 @@ void EndAudio();
 void StartKeyboard();
 void EndImages();
 
-// Drawing straight onto the headless back buffer: the buffer, or null when
-// drawing goes through the renderer's textures; an ARGB8888 surface's rows
-// cut into alpha runs; and a blit of the area from of such a surface to
-// (to.x, to.y), exactly as SDL's blender would draw it. The renderer's
-// queue is flushed first.
-SDL_Surface* DirectDrawTarget();
-void CutIntoRuns(const SDL_Surface* surface, AlphaRuns& runs);
+// What changed in the back buffer. Everything that draws onto it marks the
+// area it may have changed; a clear or a new buffer marks all of it.
+void MarkChanged(const SDL_Rect& area);
+void MarkAllChanged();
+// Copies the area from of pixels (RGB888, or ARGB8888 copied without its
+// alpha) to to, which covers the whole screen; when the same was laid last
+// and nothing else since, only what was drawn over it since is copied again.
+// True in that case.
+bool LayBackdrop(int picture, const SDL_Surface* pixels, const SDL_Rect& from,
+                 const SDL_Rect& to);
+// Pictures may be gone: the next backdrop is copied whole.
+void ForgetBackdrop();
+// The blocks of kChangeBlock columns of row y that changed since the last
+// present, a bit each; and each run of them as columns [from, to).
+constexpr int kChangeBlock = 16;
+std::uint64_t ChangedSincePresent(int y);
+template <typename Visit>
+void ForEachRun(std::uint64_t blocks, Visit visit) {
+  while (blocks != 0) {
+    const int first = __builtin_ctzll(blocks);
+    const std::uint64_t rest = blocks >> first;
+    const int length = rest == ~0ull ? 64 - first : __builtin_ctzll(~rest);
+    visit(first * kChangeBlock,
+          std::min((first + length) * kChangeBlock, kScreenWidth));
+    blocks =
+        length + first >= 64 ? 0 : blocks & ~(((1ull << length) - 1) << first);
+  }
+}
+void Presented();
+
+// Lets go of the memory pictures pass through on loading; the first frame
+// ends the loading.
+void ReleasePictureScratch();
+
+// Carries out a clear asked for by ClearDrawTarget, if still pending:
+// called before anything draws onto or reads the back buffer.
+void SettleClear();
+
+// A keyed blit of the area from of an ARGB8888 surface cut into runs onto
+// the back buffer at (to.x, to.y). The renderer's queue is flushed first.
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();

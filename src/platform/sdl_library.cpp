@@ -158,6 +158,53 @@ bool VideoDriverChosen() {
   return hint && *hint;
 }
 
+// The frame is composed on the CPU whatever shows it; a GPU only scales it
+// to the window. A renderer that is not a real GPU (llvmpipe and friends, as
+// on a machine without GPU drivers or under Xvfb) would cost more than
+// scaling it ourselves into the window's own surface.
+void OpenGpuPresenter() {
+  Backend& b = State();
+  if (SoftwareOnlyVideo()) return;
+  // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
+  // elsewhere the timer does.
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(b.window);
+  b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  Uint32 flags = SDL_RENDERER_ACCELERATED;
+  if (b.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+  b.windowRenderer = SDL_CreateRenderer(b.window, -1, flags);
+  if (b.windowRenderer && !RasterisesOnTheCpu(b.windowRenderer)) {
+    b.windowTexture = SDL_CreateTexture(
+        b.windowRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+        kScreenWidth, kScreenHeight);
+    if (b.windowTexture) {
+      SDL_SetTextureBlendMode(b.windowTexture, SDL_BLENDMODE_NONE);
+      return;
+    }
+  }
+  if (b.windowRenderer) SDL_DestroyRenderer(b.windowRenderer);
+  b.windowRenderer = nullptr;
+  b.vsync = false;
+}
+
+bool OpenBackBuffer() {
+  Backend& b = State();
+  b.backBuffer = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight,
+                                                32, SDL_PIXELFORMAT_RGB888);
+  if (!b.backBuffer) {
+    Log("cannot create the back buffer: %s", SDL_GetError());
+    return false;
+  }
+  b.renderer = SDL_CreateSoftwareRenderer(b.backBuffer);
+  if (!b.renderer) {
+    Log("cannot create a renderer: %s", SDL_GetError());
+    return false;
+  }
+  MarkAllChanged();
+  return true;
+}
+
 bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
@@ -171,63 +218,16 @@ bool OpenWindow() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SoftwareOnlyVideo()) {
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
-    b.vsync = false;
-  } else {
-    // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
-    // elsewhere the timer does.
-    SDL_DisplayMode mode;
-    const int display = SDL_GetWindowDisplayIndex(b.window);
-    b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
-              mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (b.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
-    b.renderer = SDL_CreateRenderer(b.window, -1, rflags);
-    if (b.renderer && RasterisesOnTheCpu(b.renderer)) {
-      SDL_DestroyRenderer(b.renderer);
-      b.renderer = nullptr;
-    }
-    if (!b.renderer) {
-      // SDL's own software renderer costs a third of a CPU-emulated GPU;
-      // it reaches the screen directly rather than through OpenGL.
-      b.vsync = false;
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE);
-    }
+  b.vsync = false;
+  OpenGpuPresenter();
+  if (!b.windowRenderer) {
+    // The window's surface is then ours to fill; left to itself SDL would
+    // put an OpenGL renderer behind it, which is the CPU-emulated GPU again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  if (!b.renderer) {
-    Log("cannot create a renderer: %s", SDL_GetError());
-    return false;
-  }
-  b.backTexture =
-      SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_RGB888,
-                        SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
-  if (!b.backTexture) {
-    Log("cannot create the back buffer: %s", SDL_GetError());
-    return false;
-  }
-  SDL_SetTextureBlendMode(b.backTexture, SDL_BLENDMODE_NONE);
-  SDL_RenderSetLogicalSize(b.renderer, kScreenWidth, kScreenHeight);
-  SDL_SetRenderTarget(b.renderer, b.backTexture);
+  b.scalingDirty = true;
   SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  return true;
-}
-
-bool OpenHeadlessBuffer() {
-  Backend& b = State();
-  b.headlessSurface = SDL_CreateRGBSurfaceWithFormat(
-      0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
-  if (!b.headlessSurface) {
-    Log("cannot create the back buffer: %s", SDL_GetError());
-    return false;
-  }
-  b.renderer = SDL_CreateSoftwareRenderer(b.headlessSurface);
-  if (!b.renderer) {
-    Log("cannot create a renderer: %s", SDL_GetError());
-    return false;
-  }
-  return true;
+  return OpenBackBuffer();
 }
 
 void Teardown() {
@@ -237,12 +237,16 @@ void Teardown() {
   EndImages();
   if (b.captureSurface) SDL_FreeSurface(b.captureSurface);
   b.captureSurface = nullptr;
-  if (b.backTexture) SDL_DestroyTexture(b.backTexture);
-  b.backTexture = nullptr;
+  if (b.windowTexture) SDL_DestroyTexture(b.windowTexture);
+  b.windowTexture = nullptr;
+  if (b.windowRenderer) SDL_DestroyRenderer(b.windowRenderer);
+  b.windowRenderer = nullptr;
   if (b.renderer) SDL_DestroyRenderer(b.renderer);
   b.renderer = nullptr;
-  if (b.headlessSurface) SDL_FreeSurface(b.headlessSurface);
-  b.headlessSurface = nullptr;
+  if (b.backBuffer) SDL_FreeSurface(b.backBuffer);
+  b.backBuffer = nullptr;
+  b.shownColumns = std::vector<int>();
+  b.shownRows = std::vector<int>();
   if (b.window) SDL_DestroyWindow(b.window);
   b.window = nullptr;
   if (b.ttfUp) TTF_Quit();
@@ -352,14 +356,11 @@ int InitGameLibrary() {
   }
   b.ttfUp = true;
 
-  if (!(o.headless ? OpenHeadlessBuffer() : OpenWindow())) {
+  if (!(o.headless ? OpenBackBuffer() : OpenWindow())) {
     Teardown();
     return -1;
   }
   SDL_StopTextInput();
-  SDL_RendererInfo info;
-  b.softwareRenderer = SDL_GetRendererInfo(b.renderer, &info) == 0 &&
-                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
   if (!o.captureDir.empty()) {
     if (!MakeDirectories(o.captureDir)) {

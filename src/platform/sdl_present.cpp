@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -13,17 +14,167 @@ namespace {
 
 // Integer scaling when a whole factor fills most of the window; otherwise
 // plain aspect-kept scaling so a small or odd-sized screen is not wasted.
-void UpdateScaling() {
-  Backend& b = State();
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(b.renderer, &w, &h) != 0) return;
+double ScaleFor(int w, int h) {
   const double fit =
       std::min(w / double(kScreenWidth), h / double(kScreenHeight));
   const double whole = std::floor(fit);
-  SDL_RenderSetIntegerScale(
-      b.renderer, (whole >= 1.0 && whole >= 0.75 * fit) ? SDL_TRUE : SDL_FALSE);
-  SDL_RenderSetLogicalSize(b.renderer, kScreenWidth, kScreenHeight);
+  return (whole >= 1.0 && whole >= 0.75 * fit) ? whole : fit;
+}
+
+void UpdateGpuScaling() {
+  Backend& b = State();
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(b.windowRenderer, &w, &h) != 0) return;
+  const double scale = ScaleFor(w, h);
+  SDL_RenderSetIntegerScale(b.windowRenderer,
+                            scale == std::floor(scale) ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetLogicalSize(b.windowRenderer, kScreenWidth, kScreenHeight);
   b.scalingDirty = false;
+}
+
+void PresentThroughGpu() {
+  Backend& b = State();
+  if (b.scalingDirty) UpdateGpuScaling();
+  SDL_UpdateTexture(b.windowTexture, nullptr, b.backBuffer->pixels,
+                    b.backBuffer->pitch);
+  SDL_SetRenderDrawColor(b.windowRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(b.windowRenderer);
+  SDL_RenderCopy(b.windowRenderer, b.windowTexture, nullptr, nullptr);
+  SDL_RenderPresent(b.windowRenderer);
+}
+
+// Where the frame goes in a window surface of w x h, centred, and which
+// back-buffer column and row each of its pixels shows (nearest neighbour).
+// Made on size changes only.
+void PlaceInSurface(int w, int h) {
+  Backend& b = State();
+  const double scale = ScaleFor(w, h);
+  const int sw = std::max(1, std::min(w, int(kScreenWidth * scale + 0.5)));
+  const int sh = std::max(1, std::min(h, int(kScreenHeight * scale + 0.5)));
+  b.shown = SDL_Rect{(w - sw) / 2, (h - sh) / 2, sw, sh};
+  b.shownColumns.resize(sw);
+  b.shownRows.resize(sh);
+  for (int x = 0; x < sw; ++x) {
+    b.shownColumns[x] =
+        static_cast<int>((2LL * x + 1) * kScreenWidth / (2LL * sw));
+  }
+  for (int y = 0; y < sh; ++y) {
+    b.shownRows[y] =
+        static_cast<int>((2LL * y + 1) * kScreenHeight / (2LL * sh));
+  }
+}
+
+// Where columns [x0, x1) of the back buffer land in a row of the frame's
+// placement: [out0, out1).
+void ScaledSpan(int x0, int x1, int& out0, int& out1) {
+  const Backend& b = State();
+  const int factor = b.shown.w / kScreenWidth;
+  if (factor * kScreenWidth == b.shown.w) {
+    out0 = x0 * factor;
+    out1 = x1 * factor;
+  } else {
+    out0 = 0;  // scaled by a fraction: whole rows, which is rare enough
+    out1 = b.shown.w;
+  }
+}
+
+// Columns [x0, x1) of a row of the back buffer widened into a row of the
+// frame's placement (to is where its column 0 lands); they cover
+// [out0, out1) there.
+void ScaleSpan(const Uint32* from, Uint32* to, int x0, int x1, Uint32 opaque,
+               int& out0, int& out1) {
+  const Backend& b = State();
+  ScaledSpan(x0, x1, out0, out1);
+  const int factor = b.shown.w / kScreenWidth;
+  if (factor * kScreenWidth != b.shown.w) {
+    const int* column = b.shownColumns.data();
+    for (int x = 0; x < b.shown.w; ++x) to[x] = from[column[x]] | opaque;
+    return;
+  }
+  if (factor == 1 && opaque == 0) {
+    std::memcpy(to + x0, from + x0, sizeof(Uint32) * (x1 - x0));
+    return;
+  }
+  Uint32* out = to + out0;
+  for (int x = x0; x < x1; ++x) {
+    const Uint32 p = from[x] | opaque;
+    for (int i = 0; i < factor; ++i) *out++ = p;
+  }
+}
+
+// The software path: the frame scaled into the window's own surface by us,
+// whole rows copied where the scale repeats them, and only what changed
+// since the last present sent to the screen. The bars around the frame are
+// drawn when the size changes or the window's contents were lost.
+void PresentThroughSurface() {
+  Backend& b = State();
+  SDL_Surface* s = SDL_GetWindowSurface(b.window);
+  if (!s) return;
+  bool whole = false;
+  if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
+      s->h != b.shownOnHeight) {
+    PlaceInSurface(s->w, s->h);
+    b.shownOn = s;
+    b.shownOnWidth = s->w;
+    b.shownOnHeight = s->h;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    b.scalingDirty = false;
+    whole = true;
+  }
+  const SDL_PixelFormat* f = s->format;
+  const bool ours = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
+                    f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
+  if (!ours) {
+    SDL_Rect to = b.shown;
+    SDL_BlitScaled(b.backBuffer, nullptr, s, &to);
+    Presented();
+    SDL_UpdateWindowSurface(b.window);
+    return;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const Uint32 opaque = f->Amask;
+  const int* rows = b.shownRows.data();
+  Uint8* first =
+      static_cast<Uint8*>(s->pixels) + b.shown.y * s->pitch + b.shown.x * 4;
+  // The area sent to the screen, in the frame's placement.
+  int left = b.shown.w, right = 0, top = b.shown.h, bottom = 0;
+  std::uint64_t blocks = 0;  // those of the source row last copied
+  for (int y = 0; y < b.shown.h; ++y) {
+    Uint32* to = reinterpret_cast<Uint32*>(first + y * s->pitch);
+    const bool again = y > 0 && rows[y] == rows[y - 1];
+    if (!again) {
+      blocks = whole ? ~0ull : ChangedSincePresent(rows[y]);
+    }
+    if (blocks == 0) continue;
+    const Uint32* from = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(b.backBuffer->pixels) +
+        rows[y] * b.backBuffer->pitch);
+    const Uint8* above = first + (y - 1) * s->pitch;
+    ForEachRun(blocks, [&](int x0, int x1) {
+      int out0 = 0, out1 = 0;
+      if (again) {
+        // A row the scale repeats: the row above, as it is.
+        ScaledSpan(x0, x1, out0, out1);
+        std::memcpy(to + out0, above + out0 * 4,
+                    sizeof(Uint32) * (out1 - out0));
+      } else {
+        ScaleSpan(from, to, x0, x1, opaque, out0, out1);
+      }
+      left = std::min(left, out0);
+      right = std::max(right, out1);
+    });
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  Presented();
+  if (whole) {
+    SDL_UpdateWindowSurface(b.window);
+  } else if (left < right && top < bottom) {
+    const SDL_Rect sent{b.shown.x + left, b.shown.y + top, right - left,
+                        bottom - top};
+    SDL_UpdateWindowSurfaceRects(b.window, &sent, 1);
+  }
 }
 
 void ToggleFullscreen() {
@@ -36,13 +187,8 @@ void ToggleFullscreen() {
   b.scalingDirty = true;
 }
 
+// One sleep, so that a frame costs one wake-up.
 void SleepNanoseconds(std::uint64_t ns) {
-  // The bulk with SDL_Delay, the last part with a fine-grained sleep.
-  const std::uint64_t ms = ns / 1000000;
-  if (ms > 1) {
-    SDL_Delay(static_cast<Uint32>(ms - 1));
-    ns -= (ms - 1) * 1000000;
-  }
   timespec t{static_cast<time_t>(ns / 1000000000),
              static_cast<long>(ns % 1000000000)};
   while (nanosleep(&t, &t) != 0) {
@@ -96,6 +242,16 @@ void CaptureFrame(std::uint32_t frame) {
 
 }  // namespace
 
+void SettleClear() {
+  Backend& b = State();
+  if (!b.clearPending || !b.renderer) return;
+  b.clearPending = false;
+  MarkAllChanged();
+  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(b.renderer);
+}
+
 void ResetPacing() {
   Backend& b = State();
   b.paceBase = SDL_GetPerformanceCounter();
@@ -147,6 +303,7 @@ void HandleEvent(const SDL_Event& e) {
           b.unfocused = false;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
           b.scalingDirty = true;
           break;
         default:
@@ -170,28 +327,30 @@ using namespace sorvelin_sdl;
 int ClearDrawTarget() {
   Backend& b = State();
   if (!b.renderer) return -1;
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
+  b.clearPending = true;
   return 0;
 }
 
 int PresentFrame() {
   Backend& b = State();
   if (!b.renderer) return -1;
+  // A pending clear and the rectangles queued in the renderer land before
+  // the frame is read.
+  SettleClear();
+  SDL_RenderFlush(b.renderer);
+  if (b.presented == 0) ReleasePictureScratch();
   CaptureFrame(b.presented);
   ++b.presented;
   if (b.options.headless) {
-    SDL_RenderFlush(b.renderer);
+    Presented();
     return 0;
   }
-  SDL_SetRenderTarget(b.renderer, nullptr);
-  if (b.scalingDirty) UpdateScaling();
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
-  SDL_RenderCopy(b.renderer, b.backTexture, nullptr, nullptr);
-  SDL_RenderPresent(b.renderer);
-  SDL_SetRenderTarget(b.renderer, b.backTexture);
+  if (b.windowRenderer) {
+    PresentThroughGpu();
+    Presented();
+  } else {
+    PresentThroughSurface();
+  }
   PaceToSixtyHertz();
   return 0;
 }

@@ -12,6 +12,7 @@ bool ReadBackBufferPixel(int x, int y, unsigned char rgb[3]) {
       y >= kScreenHeight) {
     return false;
   }
+  SettleClear();
   SDL_Rect one{x, y, 1, 1};
   unsigned char pixel[4] = {};
   if (SDL_RenderReadPixels(b.renderer, &one, SDL_PIXELFORMAT_RGB24, pixel, 4) !=
@@ -30,9 +31,17 @@ bool SaveBackBufferPng(const char* path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
       0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return false;
+  SettleClear();
   bool ok = SDL_RenderReadPixels(b.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
                                  s->pixels, s->pitch) == 0 &&
             IMG_SavePNG(s, path) == 0;
   SDL_FreeSurface(s);
   return ok;
+}
+
+bool SaveWindowPng(const char* path) {
+  Backend& b = State();
+  if (!b.window || b.windowRenderer || !path) return false;
+  SDL_Surface* s = SDL_GetWindowSurface(b.window);
+  return s && IMG_SavePNG(s, path) == 0;
 }

@@ -27,12 +27,9 @@ constexpr int kCacheEntries = 256;
 constexpr int kMaxCachedText = 256;
 constexpr int kUtf8Buffer = 4096;
 
-struct CachedText {
-  SDL_Texture* texture = nullptr;
-  // Drawing straight onto the headless back buffer: the text's pixels, kept
-  // beside the texture, and their alpha runs.
-  SDL_Surface* surface = nullptr;
-  AlphaRuns runs;
+// What a cached string is looked up by.
+struct TextKey {
+  bool used = false;
   std::uint32_t hash = 0;
   int font = -1;
   int colour = 0;
@@ -40,10 +37,15 @@ struct CachedText {
   int length = 0;
   bool utf8 = false;  // text is UTF-8 (one character drawn alone), not CP932
   char text[kMaxCachedText];
-  int width = 0;
-  int height = 0;
-  int offset = 0;  // the outline reaches this far left of and above (x, y)
   std::uint64_t lastUsed = 0;
+};
+
+// A rendered string: its pixels and their alpha runs.
+struct CachedText {
+  TextKey key;
+  SDL_Surface* surface = nullptr;
+  AlphaRuns runs;
+  int offset = 0;  // the outline reaches this far left of and above (x, y)
 };
 
 CachedText gCache[kCacheEntries];
@@ -52,13 +54,8 @@ CachedText gCache[kCacheEntries];
 // keyed loosely, so Japanese texts measured every frame would load glyphs
 // (and allocate) again and again.
 struct MeasuredText {
-  bool used = false;
-  std::uint32_t hash = 0;
-  int font = -1;
-  int length = 0;
-  char text[kMaxCachedText];
+  TextKey key;
   int width = 0;
-  std::uint64_t lastUsed = 0;
 };
 MeasuredText gMeasured[kCacheEntries];
 std::uint64_t gCacheClock = 0;
@@ -184,7 +181,7 @@ const Font* FontAt(int index) {
 }
 
 std::uint32_t Hash(const char* text, int length, int font, int colour, int edge,
-                   bool utf8 = false) {
+                   bool utf8) {
   std::uint32_t h = 2166136261u;
   auto mix = [&h](std::uint32_t v) {
     h ^= v;
@@ -196,6 +193,45 @@ std::uint32_t Hash(const char* text, int length, int font, int colour, int edge,
   mix(static_cast<std::uint32_t>(edge));
   if (utf8) mix(0x55u);
   return h;
+}
+
+// The entry of a cache holding this text in this font, colour and edge, or
+// the one to reuse for it (an unused one, else the least recently used);
+// hit says which. Either way it counts as used now.
+template <typename Entry, std::size_t N>
+Entry& FindText(Entry (&cache)[N], const char* text, int length, int font,
+                int colour, int edge, bool& hit, bool utf8 = false) {
+  const std::uint32_t hash = Hash(text, length, font, colour, edge, utf8);
+  Entry* oldest = &cache[0];
+  hit = false;
+  for (Entry& e : cache) {
+    const TextKey& k = e.key;
+    if (k.used && k.hash == hash && k.font == font && k.colour == colour &&
+        k.edge == edge && k.length == length && k.utf8 == utf8 &&
+        std::memcmp(k.text, text, length) == 0) {
+      hit = true;
+      oldest = &e;
+      break;
+    }
+    if (!k.used) {
+      if (oldest->key.used) oldest = &e;
+    } else if (oldest->key.used && k.lastUsed < oldest->key.lastUsed) {
+      oldest = &e;
+    }
+  }
+  TextKey& k = oldest->key;
+  if (!hit) {
+    k.used = false;
+    k.hash = hash;
+    k.font = font;
+    k.colour = colour;
+    k.edge = edge;
+    k.length = length;
+    k.utf8 = utf8;
+    std::memcpy(k.text, text, length);
+  }
+  k.lastUsed = ++gCacheClock;
+  return *oldest;
 }
 
 SDL_Color ColourOf(int colour) {
@@ -214,11 +250,9 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
   return argb;
 }
 
-// Renders one string into a new texture; with keep, its pixels too when
-// drawing goes straight onto the back buffer.
-SDL_Texture* RenderText(const Font& font, const char* text, int length,
-                        int colour, int edge, int& width, int& height,
-                        int& offset, SDL_Surface** keep = nullptr,
+// Renders one string into a new ARGB8888 surface, outline included.
+SDL_Surface* RenderText(const Font& font, const char* text, int length,
+                        int colour, int edge, int& offset,
                         bool isUtf8 = false) {
   char utf8[kUtf8Buffer];
   if (isUtf8) {
@@ -243,16 +277,7 @@ SDL_Texture* RenderText(const Font& font, const char* text, int length,
       body = rim;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(State().renderer, body);
-  width = body->w;
-  height = body->h;
-  if (keep && texture && DirectDrawTarget()) {
-    *keep = body;
-  } else {
-    SDL_FreeSurface(body);
-  }
-  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
+  return body;
 }
 
 int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
@@ -264,59 +289,33 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
                           : WholeCharacterLength(text, 1 << 30);
   if (length == 0) return 0;
   const int edge = font->outline ? edgeColour : 0;
-  SDL_Rect to{x, y, 0, 0};
   if (length > kMaxCachedText) {
-    int w = 0, h = 0, offset = 0;
-    SDL_Texture* t = RenderText(*font, text, length, colour, edge, w, h, offset,
-                                nullptr, utf8);
-    if (!t) return -1;
-    to = SDL_Rect{x - offset, y - offset, w, h};
-    SDL_RenderCopy(b.renderer, t, nullptr, &to);
-    SDL_DestroyTexture(t);
+    int offset = 0;
+    SDL_Surface* s =
+        RenderText(*font, text, length, colour, edge, offset, utf8);
+    if (!s) return -1;
+    AlphaRuns runs;
+    CutIntoRuns(s, runs);
+    BlitRuns(s, runs, SDL_Rect{0, 0, s->w, s->h},
+             SDL_Rect{x - offset, y - offset, s->w, s->h});
+    SDL_FreeSurface(s);
     return 0;
   }
-  const std::uint32_t hash = Hash(text, length, fontIndex, colour, edge, utf8);
-  CachedText* slot = nullptr;
-  CachedText* oldest = &gCache[0];
-  for (CachedText& c : gCache) {
-    if (c.texture && c.hash == hash && c.font == fontIndex &&
-        c.colour == colour && c.edge == edge && c.length == length &&
-        c.utf8 == utf8 && std::memcmp(c.text, text, length) == 0) {
-      slot = &c;
-      break;
-    }
-    if (!c.texture) {
-      if (oldest->texture) oldest = &c;
-    } else if (oldest->texture && c.lastUsed < oldest->lastUsed) {
-      oldest = &c;
-    }
-  }
-  if (!slot) {
-    slot = oldest;
-    if (slot->texture) SDL_DestroyTexture(slot->texture);
+  bool hit = false;
+  CachedText* slot =
+      &FindText(gCache, text, length, fontIndex, colour, edge, hit, utf8);
+  if (!hit) {
     SDL_FreeSurface(slot->surface);
-    slot->surface = nullptr;
-    slot->texture =
-        RenderText(*font, text, length, colour, edge, slot->width, slot->height,
-                   slot->offset, &slot->surface, utf8);
-    if (!slot->texture) return -1;
-    if (slot->surface) CutIntoRuns(slot->surface, slot->runs);
-    slot->hash = hash;
-    slot->font = fontIndex;
-    slot->colour = colour;
-    slot->edge = edge;
-    slot->length = length;
-    slot->utf8 = utf8;
-    std::memcpy(slot->text, text, length);
+    slot->surface =
+        RenderText(*font, text, length, colour, edge, slot->offset, utf8);
+    if (!slot->surface) return -1;
+    CutIntoRuns(slot->surface, slot->runs);
+    slot->key.used = true;
   }
-  slot->lastUsed = ++gCacheClock;
-  to = SDL_Rect{x - slot->offset, y - slot->offset, slot->width, slot->height};
-  if (slot->surface) {
-    BlitRuns(slot->surface, slot->runs,
-             SDL_Rect{0, 0, slot->width, slot->height}, to);
-    return 0;
-  }
-  return SDL_RenderCopy(b.renderer, slot->texture, nullptr, &to) == 0 ? 0 : -1;
+  const SDL_Surface* s = slot->surface;
+  BlitRuns(s, slot->runs, SDL_Rect{0, 0, s->w, s->h},
+           SDL_Rect{x - slot->offset, y - slot->offset, s->w, s->h});
+  return 0;
 }
 
 int SumOfAdvances(const Font* font, const char* text, int length);
@@ -327,28 +326,12 @@ int MeasureWithFont(const char* text, int byteLength, int fontIndex) {
   const int length = WholeCharacterLength(text, byteLength);
   if (length == 0) return 0;
   if (length > kMaxCachedText) return SumOfAdvances(font, text, length);
-  const std::uint32_t hash = Hash(text, length, fontIndex, 0, 0);
-  MeasuredText* oldest = &gMeasured[0];
-  for (MeasuredText& m : gMeasured) {
-    if (m.used && m.hash == hash && m.font == fontIndex && m.length == length &&
-        std::memcmp(m.text, text, length) == 0) {
-      m.lastUsed = ++gCacheClock;
-      return m.width;
-    }
-    if (!m.used) {
-      if (oldest->used) oldest = &m;
-    } else if (oldest->used && m.lastUsed < oldest->lastUsed) {
-      oldest = &m;
-    }
+  bool hit = false;
+  MeasuredText& slot = FindText(gMeasured, text, length, fontIndex, 0, 0, hit);
+  if (!hit) {
+    slot.width = SumOfAdvances(font, text, length);
+    slot.key.used = true;
   }
-  MeasuredText& slot = *oldest;
-  slot.used = true;
-  slot.hash = hash;
-  slot.font = fontIndex;
-  slot.length = length;
-  std::memcpy(slot.text, text, length);
-  slot.width = SumOfAdvances(font, text, length);
-  slot.lastUsed = ++gCacheClock;
   return slot.width;
 }
 
@@ -452,14 +435,12 @@ int WholeCharacterLength(const char* text, int byteLength) {
 
 void ResetTextCache() {
   for (CachedText& c : gCache) {
-    if (c.texture) SDL_DestroyTexture(c.texture);
-    c.texture = nullptr;
     SDL_FreeSurface(c.surface);
     c.surface = nullptr;
     c.runs = AlphaRuns();
-    c.lastUsed = 0;
+    c.key = TextKey();
   }
-  for (MeasuredText& m : gMeasured) m.used = false;
+  for (MeasuredText& m : gMeasured) m.key = TextKey();
 }
 
 bool StartText() {
@@ -536,10 +517,10 @@ int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
 int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
                           int edgeColour) {
   if (font < 1) return -1;
-  char utf8[5] = {};
   if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
     return -1;
   }
+  char utf8[5] = {};
   if (c < 0x80) {
     utf8[0] = static_cast<char>(c);
   } else if (c < 0x800) {

@@ -1,6 +1,8 @@
 // Pictures against the real backend: sheets, keys, alpha, rectangles,
 // mirrored and stretched drawing, bad handles and bad files.
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform_fixture.h"
 
@@ -318,6 +320,95 @@ TEST_F(ImageTest, GamePathsResolveAgainstTheAssetRoot) {
   ASSERT_GT(image, 0);
   DrawImage(0, 0, image, 0);
   EXPECT_EQ(Pixel(2, 2), 0x123456u);
+}
+
+// A large keyed sheet keeps only its pixels that are not transparent, and is
+// made whole again when a draw needs it so. Two copies of one sheet, one
+// whose transparent pixels share a colour (kept as runs) and one where a
+// single transparent pixel differs (kept whole), must draw alike every way.
+TEST_F(ImageTest, LargeSheetsKeptAsRunsDrawAsWholeOnes) {
+  auto sheet = [&](const char* name, bool oneStray) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 320, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < 320; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int d =
+            (x % 80 - 40) * (x % 80 - 40) + (y % 80 - 40) * (y % 80 - 40);
+        const Uint8 a =
+            d < 400 ? 255 : (d < 1200 ? static_cast<Uint8>(d / 5) : 0);
+        Uint32 p =
+            SDL_MapRGBA(s->format, static_cast<Uint8>(x), static_cast<Uint8>(y),
+                        static_cast<Uint8>(x ^ y), a);
+        if (a == 0) p = SDL_MapRGBA(s->format, 9, 9, 9, 0);
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                  y * s->pitch)[x] = p;
+      }
+    }
+    if (oneStray) {
+      // A key-coloured pixel in a cell never drawn: transparent, and not of
+      // the colour the saver gives the other transparent pixels.
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                319 * s->pitch)[319] =
+          SDL_MapRGBA(s->format, 0, 0, 255, 255);
+    }
+    return Save(s, name);
+  };
+  const std::string runsOnly = sheet("runs.png", false);
+  const std::string whole = sheet("whole.png", true);
+  SetKeyColor(0, 0, 255);  // a colour the sheet never has
+  const struct {
+    const char* what;
+    void (*draw)(int first);
+  } cases[] = {
+      {"keyed",
+       [](int c) {
+         DrawImage(-30, 20, c, 1);
+         DrawImage(100, 400, c + 5, 1);
+       }},
+      {"mirrored", [](int c) { DrawImageMirrored(200, -10, c + 6, 1); }},
+      {"copied",
+       [](int c) {
+         DrawImage(10, 10, c, 0);
+         DrawImage(600, 30, c + 9, 0);
+       }},
+      {"stretched",
+       [](int c) { DrawImageStretched(0, 0, 250, 170, c + 3, 1); }},
+      {"stretched mirrored and copied",
+       [](int c) { DrawImageStretched(630, 0, 380, 300, c + 2, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Uint32> frames[2];
+    for (int copy = 0; copy < 2; ++copy) {
+      int cells[16];
+      ASSERT_EQ(LoadImageSheet((copy ? whole : runsOnly).c_str(), 16, 4, 4, 80,
+                               80, cells, 0),
+                0);
+      DrawRect(0, 0, 640, 480, MakeColor(40, 90, 200), 1);
+      c.draw(cells[0]);
+      const std::string png = Path("frame.png");
+      ASSERT_TRUE(SaveBackBufferPng(png.c_str()));
+      SDL_Surface* read = IMG_Load(png.c_str());
+      ASSERT_NE(read, nullptr);
+      SDL_Surface* rgb =
+          SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGB888, 0);
+      SDL_FreeSurface(read);
+      for (int y = 0; y < rgb->h; ++y)
+        for (int x = 0; x < rgb->w; ++x)
+          frames[copy].push_back(
+              reinterpret_cast<Uint32*>(static_cast<Uint8*>(rgb->pixels) +
+                                        y * rgb->pitch)[x] &
+              0xFFFFFF);
+      SDL_FreeSurface(rgb);
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i)
+      differing += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(std::count(frames[0].begin(), frames[0].end(), 0x285AC8u),
+              static_cast<long>(frames[0].size()))
+        << "nothing drawn";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Usage: window_test.sh GAME OUTDIR
 # Starts the game with --windowed on a private Xvfb display, waits for its
-# window, takes a screenshot, types a key, checks that a second copy is
-# refused with exit code 255, then quits with F12 and expects exit code 0.
+# window, takes a screenshot, checks that a second copy is refused with exit
+# code 255, types a key, presses Alt+Enter twice, then quits with F12 and
+# expects exit code 0.
 # Exits 77 (skipped) when Xvfb or the X tools are missing.
 set -u
 game=$1
@@ -106,6 +107,21 @@ xdotool windowfocus "$window" 2>/dev/null
 xdotool key --delay 0 k  # down and up within a few milliseconds
 sleep 0.3
 kill -0 "$game_pid" 2>/dev/null || fail "the game died after a key"
+# Alt+Enter to full screen and back. With no window manager on the virtual
+# display nobody resizes the window, but the game must keep running and
+# drawing through both changes of size.
+xdotool key --delay 0 alt+Return
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the game died going full screen"
+xdotool key --delay 0 alt+Return
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the game died leaving full screen"
+if command -v import >/dev/null && command -v convert >/dev/null; then
+  import -window root "$out/after.png" || fail "screenshot failed"
+  mean=$(convert "$out/after.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
+    fail "after Alt+Enter the window shows nothing (mean brightness $mean)"
+fi
 xdotool keydown F12
 sleep 0.1
 xdotool keyup F12
@@ -124,4 +140,4 @@ game_pid=""
 [ "$status" -eq 0 ] || fail "the game exited $status after F12, expected 0"
 grep -q "down K" "$out/keys.txt" || fail "the key K never reached the game"
 grep -q "down F12" "$out/keys.txt" || fail "F12 never reached the game"
-echo "PASS: window shown, key seen, second copy refused, F12 quit"
+echo "PASS: window shown, key seen, Alt+Enter twice, second copy refused, F12 quit"

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""What the game costs the machine: CPU in a real X window, start-up and peak
+memory.
+
+Runs the game under Xvfb (no GPU, so the software path, as on many laptops
+and virtual machines) and reads the CPU time the game and the X server spend
+over a stretch of the title and of an autoplayed march, in a 640x480 window
+and full screen on 1920x1080 and 3840x2160 screens; times the start-up to the
+first frame of the whole process; and reads the peak memory of a whole
+headless game from /usr/bin/time -v. With --previous, another build is
+measured in the same run, case by case, so both see the same load.
+
+Usage:
+  cpu_window.py --game BUILD/sorvelin [--previous OTHER/sorvelin]
+                [--seconds 20] [--runs 1] [--cases title,march,...] [--check]
+
+--check exits 1 when the game (not the previous build) is over its bounds
+(BOUNDS below: twice the goals where they are met); the machine may be
+shared, hence the margin, and the best of the runs counts (other loads only
+ever add to a run's CPU time). Exits 77 when Xvfb or
+/usr/bin/time is missing.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# name: (screen, game options, what is measured)
+CASES = {
+    "title": ("1024x768", ["--windowed"], "640x480 window, title"),
+    "march": ("1024x768", ["--windowed", "--autoplay"],
+              "640x480 window, march"),
+    "full1080": ("1920x1080", ["--fullscreen", "--autoplay"],
+                 "full screen 1920x1080, march"),
+    "full2160": ("3840x2160", ["--fullscreen", "--autoplay"],
+                 "full screen 3840x2160, march"),
+}
+# Goals: CPU in % of one core of the game process, seconds, megabytes.
+GOALS = {"title": 3.0, "march": 3.0, "full1080": 8.0, "full2160": 20.0,
+         "startup": 0.15, "memory": 50.0}
+# What --check allows: twice the goal (test machines are shared), or, where
+# the game does not meet its goal yet, twice what it takes now, so that a
+# step back still fails (the 640x480 window took 12-13 % before it was drawn
+# through one back buffer, 5.5 % after).
+BOUNDS = {case: 2 * goal for case, goal in GOALS.items()}
+BOUNDS.update({"title": 11.0, "march": 11.0})
+SETTLE = 2.0  # seconds after start-up before measuring: start-up is apart
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def start_xvfb(screen, scratch):
+    display_file = os.path.join(scratch, "display")
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+         screen + "x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    with open(display_file, "w") as f:
+        f.write(number.decode())
+    return xvfb, ":" + number.decode().strip()
+
+
+def measure_cpu(game, case, seconds):
+    screen, options, _ = CASES[case]
+    scratch = tempfile.mkdtemp(prefix="sorvelin-cpu-")
+    runtime = os.path.join(scratch, "runtime")
+    os.mkdir(runtime, 0o700)
+    xvfb, display = start_xvfb(screen, scratch)
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+               SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    frames = int((SETTLE + seconds + 5) * 60)
+    run = subprocess.Popen(
+        [os.path.abspath(game), "--seed", "1", "--frames", str(frames)] +
+        options, cwd=os.path.dirname(os.path.abspath(game)), env=env,
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        time.sleep(SETTLE)
+        if run.poll() is not None:
+            raise RuntimeError(f"{game} ended early: "
+                               f"{run.stderr.read().decode().strip()}")
+        g0, x0, t0 = cpu_ticks(run.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        time.sleep(seconds)
+        g1, x1, t1 = cpu_ticks(run.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        if run.poll() is not None:
+            raise RuntimeError(f"{game} ended during the measurement")
+    finally:
+        run.kill()
+        run.wait()
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    span = (t1 - t0) * TICKS
+    return 100.0 * (g1 - g0) / span, 100.0 * (x1 - x0) / span
+
+
+def measure_startup(game):
+    """Wall time of a whole process that starts, draws one frame and ends."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    t0 = time.monotonic()
+    subprocess.run([os.path.abspath(game), "--headless", "--seed", "1",
+                    "--frames", "1"], cwd=os.path.dirname(os.path.abspath(game)),
+                   env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return time.monotonic() - t0
+
+
+def measure_memory(game):
+    """Peak resident memory (MB) of a whole autoplayed game, headless."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    done = subprocess.run(
+        ["/usr/bin/time", "-v", os.path.abspath(game), "--headless", "--seed",
+         "1", "--autoplay"], cwd=os.path.dirname(os.path.abspath(game)),
+        env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    for line in done.stderr.decode().splitlines():
+        if "Maximum resident set size" in line:
+            return int(line.split(":")[1]) / 1024.0
+    raise RuntimeError("no peak memory in /usr/bin/time's output")
+
+
+def spread(values, unit, digits):
+    low, high = min(values), max(values)
+    if len(values) == 1 or round(low, digits) == round(high, digits):
+        return f"{low:.{digits}f}{unit}"
+    return f"{low:.{digits}f}–{high:.{digits}f}{unit}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--previous")
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--startup-runs", type=int, default=7)
+    parser.add_argument("--cases", default=",".join(list(CASES) +
+                                                    ["startup", "memory"]))
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "/usr/bin/time"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed (apt-get install xvfb time)")
+            return 77
+    builds = [("game", args.game)]
+    if args.previous:
+        builds.insert(0, ("previous", args.previous))
+    results = {}
+    for case in args.cases.split(","):
+        for _ in range(args.runs if case in CASES else 1):
+            # Builds one after the other within a case, so both meet the
+            # same load.
+            for name, game in builds:
+                got = results.setdefault((name, case), [])
+                if case in CASES:
+                    got.append(measure_cpu(game, case, args.seconds))
+                elif case == "startup":
+                    got.extend((measure_startup(game),)
+                               for _ in range(args.startup_runs))
+                elif case == "memory":
+                    got.append((measure_memory(game),))
+                else:
+                    parser.error(f"unknown case {case}")
+    print(f"| case | {' | '.join(name for name, _ in builds)} | goal |")
+    print("|---|" + "---|" * len(builds) + "---|")
+    over = []
+    for case in args.cases.split(","):
+        cells = []
+        for name, _ in builds:
+            got = results[(name, case)]
+            if case in CASES:
+                cell = spread([g for g, _ in got], " %", 1)
+                cell += " (X server " + spread([x for _, x in got], " %", 1) + ")"
+                best = min(g for g, _ in got)
+            elif case == "startup":
+                times = [t for (t,) in got]
+                cell = (spread(times, " s", 3) +
+                        f", median {statistics.median(times):.3f} s")
+                best = min(times)
+            else:
+                cell = spread([m for (m,) in got], " MB", 1)
+                best = min(m for (m,) in got)
+            cells.append(cell)
+            if name == "game" and best > BOUNDS[case]:
+                over.append(f"{case}: {best:.3f} at best is over the bound "
+                            f"{BOUNDS[case]:g} (goal {GOALS[case]:g})")
+        label = CASES[case][2] if case in CASES else {
+            "startup": "start-up to first frame, whole process",
+            "memory": "peak memory, headless whole game"}[case]
+        unit = {"startup": " s", "memory": " MB"}.get(case, " %")
+        print(f"| {label} | {' | '.join(cells)} | ≤ {GOALS[case]:g}{unit} |")
+    for line in over:
+        print("OVER: " + line)
+    return 1 if args.check and over else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,280 @@
+// Decoding pictures with the key colour in force, and the surfaces they are
+// drawn from.
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "manifest/material.h"
+#include "platform/picture_checks.h"
+#include "platform/sdl_pictures.h"
+
+namespace sorvelin_sdl {
+namespace {
+
+// The player faces left: his pose sheets are the pictures the game draws
+// mirrored (the manifest says which). Their copies are made at load so that
+// his first slash does not allocate; any other picture gets its copy on its
+// first mirrored draw.
+bool IsDrawnMirrored(const char* path) {
+  const manifest::MaterialFile* file = manifest::FindMaterial(path);
+  return file && file->mirrored;
+}
+
+// A surface plans its blits onto a target on its first blit there; doing it
+// at load keeps the first frame that shows it free of allocation. One pixel
+// drawn and put back.
+void WarmUpSurface(SDL_Surface* s) {
+  SDL_Surface* target = State().backBuffer;
+  if (!s || !target) return;
+  SDL_RenderFlush(State().renderer);
+  Uint32* corner = static_cast<Uint32*>(target->pixels);
+  const Uint32 saved = *corner;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_Rect to = one;
+  SDL_BlitSurface(s, &one, target, &to);
+  *corner = saved;
+}
+
+// Pictures from this size up that are keyed keep only their pixels that are
+// not transparent: the effect sheets are mostly empty cells' corners.
+constexpr long long kKeepOnlyFrom = 256 * 1024;
+
+// Pixels on their way from the decoder to a picture's drawing form, kept
+// from one load to the next so that each large sheet does not fault in fresh
+// memory for its passes; let go of at the first frame.
+std::vector<Uint32> gScratch[2];
+
+// A surface over scratch buffer which, w x h ARGB8888; null if out of
+// memory. Its pixels are not its own.
+SDL_Surface* ScratchSurface(int which, int w, int h) {
+  std::vector<Uint32>& v = gScratch[which];
+  const std::size_t need = static_cast<std::size_t>(w) * h;
+  if (v.size() < need) v.resize(need);
+  return SDL_CreateRGBSurfaceWithFormatFrom(v.data(), w, h, 32, w * 4,
+                                            SDL_PIXELFORMAT_ARGB8888);
+}
+
+// What one pass over a keyed picture finds: whether it is opaque, and the
+// one colour of all its transparent pixels, if they share one.
+struct Coverage {
+  bool opaque = true;
+  bool oneClear = true;
+  Uint32 clear = 0;
+};
+
+// Bakes the key into an ARGB8888 surface as alpha 0 (drawing opaque ignores
+// alpha, so the same pixels serve both ways) and sees what it covers.
+Coverage BakeKey(SDL_Surface* s, Uint32 key) {
+  Coverage c;
+  bool seenClear = false;
+  for (int y = 0; y < s->h; ++y) {
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                            y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 p = row[x];
+      if ((p & 0x00FFFFFFu) == key) row[x] = p &= 0x00FFFFFFu;
+      const Uint32 a = p >> 24;
+      if (a == 0xFF) continue;
+      c.opaque = false;
+      if (a != 0) continue;
+      if (!seenClear) {
+        c.clear = p;
+        seenClear = true;
+      } else if (p != c.clear) {
+        c.oneClear = false;
+      }
+    }
+  }
+  return c;
+}
+
+// The drawing surfaces of a keyed ARGB8888 picture, which they take over
+// (freed on failure too): opaque ones in the back buffer's format, so SDL
+// copies rows, and keyed ones with their rows cut into runs, so that
+// transparent runs are skipped and opaque ones copied; a large keyed one is
+// then kept as its runs alone. A surface over scratch pixels is copied when
+// it has to be kept whole.
+bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored,
+                  const Coverage& c, bool scratch) {
+  SDL_Surface*& pixels = mirrored ? p.mirroredPixels : p.pixels;
+  AlphaRuns& keyed = mirrored ? p.mirroredKeyed : p.keyed;
+  pixels = nullptr;
+  keyed = AlphaRuns();
+  if (c.opaque) {
+    pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(argb);
+    if (!pixels) return false;
+    SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+    WarmUpSurface(pixels);
+    return true;
+  }
+  CutIntoRuns(argb, keyed);
+  if (4LL * argb->w * argb->h >= kKeepOnlyFrom && c.oneClear) {
+    KeepPixels(argb, keyed);
+    p.clearColour = c.clear;
+    SDL_FreeSurface(argb);
+    return true;
+  }
+  if (scratch) {
+    pixels = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(argb);
+    if (!pixels) return false;
+  } else {
+    pixels = argb;
+  }
+  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+// A flipped copy of an ARGB8888 surface into to.
+void FlipInto(const SDL_Surface* s, SDL_Surface* to) {
+  for (int y = 0; y < s->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to->pixels) +
+                                            y * to->pitch);
+    std::reverse_copy(row, row + s->w, out);
+  }
+}
+
+bool MakeMirrored(Picture& p) {
+  if (p.mirroredPixels || !p.mirroredKeyed.keptRows.empty()) return true;
+  SDL_Surface* plain = WholePixels(p, false);
+  if (!plain) return false;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, plain->w, plain->h, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+  if (!copy) return false;
+  SDL_Surface* argb =
+      p.opaque ? SDL_ConvertSurfaceFormat(plain, SDL_PIXELFORMAT_ARGB8888, 0)
+               : plain;
+  if (!argb) {
+    SDL_FreeSurface(copy);
+    return false;
+  }
+  FlipInto(argb, copy);
+  if (argb != plain) SDL_FreeSurface(argb);
+  Coverage c;
+  c.opaque = p.opaque;
+  c.oneClear = false;  // made whole, it stays whole
+  return MakeSurfaces(copy, p, true, c, false);
+}
+
+// The decoded picture as ARGB8888 in scratch pixels (which == 0), or as a
+// surface of its own when SDL has to convert it (palettes, colour keys).
+SDL_Surface* ToArgb(SDL_Surface* decoded, bool& scratch) {
+  const SDL_PixelFormat* f = decoded->format;
+  scratch = !SDL_ISPIXELFORMAT_INDEXED(f->format) && !SDL_HasColorKey(decoded);
+  if (!scratch) {
+    return SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  SDL_Surface* argb = ScratchSurface(0, decoded->w, decoded->h);
+  if (argb &&
+      SDL_ConvertPixels(decoded->w, decoded->h, f->format, decoded->pixels,
+                        decoded->pitch, SDL_PIXELFORMAT_ARGB8888, argb->pixels,
+                        argb->pitch) != 0) {
+    SDL_FreeSurface(argb);
+    argb = nullptr;
+  }
+  return argb;
+}
+
+}  // namespace
+
+void ReleasePictureScratch() {
+  for (std::vector<Uint32>& v : gScratch) {
+    if (!v.empty()) std::vector<Uint32>().swap(v);
+  }
+}
+
+void FreeSurfaces(Picture& p) {
+  SDL_FreeSurface(p.pixels);
+  SDL_FreeSurface(p.mirroredPixels);
+  p.pixels = p.mirroredPixels = nullptr;
+  p.keyed = AlphaRuns();
+  p.mirroredKeyed = AlphaRuns();
+}
+
+const AlphaRuns* KeyedRuns(Picture& p, bool mirrored) {
+  if (mirrored && !MakeMirrored(p)) return nullptr;
+  return mirrored ? &p.mirroredKeyed : &p.keyed;
+}
+
+SDL_Surface* WholePixels(Picture& p, bool mirrored) {
+  if (mirrored && !MakeMirrored(p)) return nullptr;
+  SDL_Surface*& pixels = mirrored ? p.mirroredPixels : p.pixels;
+  const AlphaRuns& keyed = mirrored ? p.mirroredKeyed : p.keyed;
+  if (!pixels && !keyed.keptRows.empty()) {
+    // Drawn otherwise than keyed and unscaled, which the game does not do
+    // with its large sheets: made again, once.
+    pixels = PixelsFromRuns(keyed, p.width, p.height, p.clearColour);
+    if (pixels) SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+  }
+  return pixels;
+}
+
+int LoadPicture(const char* path) {
+  Backend& b = State();
+  if (!b.renderer || !path) return -1;
+  const std::string file = ResolvePath(path);
+  PictureFacts facts;
+  std::string why;
+  if (!CheckPictureFile(file, path, facts, why)) {
+    Log("%s", why.c_str());
+    return -1;
+  }
+  const char* type = facts.jpeg ? "JPG" : (facts.png ? "PNG" : "BMP");
+  SDL_Surface* decoded = nullptr;
+  std::string chatter;
+  {
+    StderrCatcher catcher;
+    decoded = IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, type);
+    chatter = catcher.Stop();
+  }
+  if (!decoded) {
+    Log("%s: cannot load picture: %s", path,
+        chatter.empty() ? IMG_GetError() : chatter.c_str());
+    return -1;
+  }
+  if (!chatter.empty()) {
+    Log("%s: picture loaded, with a warning: %s", path, chatter.c_str());
+  }
+  if (PictureTooLarge(decoded->w, decoded->h)) {
+    Log("%s", TooLargeMessage(path, decoded->w, decoded->h).c_str());
+    SDL_FreeSurface(decoded);
+    return -1;
+  }
+  bool scratch = false;
+  SDL_Surface* argb = ToArgb(decoded, scratch);
+  SDL_FreeSurface(decoded);
+  if (!argb) {
+    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    return -1;
+  }
+  const Coverage c =
+      BakeKey(argb, (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB);
+  Picture picture;
+  picture.width = argb->w;
+  picture.height = argb->h;
+  picture.opaque = c.opaque;
+  // A picture drawn mirrored gets its flipped copy now, while its pixels are
+  // whole.
+  SDL_Surface* flipped = nullptr;
+  if (IsDrawnMirrored(path)) {
+    flipped = ScratchSurface(1, argb->w, argb->h);
+    if (flipped) FlipInto(argb, flipped);
+  }
+  const bool made = MakeSurfaces(argb, picture, false, c, scratch);
+  if (!made || (IsDrawnMirrored(path) &&
+                (!flipped || !MakeSurfaces(flipped, picture, true, c, true)))) {
+    if (!made) SDL_FreeSurface(flipped);
+    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    FreeSurfaces(picture);
+    return -1;
+  }
+  b.pictures.push_back(picture);
+  return static_cast<int>(b.pictures.size()) - 1;
+}
+
+}  // namespace sorvelin_sdl
