@@ -57,3 +57,12 @@ game --frames "$probe" --autoplay --dump-state "$scratch/probe.json"
 n=$(field "$scratch/probe.json" "d['EndingCounter'] if d['Scene'] == 4 else -1")
 if [ "$n" -lt 0 ]; then echo "no ending at frame $probe" >&2; exit 1; fi
 shot ending $((probe - 1 + 800 - n)) --autoplay
+
+# The typing results: the panel once the first boss has left, with a wrong
+# key every seventh press, and the records screen over a small history.
+shot results-clear 6910 --autoplay --autoplay-miss 7 --seed 1
+shot results-game-over 11098 --autoplay --autoplay-lose --autoplay-miss 7 \
+  --seed 1
+printf '30 tap 0x0F\n' >"$scratch/records.keys"
+shot records 40 --keys "$scratch/records.keys" \
+  --history "$out/../../tests/golden/history.jsonl"

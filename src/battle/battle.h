@@ -120,6 +120,8 @@ void DrawPortrait();
 
 // Letter strike.
 void StrikeLetter();
+// Shows the typing results this frame's keys before the strike takes them.
+void WatchStrike();
 
 // Special attack.
 void UpdateSpecial();

@@ -3,6 +3,7 @@
 #include "core/keys.h"
 #include "core/scene.h"
 #include "platform/platform.h"
+#include "results/results.h"
 
 namespace {
 
@@ -91,6 +92,12 @@ void DrawSlashEffects() {
 }
 
 }  // namespace
+
+void WatchStrike() {
+  int codes[LETTER_COUNT];
+  for (int k = 0; k < LETTER_COUNT; ++k) codes[k] = Letters[k].Code;
+  CountTypingFrame(TargetIndex, KeysNow, codes);
+}
 
 void StrikeLetter() {
   // Only a fresh press counts: holding the key does not repeat the strike.

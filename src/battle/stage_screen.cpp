@@ -36,6 +36,8 @@ void UpdateMarchScene() {
                    SmallFont, 0, 0);
 
   UpdatePose();
+  // Every march frame is live, the one the boss arrives in too.
+  WatchStrike();
   StrikeLetter();
   UpdateSpecial();
 

@@ -4,6 +4,7 @@
 #include "core/rules.h"
 #include "core/scene.h"
 #include "platform/platform.h"
+#include "results/results.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void StartStage(int item) {
   for (SlashEffect& slash : SlashEffects) slash.Active = 0;
   PickTarget();
   GenerateStage();
+  BeginTypingAttempt(stage);
 }
 
 void PickTarget() {

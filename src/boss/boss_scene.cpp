@@ -7,6 +7,7 @@
 #include "core/scene.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/results.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void DrawWindowBars(const Boss& b) {
 
 void UpdateStageClear(const Boss& b) {
   DrawCentredBigText(TEXT_STAGE_CLEAR);
+  // Once the boss is gone the screen is the player's to read.
+  if (b.Y >= BOSS_GONE_Y) DrawResultsPanel(Stage);
   if (b.Y < BOSS_GONE_Y || KeysNow[KEY_SPACE] != 2) return;
   PlayOnce(HeavySlashSound);
   // The title's tune comes back when the title is next drawn.
@@ -74,6 +77,8 @@ void UpdateStageClear(const Boss& b) {
 }
 
 void RunStrikingWindow(Boss& b) {
+  // A beaten boss shows no letter: presses then are not typing.
+  if (b.Defeated == 0) WatchStrike();
   StrikeLetter();
   UpdateSpecial();
   // Tested after the strike: a boss beaten on the window's last frame leaves
@@ -107,6 +112,7 @@ void RunBossAttack(Boss& b) {
     return;
   }
   DrawCentredBigText(TEXT_GAME_OVER);
+  DrawResultsPanel(Stage);
   if (KeysNow[KEY_SPACE] == 2) {
     PlayOnce(HeavySlashSound);
     ChangeScene(SCENE_TITLE, MUSIC_STOP);

@@ -4,6 +4,7 @@
 
 // DirectInput scan codes the game reads by name.
 constexpr int KEY_ESCAPE = 0x01;
+constexpr int KEY_TAB = 0x0F;
 constexpr int KEY_I = 0x17;
 constexpr int KEY_K = 0x25;
 constexpr int KEY_SPACE = 0x39;

@@ -7,14 +7,20 @@
 #include <string>
 #include <vector>
 
+// Frames first to last, both included.
+struct FrameRange {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+
 struct PlatformOptions {
   bool headless = false;     // no window, no audio device, no pacing
   int startupAnswer = 0;     // 0 ask; IDYES or IDNO answer without asking
   std::int64_t frames = -1;  // close the window after this many frames
   bool haveSeed = false;     // else InitGameLibrary seeds from the clock
   std::uint32_t seed = 0;
-  std::string captureDir;                    // PNG of the back buffer of ...
-  std::vector<std::uint32_t> captureFrames;  // ... these frames, sorted
+  std::string captureDir;                 // PNG of the back buffer of ...
+  std::vector<FrameRange> captureFrames;  // ... these frames; apart, sorted
   std::string assetRoot;  // "./" in game paths means this folder
 };
 

@@ -1,5 +1,7 @@
 #include "platform/picture_checks.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +145,13 @@ bool CheckPictureFile(const std::string& file, const char* path,
     why = Refusal(path, std::strerror(errno));
     return false;
   }
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    why = Refusal(path, S_ISDIR(info.st_mode) ? "it is a folder, not a picture"
+                                              : "it is not a regular file");
+    return false;
+  }
   unsigned char magic[2] = {};
   const bool read = std::fread(magic, 1, 2, f) == 2;
   facts.jpeg = read && magic[0] == 0xFF && magic[1] == 0xD8;
@@ -151,7 +160,7 @@ bool CheckPictureFile(const std::string& file, const char* path,
   if (!facts.jpeg && !facts.png && !facts.bmp) {
     std::fclose(f);
     why = Refusal(path, std::string("not a BMP, JPEG or PNG file") +
-                            (read ? "" : " (it is empty)"));
+                            (info.st_size == 0 ? " (it is empty)" : ""));
     return false;
   }
   std::rewind(f);

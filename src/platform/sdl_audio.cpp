@@ -2,6 +2,7 @@
 // Without an audio device everything still succeeds, silently, so the game
 // runs the same with or without sound.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,8 @@ constexpr int kMaxVoices = 32;
 // A sound is held whole in memory; the game's longest is well under a
 // megabyte, so a file past this is not one of its sounds.
 constexpr long kMaxSoundBytes = 64L << 20;
+constexpr int kMaxChannels = 8;
+constexpr std::uint32_t kMaxRate = 384000;
 
 std::uint32_t Little32(const unsigned char* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
@@ -43,13 +46,22 @@ bool ReadWave(const std::string& file, const char* path,
     Log("%s: cannot load sound: %s", path, std::strerror(errno));
     return false;
   }
+  struct stat info;
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    Log("%s: cannot load sound: %s", path,
+        S_ISDIR(info.st_mode) ? "it is a folder, not a WAV file"
+                              : "it is not a regular file");
+    return false;
+  }
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 0 || size > kMaxSoundBytes || std::fseek(f, 0, SEEK_SET) != 0) {
     std::fclose(f);
     if (size > kMaxSoundBytes) {
-      Log("%s: cannot load sound: %ld bytes is larger than %ld", path, size,
-          kMaxSoundBytes);
+      Log("%s: cannot load sound: it has %ld bytes, more than the %ld a "
+          "sound may have",
+          path, size, kMaxSoundBytes);
     } else {
       Log("%s: cannot load sound: cannot read the file", path);
     }
@@ -65,17 +77,23 @@ bool ReadWave(const std::string& file, const char* path,
   }
   if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    Log("%s: cannot load sound: not a WAV file%s", path,
-        size == 0 ? " (it is empty)" : "");
+    Log("%s: cannot load sound: not a WAV file (%s)", path,
+        size == 0 ? "it is empty" : "it does not start with RIFF ... WAVE");
     return false;
   }
   const std::size_t total = bytes.size();
   bool haveData = false;
+  int channels = -1;
+  std::uint32_t rate = 0;
   std::size_t pos = 12;
   while (pos + 8 <= total) {
     unsigned char* chunk = bytes.data() + pos;
     const std::uint32_t length = Little32(chunk + 4);
     const std::size_t room = total - pos - 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 8 && room >= 8) {
+      channels = chunk[10] | (chunk[11] << 8);
+      rate = Little32(chunk + 12);
+    }
     if (std::memcmp(chunk, "data", 4) == 0) {
       haveData = true;
       if (length > room) {
@@ -103,6 +121,21 @@ bool ReadWave(const std::string& file, const char* path,
     Log("%s: cannot load sound: no sound data in the file", path);
     return false;
   }
+  // The mixer converts up to 8 channels and rates up to about 4 MHz and
+  // refuses more; a silent run refuses them too, so that one file is one
+  // rule.
+  if (channels > kMaxChannels) {
+    Log("%s: cannot load sound: it has %d channels, more than the %d a sound "
+        "may have",
+        path, channels, kMaxChannels);
+    return false;
+  }
+  if (rate > kMaxRate) {
+    Log("%s: cannot load sound: its rate of %u samples a second is above the "
+        "%u a sound may have",
+        path, rate, kMaxRate);
+    return false;
+  }
   return true;
 }
 
@@ -121,7 +154,7 @@ bool ReadableMusic(const std::string& file, const char* path) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: %s", path, std::strerror(errno));
+      Log("%s: cannot load music: %s", file.c_str(), std::strerror(errno));
     }
     return false;
   }
@@ -155,6 +188,11 @@ void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void* gAlsa = nullptr;
 
 void MuteAlsa(bool mute) {
+#ifdef __EMSCRIPTEN__
+  // Web Audio, no ALSA.
+  (void)mute;
+  return;
+#endif
   using SetHandler = int (*)(AlsaErrorHandler);
   if (mute && !gAlsa) gAlsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!gAlsa) return;
@@ -265,12 +303,12 @@ int LoadSoundHandle(const char* path, int voices, int) {
   Sound sound;
   sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
   std::vector<unsigned char> bytes;
-  if (!ReadWave(file, path, bytes)) return -1;
+  if (!ReadWave(file, file.c_str(), bytes)) return -1;
   if (b.audioOpen) {
     sound.chunk = Mix_LoadWAV_RW(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!sound.chunk) {
-      Log("%s: cannot load sound: %s", path, Mix_GetError());
+      Log("%s: cannot load sound: %s", file.c_str(), Mix_GetError());
       return -1;
     }
     sound.firstChannel = b.channelsAllocated;
@@ -285,7 +323,7 @@ int LoadSoundHandle(const char* path, int voices, int) {
     if (!SDL_LoadWAV_RW(
             SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
             &format, &data, &size)) {
-      Log("%s: cannot load sound: %s", path, SDL_GetError());
+      Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
       return -1;
     }
     SDL_FreeWAV(data);
@@ -326,7 +364,7 @@ int PlayMusicFile(const char* path, int playType) {
   if (!ReadableMusic(file, path)) return -1;
   if (!LooksLikeMusic(file)) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: not an MP3 file", path);
+      Log("%s: cannot load music: not an MP3 file", file.c_str());
     }
     return -1;
   }
@@ -334,7 +372,7 @@ int PlayMusicFile(const char* path, int playType) {
   b.music = Mix_LoadMUS(file.c_str());
   if (!b.music) {
     if (FirstFailure(path)) {
-      Log("%s: cannot load music: %s", path, Mix_GetError());
+      Log("%s: cannot load music: %s", file.c_str(), Mix_GetError());
     }
     return -1;
   }
@@ -342,7 +380,7 @@ int PlayMusicFile(const char* path, int playType) {
   if (Mix_PlayMusic(b.music, playType == 3 ? -1 : 1) != 0) {
     gLimiter.fadeWanted.store(false);
     if (FirstFailure(path)) {
-      Log("%s: cannot play music: %s", path, Mix_GetError());
+      Log("%s: cannot play music: %s", file.c_str(), Mix_GetError());
     }
     FreeMusic();
     return -1;

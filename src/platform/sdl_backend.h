@@ -91,6 +91,7 @@ struct Backend {
   SDL_Renderer* windowRenderer = nullptr;
   SDL_Texture* windowTexture = nullptr;
   SDL_Surface* captureSurface = nullptr;
+  bool captureStopped = false;  // after a capture could not be written
   bool fullscreen = false;
   bool closed = false;
   bool minimised = false;
@@ -124,6 +125,7 @@ struct Backend {
 
   // Resources; handle h names element h - 1.
   std::vector<Picture> pictures;
+  std::uint64_t pictureBytes = 0;  // decoded size of all loaded so far
   std::vector<ImageCell> images;
   std::vector<Font> fonts;  // element 0 is the default font
   std::vector<Sound> sounds;
@@ -182,11 +184,16 @@ void ResetPacing();
 
 // Per-subsystem set-up and release, called by start-up and shutdown.
 bool StartText();
+// Whether fontconfig knows any font file at all.
+bool AnyFontInstalled();
 void EndText();
 void StartAudio();
 void EndAudio();
 void StartKeyboard();
 void EndImages();
+// Counts a picture of w x h against the memory all pictures may take; false
+// (and one line naming it) when it would pass that.
+bool ChargePictureBudget(const char* shownPath, long long w, long long h);
 
 // What changed in the back buffer. Everything that draws onto it marks the
 // area it may have changed; a clear or a new buffer marks all of it.
@@ -231,6 +238,8 @@ void SettleClear();
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
               const SDL_Rect& from, const SDL_Rect& to);
 void ResetTextCache();
-void ConvertIconvEnd();
+// Captures the back buffer if frame is listed; IsCaptureFrame is the test.
+void CaptureFrame(std::uint32_t frame);
+bool IsCaptureFrame(const std::vector<FrameRange>& ranges, std::uint32_t frame);
 
 }  // namespace sorvelin_sdl

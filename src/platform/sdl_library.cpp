@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/copy_lock.h"
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -33,7 +35,13 @@ void Log(const char* format, ...) {
 
 StderrCatcher::StderrCatcher() {
   std::fflush(stderr);
+#ifdef __EMSCRIPTEN__
+  // A browser has no in-memory files to catch into; its console shows the
+  // decoders' own lines instead.
+  return;
+#else
   caught_ = memfd_create("sorvelin-decoder-messages", MFD_CLOEXEC);
+#endif
   if (caught_ < 0) return;
   saved_ = dup(STDERR_FILENO);
   if (saved_ < 0 || dup2(caught_, STDERR_FILENO) < 0) {
@@ -83,47 +91,43 @@ std::string ResolvePath(const char* path) {
 
 namespace {
 
-bool MakeDirectories(const std::string& path) {
-  std::string partial;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 &&
-          errno != EEXIST) {
-        return false;
-      }
-    }
-    if (i < path.size()) partial += path[i];
-  }
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The lock file is named after the window title, so two builds of the game
 // under one title exclude each other, as their windows would.
 bool TakeOneCopyLock() {
+#ifdef __EMSCRIPTEN__
+  // Every browser tab is a copy of its own, with nothing shared to guard.
+  return true;
+#endif
   Backend& b = State();
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string dir = (runtime && *runtime) ? runtime : "/tmp";
   std::string name;
   for (char c : b.titleUtf8) name += (c == '/' || c == '\0') ? '_' : c;
-  const std::string path = dir + "/" + name + ".lock";
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Log("cannot open the lock file %s: %s", path.c_str(), std::strerror(errno));
-    return false;
+  std::string message;
+  switch (TakeCopyLock(name + ".lock", b.lockFd, message)) {
+    case CopyLock::kTaken:
+      return true;
+    case CopyLock::kAnotherCopy:
+      Log("%s", message.c_str());
+      return false;
+    case CopyLock::kNotAvailable:
+      Log("%s", message.c_str());
+      return true;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      Log("another copy of the game is already running (lock %s)",
-          path.c_str());
-    } else {
-      Log("cannot lock %s: %s", path.c_str(), std::strerror(errno));
-    }
-    close(fd);
-    return false;
-  }
-  b.lockFd = fd;
   return true;
+}
+
+// What the environment says about the display, for the message that none
+// could be opened: a set DISPLAY that cannot be reached is another fault
+// than none set at all.
+std::string DisplayHint() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string hint;
+  if (x11 && *x11) hint = std::string("DISPLAY=") + x11 + " cannot be reached";
+  if (wayland && *wayland) {
+    if (!hint.empty()) hint += ", ";
+    hint += std::string("WAYLAND_DISPLAY=") + wayland + " cannot be reached";
+  }
+  return hint.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : hint;
 }
 
 bool SoftwareOnlyVideo() {
@@ -209,6 +213,12 @@ bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+  // Browsers grant full screen only inside a click or key handler, so the
+  // page requests it itself; the canvas keeps the game's own size.
+  b.fullscreen = false;
+  flags = 0;
+#endif
   if (b.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   b.window = SDL_CreateWindow(b.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, kScreenWidth,
@@ -299,6 +309,10 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
     return b.options.startupAnswer;
   }
   if (b.options.headless) return 0;
+#ifdef __EMSCRIPTEN__
+  // The page asks the question with its own buttons before the game starts.
+  return 0;
+#endif
   char body[1024] = "";
   char title[256] = "";
   if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);
@@ -331,9 +345,8 @@ int InitGameLibrary() {
     if (o.headless) {
       Log("cannot start SDL: %s", SDL_GetError());
     } else {
-      Log("cannot open a display (%s); is DISPLAY set? --headless runs "
-          "without one",
-          SDL_GetError());
+      Log("cannot open a display (%s); %s; --headless runs without one",
+          SDL_GetError(), DisplayHint().c_str());
     }
     Teardown();
     return -1;
@@ -342,8 +355,9 @@ int InitGameLibrary() {
   if (!o.headless && SoftwareOnlyVideo() && !VideoDriverChosen()) {
     // SDL falls back to an invisible window when it finds no display; a
     // game nobody can see is worse than a clear refusal.
-    Log("cannot open a display: no X11 or Wayland display found (DISPLAY "
-        "is not set?); --headless runs without one");
+    Log("cannot open a display: no X11 or Wayland display found (%s); "
+        "--headless runs without one",
+        DisplayHint().c_str());
     Teardown();
     return -1;
   }
@@ -356,6 +370,14 @@ int InitGameLibrary() {
   }
   b.ttfUp = true;
 
+  if (!o.headless && !AnyFontInstalled()) {
+    // A typing game whose letters cannot be shown cannot be played; a
+    // headless run, which only keeps state, goes on with a warning.
+    Log("no font found at all: the letters to type cannot be shown (install "
+        "fonts-ipafont-gothic); --headless runs without fonts");
+    Teardown();
+    return -1;
+  }
   if (!(o.headless ? OpenBackBuffer() : OpenWindow())) {
     Teardown();
     return -1;
@@ -363,9 +385,11 @@ int InitGameLibrary() {
   SDL_StopTextInput();
 
   if (!o.captureDir.empty()) {
-    if (!MakeDirectories(o.captureDir)) {
-      Log("cannot create the capture folder %s: %s", o.captureDir.c_str(),
-          std::strerror(errno));
+    std::string error;
+    if (!CheckOutputFolder(o.captureDir, error)) {
+      Log("cannot write captures into %s: %s", o.captureDir.c_str(),
+          error.c_str());
+      NoteWriteFailure();
       Teardown();
       return -1;
     }
@@ -381,10 +405,12 @@ int InitGameLibrary() {
   b.random.Seed(b.seedUsed);
 
   b.pictures.reserve(1024);
+  b.pictureBytes = 0;
   b.images.reserve(4096);
   b.fonts.reserve(64);
   b.sounds.reserve(256);
   b.presented = 0;
+  b.captureStopped = false;
   b.closed = false;
   b.failedMusic.clear();
   b.initialised = true;

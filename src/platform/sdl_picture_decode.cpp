@@ -218,10 +218,18 @@ int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
   const std::string file = ResolvePath(path);
+  // Messages name the file as found, so a player sees which Material
+  // folder is in use.
+  const char* const shown = file.c_str();
   PictureFacts facts;
   std::string why;
-  if (!CheckPictureFile(file, path, facts, why)) {
+  if (!CheckPictureFile(file, shown, facts, why)) {
     Log("%s", why.c_str());
+    return -1;
+  }
+  // Refused before decoding: the decoding is what costs the time.
+  if (facts.sizeKnown &&
+      !ChargePictureBudget(shown, facts.width, facts.height)) {
     return -1;
   }
   const char* type = facts.jpeg ? "JPG" : (facts.png ? "PNG" : "BMP");
@@ -233,15 +241,19 @@ int LoadPicture(const char* path) {
     chatter = catcher.Stop();
   }
   if (!decoded) {
-    Log("%s: cannot load picture: %s", path,
+    Log("%s: cannot load picture: %s", shown,
         chatter.empty() ? IMG_GetError() : chatter.c_str());
     return -1;
   }
   if (!chatter.empty()) {
-    Log("%s: picture loaded, with a warning: %s", path, chatter.c_str());
+    Log("%s: picture loaded, with a warning: %s", shown, chatter.c_str());
   }
   if (PictureTooLarge(decoded->w, decoded->h)) {
-    Log("%s", TooLargeMessage(path, decoded->w, decoded->h).c_str());
+    Log("%s", TooLargeMessage(shown, decoded->w, decoded->h).c_str());
+    SDL_FreeSurface(decoded);
+    return -1;
+  }
+  if (!facts.sizeKnown && !ChargePictureBudget(shown, decoded->w, decoded->h)) {
     SDL_FreeSurface(decoded);
     return -1;
   }
@@ -249,7 +261,7 @@ int LoadPicture(const char* path) {
   SDL_Surface* argb = ToArgb(decoded, scratch);
   SDL_FreeSurface(decoded);
   if (!argb) {
-    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    Log("%s: cannot load picture: %s", shown, SDL_GetError());
     return -1;
   }
   const Coverage c =
@@ -269,7 +281,7 @@ int LoadPicture(const char* path) {
   if (!made || (IsDrawnMirrored(path) &&
                 (!flipped || !MakeSurfaces(flipped, picture, true, c, true)))) {
     if (!made) SDL_FreeSurface(flipped);
-    Log("%s: cannot load picture: %s", path, SDL_GetError());
+    Log("%s: cannot load picture: %s", shown, SDL_GetError());
     FreeSurfaces(picture);
     return -1;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "platform/stop_signals.h"
 
 namespace sorvelin_sdl {
 namespace {
@@ -179,6 +180,10 @@ void PresentThroughSurface() {
 
 void ToggleFullscreen() {
   Backend& b = State();
+#ifdef __EMSCRIPTEN__
+  // The page serves Alt+Enter: only its own key handler may go full screen.
+  return;
+#endif
   if (!b.window) return;
   b.fullscreen = !b.fullscreen;
   SDL_SetWindowFullscreen(b.window,
@@ -198,6 +203,10 @@ void SleepNanoseconds(std::uint64_t ns) {
 // Waits until the next 1/60 s slot of a schedule that does not drift: slot k
 // is base + k / 60 s. After a long stall the schedule starts again.
 void PaceToSixtyHertz() {
+#ifdef __EMSCRIPTEN__
+  // The browser's frame callback paces the game; a sleep would hang the tab.
+  return;
+#endif
   Backend& b = State();
   const std::uint64_t freq = SDL_GetPerformanceFrequency();
   std::uint64_t now = SDL_GetPerformanceCounter();
@@ -219,25 +228,6 @@ void PaceToSixtyHertz() {
     return;
   }
   SleepNanoseconds((deadline - now) * 1000000000ull / freq);
-}
-
-void CaptureFrame(std::uint32_t frame) {
-  Backend& b = State();
-  const auto& list = b.options.captureFrames;
-  if (!b.captureSurface || !std::binary_search(list.begin(), list.end(), frame))
-    return;
-  if (SDL_RenderReadPixels(b.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
-                           b.captureSurface->pixels,
-                           b.captureSurface->pitch) != 0) {
-    Log("cannot read frame %u for capture: %s", frame, SDL_GetError());
-    return;
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "/frame-%06u.png", frame);
-  const std::string path = b.options.captureDir + name;
-  if (IMG_SavePNG(b.captureSurface, path.c_str()) != 0) {
-    Log("cannot write %s: %s", path.c_str(), SDL_GetError());
-  }
 }
 
 }  // namespace
@@ -357,7 +347,7 @@ int PresentFrame() {
 
 int PumpMessages() {
   Backend& b = State();
-  if (!b.initialised) return -1;
+  if (!b.initialised || StopSignal() != 0) return -1;
   if (b.options.frames >= 0 &&
       static_cast<std::int64_t>(b.presented) >= b.options.frames) {
     return -1;
@@ -365,12 +355,16 @@ int PumpMessages() {
   DrainEvents();
   bool paused = false;
   // Minimised or in the background the game stands still, asleep in the
-  // event wait rather than spinning.
+  // event wait rather than spinning. A browser tab cannot wait: there the
+  // page stops calling the frame instead.
+#ifndef __EMSCRIPTEN__
   while (!b.closed && b.window && (b.minimised || b.unfocused)) {
     paused = true;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 250)) HandleEvent(e);
+    if (StopSignal() != 0) return -1;
   }
+#endif
   if (paused) ResetPacing();
   return b.closed ? -1 : 0;
 }

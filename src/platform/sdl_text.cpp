@@ -1,13 +1,14 @@
 // Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
 // and anti-aliased rendering, and a cache of rendered strings.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
+#endif
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/cp932_table.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/sdl_backend.h"
@@ -23,7 +24,9 @@ const char kMinchoWord[] = "\xE6\x98\x8E\xE6\x9C\x9D";  // the word "mincho"
 const char kGothicWord[] =
     "\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";  // "gothic"
 
-constexpr int kCacheEntries = 256;
+// Room for every text of every screen, the typing results' pieces among
+// them, so a warm game renders none anew.
+constexpr int kCacheEntries = 512;
 constexpr int kMaxCachedText = 256;
 constexpr int kUtf8Buffer = 4096;
 
@@ -60,7 +63,6 @@ struct MeasuredText {
 MeasuredText gMeasured[kCacheEntries];
 std::uint64_t gCacheClock = 0;
 std::uint64_t gTextRenders = 0;
-iconv_t gIconv = reinterpret_cast<iconv_t>(-1);
 bool gFontconfigUp = false;
 bool gWarnedNoJapanese = false;
 bool gWarnedNoFont = false;
@@ -75,15 +77,31 @@ bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-// Asks fontconfig for a family with Japanese coverage; empty if none.
-std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
+#ifdef __EMSCRIPTEN__
+// The web build carries the two IPA faces the native game finds through
+// fontconfig for "serif" and "sans-serif" in Japanese, at fixed paths, cut
+// down to the characters the game's texts use; no other family exists.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
+  (void)latin;
+  japanese = !exactFamily;
+  if (exactFamily) return std::string();
+  return std::strcmp(family, "serif") == 0 ? "/fonts/ipam.ttf"
+                                           : "/fonts/ipag.ttf";
+}
+#else
+// Asks fontconfig for a family, preferring Japanese coverage unless latin;
+// empty if none. japanese tells whether the match has it.
+std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
+                        bool latin = false) {
   japanese = false;
   if (!gFontconfigUp) gFontconfigUp = FcInit();
   if (!gFontconfigUp) return std::string();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddString(pattern, FC_LANG,
+                     reinterpret_cast<const FcChar8*>(latin ? "en" : "ja"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -110,6 +128,7 @@ std::string MatchFamily(const char* family, bool exactFamily, bool& japanese) {
   FcPatternDestroy(match);
   return file;
 }
+#endif
 
 // The font file for a face named by the game (UTF-8).
 std::string FontFileFor(const std::string& face) {
@@ -134,11 +153,24 @@ std::string FontFileFor(const std::string& face) {
   if (file.empty() || !japanese) {
     file = MatchFamily("sans-serif", false, japanese);
   }
+  if (!japanese) {
+    // Without Japanese glyphs a font asked for them is a poor match (a
+    // mathematical font, say); one chosen for Latin text draws the letters
+    // to type, the counters and the menu's Latin items well.
+    bool unused = false;
+    const std::string latin = MatchFamily("sans-serif", false, unused, true);
+    if (!latin.empty()) file = latin;
+  }
   if (!japanese && !gWarnedNoJapanese) {
     gWarnedNoJapanese = true;
-    Log("no Japanese font found (install fonts-ipafont-gothic and "
-        "fonts-ipafont-mincho); using %s",
-        file.empty() ? "nothing" : file.c_str());
+    if (file.empty()) {
+      Log("no font found at all, so no text is drawn (install "
+          "fonts-ipafont-gothic)");
+    } else {
+      Log("no Japanese font found: drawing with %s, which lacks the Japanese "
+          "texts (install fonts-ipafont-gothic and fonts-ipafont-mincho)",
+          file.c_str());
+    }
   }
   gFaceFiles.push_back({face, file});
   return file;
@@ -390,34 +422,35 @@ int NewFont(const std::string& faceUtf8, int size, int thickness, int type,
 bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
                  std::size_t outSize) {
   if (outSize == 0) return false;
-  out[0] = '\0';
-  if (gIconv == reinterpret_cast<iconv_t>(-1)) {
-    gIconv = iconv_open("UTF-8", "CP932");
-    if (gIconv == reinterpret_cast<iconv_t>(-1)) return false;
+  std::size_t at = 0;
+  std::size_t i = 0;
+  while (i < length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    char16_t c = lead < 0x80 ? lead : Cp932SingleByte(lead);
+    std::size_t used = 1;
+    if (c == 0 && lead != 0 && i + 1 < length) {
+      c = Cp932DoubleByte(lead, static_cast<unsigned char>(text[i + 1]));
+      used = c != 0 ? 2 : 1;
+    }
+    // A byte that is not Shift-JIS shows as '?' rather than ending the text;
+    // its next byte is read afresh, as iconv does.
+    if (c == 0 && lead != 0) c = '?';
+    const std::size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (at + size > outSize - 1) break;
+    if (size == 1) {
+      out[at++] = static_cast<char>(c);
+    } else if (size == 2) {
+      out[at++] = static_cast<char>(0xC0 | (c >> 6));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out[at++] = static_cast<char>(0xE0 | (c >> 12));
+      out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += used;
   }
-  iconv(gIconv, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(text);
-  std::size_t inLeft = length;
-  char* to = out;
-  std::size_t toLeft = outSize - 1;
-  while (inLeft > 0) {
-    if (iconv(gIconv, &in, &inLeft, &to, &toLeft) != static_cast<size_t>(-1))
-      break;
-    if (errno == E2BIG) break;
-    // A byte that is not Shift-JIS shows as '?' rather than ending the text.
-    if (toLeft == 0) break;
-    *to++ = '?';
-    --toLeft;
-    ++in;
-    --inLeft;
-  }
-  *to = '\0';
-  return to != out;
-}
-
-void ConvertIconvEnd() {
-  if (gIconv != reinterpret_cast<iconv_t>(-1)) iconv_close(gIconv);
-  gIconv = reinterpret_cast<iconv_t>(-1);
+  out[at] = '\0';
+  return at != 0;
 }
 
 int WholeCharacterLength(const char* text, int byteLength) {
@@ -443,6 +476,12 @@ void ResetTextCache() {
   for (MeasuredText& m : gMeasured) m.key = TextKey();
 }
 
+bool AnyFontInstalled() {
+  bool japanese = false;
+  const bool found = !MatchFamily("sans-serif", false, japanese, true).empty();
+  return found;
+}
+
 bool StartText() {
   Backend& b = State();
   b.fonts.clear();
@@ -463,8 +502,9 @@ void EndText() {
   b.fonts.clear();
   b.fonts.shrink_to_fit();
   gFaceFiles.clear();
-  ConvertIconvEnd();
+#ifndef __EMSCRIPTEN__
   if (gFontconfigUp) FcFini();
+#endif
   gFontconfigUp = false;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/letters.h"
+#include "platform/file_input.h"
 
 namespace {
 
@@ -142,15 +143,33 @@ bool ParseKeyScriptLine(const std::string& rawLine, KeyScript& script,
 bool ParseKeyScriptText(const std::string& text, KeyScript& script,
                         std::string& error) {
   script = KeyScript();
-  std::istringstream lines(text);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    error =
+        "1: the file starts with a UTF-8 byte-order mark; save it as "
+        "plain text without one";
+    return false;
+  }
+  // Lines end in LF, CR LF or a lone CR (as old Mac editors save them).
   int number = 0;
-  for (std::string line; std::getline(lines, line);) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find('\0') != std::string::npos) {
+      error = std::to_string(number) +
+              ": the line holds a NUL byte (this is not a text file)";
+      return false;
+    }
     std::string reason;
     if (!ParseKeyScriptLine(line, script, reason)) {
       error = std::to_string(number) + ": " + reason;
       return false;
+    }
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+      ++start;
     }
   }
   // Events of one frame keep the file's order.
@@ -162,15 +181,16 @@ bool ParseKeyScriptText(const std::string& text, KeyScript& script,
 
 bool LoadKeyScript(const std::string& path, KeyScript& script,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read keys file: " + std::strerror(errno);
+  // A keys file a person could write is far below this; a larger one (or
+  // /dev/zero) is refused before anything is read.
+  constexpr std::size_t kMaxKeysFileBytes = 64u << 20;
+  std::string text;
+  std::string reason;
+  if (!ReadWholeFile(path, kMaxKeysFileBytes, text, reason)) {
+    error = path + ": cannot read keys file: " + reason;
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string reason;
-  if (!ParseKeyScriptText(all.str(), script, reason)) {
+  if (!ParseKeyScriptText(text, script, reason)) {
     error = path + ":" + reason;
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "replay/keys_script.h"
 
@@ -18,15 +19,16 @@ std::uint32_t readIndex = 0;
 
 // The record goes to a temporary file beside its own and takes its name
 // only once written whole.
+AtomicFile& RecordFile() {
+  static AtomicFile file;
+  return file;
+}
 std::FILE* record = nullptr;
-std::string recordTemporary;
 bool recordHeaderWritten = false;
 
 void CloseRecord() {
-  if (record != nullptr) std::fclose(record);
+  RecordFile().Abandon();
   record = nullptr;
-  if (!recordTemporary.empty()) std::remove(recordTemporary.c_str());
-  recordTemporary.clear();
 }
 
 // The seed is the one the platform drew with, known once it has started:
@@ -67,14 +69,13 @@ bool StartReplay(const ReplayOptions& newOptions, std::string& error) {
     return false;
   }
   if (!options.recordFile.empty()) {
-    recordTemporary = options.recordFile + ".partial";
-    record = std::fopen(recordTemporary.c_str(), "w");
-    if (record == nullptr) {
-      error = "cannot write the record file " + options.recordFile + ": " +
-              std::strerror(errno);
-      recordTemporary.clear();
+    std::string reason;
+    if (!RecordFile().Begin(options.recordFile, reason)) {
+      error =
+          "cannot write the record to " + options.recordFile + ": " + reason;
       return false;
     }
+    record = RecordFile().Stream();
   }
   return true;
 }
@@ -111,18 +112,12 @@ void NoteInRecord(const char* line) {
 bool FinishReplay(std::string& error) {
   if (record == nullptr) return true;
   WriteRecordHeader();
-  const bool written = std::fflush(record) == 0 && std::ferror(record) == 0;
-  const bool closed = std::fclose(record) == 0;
   record = nullptr;
-  if (!written || !closed ||
-      std::rename(recordTemporary.c_str(), options.recordFile.c_str()) != 0) {
-    error = "cannot write the record file " + options.recordFile + ": " +
-            std::strerror(errno);
-    std::remove(recordTemporary.c_str());
-    recordTemporary.clear();
+  std::string reason;
+  if (!RecordFile().Commit(reason)) {
+    error = "cannot write the record to " + options.recordFile + ": " + reason;
     return false;
   }
-  recordTemporary.clear();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "ending/ending.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -70,6 +71,7 @@ bool RunFrame() {
   ReadGameKeyboard(KeysNow);
   MarkKeyEdges();
   CallScene();
+  EndAttemptIfStageLeft();
   DrawFrameRate();
   ++FrameCount;
   PresentFrame();
@@ -79,6 +81,8 @@ bool RunFrame() {
 void RunGame() {
   SetUpGame();
   if (PumpMessages() != 0) return;
+  if (HandFramesToBrowser()) return;
   while (RunFrame()) {
   }
+  EndOpenAttempt();
 }

@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "ending/ending.h"
 #include "replay/replay.h"
+#include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -14,6 +15,7 @@ void ResetGameState() {
   ResetTitleState();
   ResetBattleState();
   ResetEndingState();
+  ResetResults();
   ResetReplayState();
   ResetLayoutChoice();
   std::memset(FrameMillis, 0, sizeof FrameMillis);

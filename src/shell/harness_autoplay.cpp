@@ -11,6 +11,7 @@
 namespace {
 
 AutoplaySettings settings;
+int letterPresses;
 
 constexpr int kFirstStageItem = MENU_FIRST_STAGE_ITEM;
 constexpr int kLastStage = STAGE_COUNT - 1;
@@ -43,7 +44,17 @@ void PressTitle(unsigned char* keys) {
   }
 }
 
-void PressTarget(unsigned char* keys) { keys[Letters[TargetIndex].Code] = 1; }
+// A miss lands on a neighbour of the target in the letter table, one of
+// three in turn, and the target follows at the next press.
+void PressTarget(unsigned char* keys) {
+  ++letterPresses;
+  int letter = TargetIndex;
+  if (settings.missEvery > 0 && letterPresses % settings.missEvery == 0) {
+    const int turn = letterPresses / settings.missEvery % 3;
+    letter = (TargetIndex + 1 + turn) % 26;
+  }
+  keys[Letters[letter].Code] = 1;
+}
 
 void PressMarch(unsigned char* keys) {
   PressTarget(keys);
@@ -79,6 +90,7 @@ void PressEnding(unsigned char* keys) {
 
 void ConfigureAutoplay(const AutoplaySettings& newSettings) {
   settings = newSettings;
+  letterPresses = 0;
 }
 
 void AutoplayKeys(unsigned char* keys, std::uint32_t readIndex) {

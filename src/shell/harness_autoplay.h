@@ -10,6 +10,7 @@ struct AutoplaySettings {
   int pressEvery = 6;      // frames between presses of the shown letter
   bool startOver = false;  // after the ending, play again instead of EXIT
   bool loseBoss = false;   // never strike a boss: every fight ends GAME OVER
+  int missEvery = 0;       // every Nth letter press hits a wrong key (0 none)
 };
 
 void ConfigureAutoplay(const AutoplaySettings& settings);

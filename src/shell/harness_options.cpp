@@ -9,11 +9,19 @@
 #include <cstring>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "core/keyboard_layout.h"
 #include "core/letters.h"
+#include "history/history.h"
+#include "platform/file_output.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
 #include "replay/replay.h"
+#include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/harness_material.h"
 #include "shell/shell.h"
@@ -48,6 +56,14 @@ constexpr const char* kUsage =
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
     "  --autoplay-lose        let every boss win\n"
+    "  --autoplay-miss N      every Nth letter press hits a wrong key\n"
+    "  --classic              the original screens: no results panel, no\n"
+    "                         records screen\n"
+    "  --history FILE         keep the typing history in FILE (headless,\n"
+    "                         --keys and --autoplay runs keep none without "
+    "it)\n"
+    "  --stats                print the typing history's figures and exit\n"
+    "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
     "  --letters              list the letters in the order the stages take\n"
     "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
@@ -63,6 +79,11 @@ struct CommandLine {
   bool layoutTable = false;
   bool help = false;
   bool version = false;
+  bool classic = false;
+  bool haveHistory = false;
+  std::string historyFile;
+  bool stats = false;
+  std::string statsCsvFile;
   bool letters = false;
 };
 
@@ -75,10 +96,22 @@ bool ParseUnsigned(const char* text, unsigned long long max,
   return errno == 0 && *end == '\0' && value <= max;
 }
 
-// "0,10,100-120" into a sorted list without repeats.
-bool ParseFrameList(const char* text, std::vector<std::uint32_t>& frames) {
-  std::vector<bool> marks;
-  std::string list = text;
+constexpr unsigned long long kLastFrame = UINT32_MAX;
+
+bool Fail(const char* message, const char* detail) {
+  std::fprintf(stderr, "sorvelin: %s%s\nTry 'sorvelin --help'.\n", message,
+               detail);
+  return false;
+}
+
+bool Fail(const std::string& message) { return Fail(message.c_str(), ""); }
+
+// "0,10,100-120" into sorted ranges, overlapping and touching ones merged:
+// a list costs memory by its items, not by the frames it names.
+bool ParseFrameList(const char* text, std::vector<FrameRange>& ranges) {
+  const std::string list = text;
+  const std::string limits =
+      " (frames are numbers from 0 to 4294967295, ranges FIRST-LAST)";
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t comma = list.find(',', start);
@@ -87,39 +120,65 @@ bool ParseFrameList(const char* text, std::vector<std::uint32_t>& frames) {
     const std::size_t dash = item.find('-');
     unsigned long long from = 0;
     unsigned long long to = 0;
-    constexpr unsigned long long kMaxFrame = 100000000ULL;
+    if (item.empty()) {
+      return Fail(
+          "--capture-frames has an empty item (two commas in a row, "
+          "or one at an end)" +
+          limits);
+    }
     if (dash == std::string::npos) {
-      if (!ParseUnsigned(item.c_str(), kMaxFrame, from)) return false;
+      if (!ParseUnsigned(item.c_str(), kLastFrame, from)) {
+        return Fail("--capture-frames: \"" + item + "\" is not a frame" +
+                    limits);
+      }
       to = from;
-    } else if (!ParseUnsigned(item.substr(0, dash).c_str(), kMaxFrame, from) ||
-               !ParseUnsigned(item.substr(dash + 1).c_str(), kMaxFrame, to) ||
-               to < from) {
-      return false;
+    } else if (!ParseUnsigned(item.substr(0, dash).c_str(), kLastFrame, from) ||
+               !ParseUnsigned(item.substr(dash + 1).c_str(), kLastFrame, to)) {
+      return Fail("--capture-frames: \"" + item + "\" is not a range" + limits);
+    } else if (to < from) {
+      return Fail("--capture-frames: the range " + item +
+                  " ends before it starts" + limits);
     }
-    if (to - from > 1000000ULL) return false;
-    for (unsigned long long f = from; f <= to; ++f) {
-      frames.push_back(static_cast<std::uint32_t>(f));
-    }
+    ranges.push_back(
+        {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});
     start = comma + 1;
   }
-  std::sort(frames.begin(), frames.end());
-  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+  std::sort(ranges.begin(), ranges.end(),
+            [](const FrameRange& a, const FrameRange& b) {
+              return a.first < b.first;
+            });
+  std::size_t kept = 0;
+  for (const FrameRange& r : ranges) {
+    if (kept > 0 &&
+        std::uint64_t(r.first) <= std::uint64_t(ranges[kept - 1].last) + 1) {
+      ranges[kept - 1].last = std::max(ranges[kept - 1].last, r.last);
+    } else {
+      ranges[kept++] = r;
+    }
+  }
+  ranges.resize(kept);
   return true;
-}
-
-bool Fail(const char* message, const char* detail) {
-  std::fprintf(stderr, "sorvelin: %s%s\nTry 'sorvelin --help'.\n", message,
-               detail);
-  return false;
 }
 
 bool Parse(int argc, char** argv, CommandLine& line) {
   bool haveCaptureFrames = false;
+  const char* autoplayKnob = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    // A flag's value never starts with "--": "--record --autoplay" is a
+    // forgotten file name, not a file named --autoplay (./--x names one).
     auto value = [&](const char*& out) {
       if (i + 1 >= argc) return Fail("missing value after ", argv[i]);
+      if (std::strncmp(argv[i + 1], "--", 2) == 0) {
+        return Fail(flag + " needs a value, not the option " + argv[i + 1]);
+      }
       out = argv[++i];
+      return true;
+    };
+    // A file or folder name, which cannot be empty.
+    auto name = [&](const char*& out, const char* what) {
+      if (!value(out)) return false;
+      if (*out == '\0') return Fail(flag + " needs " + what + ", not \"\"");
       return true;
     };
     const char* text = nullptr;
@@ -130,16 +189,21 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.version = true;
     } else if (flag == "--letters") {
       line.letters = true;
-    } else if (flag == "--windowed") {
-      line.platform.startupAnswer = IDNO;
-    } else if (flag == "--fullscreen") {
-      line.platform.startupAnswer = IDYES;
+    } else if (flag == "--windowed" || flag == "--fullscreen") {
+      const int answer = flag == "--windowed" ? IDNO : IDYES;
+      if (line.platform.startupAnswer != 0 &&
+          line.platform.startupAnswer != answer) {
+        return Fail("--windowed and --fullscreen cannot be used together", "");
+      }
+      line.platform.startupAnswer = answer;
     } else if (flag == "--headless") {
       line.platform.headless = true;
     } else if (flag == "--frames") {
       if (!value(text)) return false;
-      if (!ParseUnsigned(text, LLONG_MAX, number)) {
-        return Fail("--frames needs a whole number, not ", text);
+      // The frame counter is 32 bits: a larger count would never end.
+      if (!ParseUnsigned(text, kLastFrame, number)) {
+        return Fail("--frames needs a whole number from 0 to 4294967295, not ",
+                    text);
       }
       line.platform.frames = static_cast<std::int64_t>(number);
     } else if (flag == "--seed") {
@@ -150,23 +214,20 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       line.platform.haveSeed = true;
       line.platform.seed = static_cast<std::uint32_t>(number);
     } else if (flag == "--keys") {
-      if (!value(text)) return false;
+      if (!name(text, "a file name")) return false;
       line.replay.keysFile = text;
     } else if (flag == "--record") {
-      if (!value(text)) return false;
+      if (!name(text, "a file name")) return false;
       line.replay.recordFile = text;
     } else if (flag == "--dump-state") {
-      if (!value(text)) return false;
+      if (!name(text, "a file name")) return false;
       line.dumpFile = text;
     } else if (flag == "--capture") {
-      if (!value(text)) return false;
+      if (!name(text, "a folder name")) return false;
       line.platform.captureDir = text;
     } else if (flag == "--capture-frames") {
       if (!value(text)) return false;
-      if (!ParseFrameList(text, line.platform.captureFrames)) {
-        return Fail("--capture-frames needs a list such as 0,10,100-120, not ",
-                    text);
-      }
+      if (!ParseFrameList(text, line.platform.captureFrames)) return false;
       haveCaptureFrames = true;
     } else if (flag == "--layout") {
       if (!value(text)) return false;
@@ -187,10 +248,34 @@ bool Parse(int argc, char** argv, CommandLine& line) {
         return Fail("--autoplay-pace needs a number from 2 to 600, not ", text);
       }
       line.autoplaySettings.pressEvery = static_cast<int>(number);
+      autoplayKnob = "--autoplay-pace";
     } else if (flag == "--autoplay-loop") {
       line.autoplaySettings.startOver = true;
+      autoplayKnob = "--autoplay-loop";
     } else if (flag == "--autoplay-lose") {
       line.autoplaySettings.loseBoss = true;
+      autoplayKnob = "--autoplay-lose";
+    } else if (flag == "--autoplay-miss") {
+      if (!value(text)) return false;
+      if (!ParseUnsigned(text, 1000, number) || number < 2) {
+        return Fail("--autoplay-miss needs a number from 2 to 1000, not ",
+                    text);
+      }
+      line.autoplaySettings.missEvery = static_cast<int>(number);
+      autoplayKnob = "--autoplay-miss";
+    } else if (flag == "--classic") {
+      line.classic = true;
+    } else if (flag == "--history") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--history needs a file name", "");
+      line.haveHistory = true;
+      line.historyFile = text;
+    } else if (flag == "--stats") {
+      line.stats = true;
+    } else if (flag == "--stats-csv") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail("--stats-csv needs a file name", "");
+      line.statsCsvFile = text;
     } else {
       return Fail("unknown option ", argv[i]);
     }
@@ -204,8 +289,86 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   if (line.autoplay && !line.replay.keysFile.empty()) {
     return Fail("--autoplay and --keys cannot be used together", "");
   }
+  if (autoplayKnob != nullptr && !line.autoplay) {
+    std::fprintf(stderr, "sorvelin: %s does nothing without --autoplay\n",
+                 autoplayKnob);
+  }
   return true;
 }
+
+// Outputs that cannot be written are found before the first frame rather
+// than after a long run.
+bool CheckOutputs(const CommandLine& line) {
+  struct Output {
+    const std::string& path;
+    const char* what;
+    bool folder;
+  } outputs[] = {
+      {line.dumpFile, "the state dump", false},
+      {line.replay.recordFile, "the record", false},
+      {line.platform.captureDir, "captures", true},
+  };
+  for (const Output& o : outputs) {
+    if (o.path.empty()) continue;
+    std::string error;
+    const bool ok = o.folder ? CheckOutputFolder(o.path, error)
+                             : CheckOutputPath(o.path, error);
+    if (!ok) {
+      std::fprintf(stderr, "sorvelin: cannot write %s %s %s: %s\n", o.what,
+                   o.folder ? "into" : "to", o.path.c_str(), error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteDump(const std::string& path) {
+  std::string error;
+  if (WriteStateDump(path.c_str(), &error)) return true;
+  std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
+               path.c_str(), error.c_str());
+  NoteWriteFailure();
+  return false;
+}
+
+// What follows the game: the end of the replay, the state dump and the
+// autoplay's figures. A record or dump that cannot be written costs one line
+// and the exit status, never the other outputs.
+int FinishRun(const CommandLine& line, int result, double seconds) {
+  std::string error;
+  if (result == -1) {
+    AbandonReplay();
+  } else if (!FinishReplay(error)) {
+    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+    NoteWriteFailure();
+  }
+  if (!line.dumpFile.empty()) WriteDump(line.dumpFile);
+  if (line.autoplay) {
+    std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
+                FrameCount, seconds, seconds > 0 ? FrameCount / seconds : 0.0);
+  }
+  if (std::fflush(stdout) != 0) NoteWriteFailure();
+  if (StopSignal() != 0) return 128 + StopSignal();
+  if (AnyWriteFailed()) return 1;
+  return result == -1 ? 255 : 0;
+}
+
+#ifdef __EMSCRIPTEN__
+// In a page the game outlives RunFromCommandLine, so its command line and
+// start time are kept for the end of the run. The game is not torn down
+// after it: that would blank the canvas, and the page shows its closing
+// screen over the last frame instead.
+CommandLine gBrowserLine;
+std::chrono::steady_clock::time_point gBrowserStart;
+
+void AfterBrowserGame() {
+  const std::chrono::duration<double> elapsed =
+      std::chrono::steady_clock::now() - gBrowserStart;
+  const int code = FinishRun(gBrowserLine, 0, elapsed.count());
+  std::fflush(stdout);
+  EM_ASM(if (Module.sorvelinEnded) Module.sorvelinEnded($0);, code);
+}
+#endif
 
 }  // namespace
 
@@ -220,18 +383,40 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
+  if (line.stats || !line.statsCsvFile.empty()) {
+    const std::string path =
+        line.haveHistory ? line.historyFile : DefaultHistoryPath();
+    if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
+    if (!line.statsCsvFile.empty() &&
+        !WriteHistoryCsv(path, line.statsCsvFile)) {
+      return 1;
+    }
+    return 0;
+  }
   if (line.letters) {
     for (const Letter& letter : Letters) {
       std::printf("%s 0x%02X\n", letter.Text, letter.Code);
     }
     return 0;
   }
+  CatchStopSignals();
+  if (!CheckOutputs(line)) return 1;
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
   line.platform.assetRoot = FindMaterialRoot(places);
   if (line.platform.assetRoot.empty()) {
     std::fprintf(stderr, "sorvelin: %s\n",
                  MaterialNotFoundMessage(places).c_str());
     return 1;
+  }
+  ClassicScreens = line.classic ? 1 : 0;
+  // Runs that replay or test the game read and write no history of the
+  // player's unless told where.
+  const bool scripted =
+      line.platform.headless || line.autoplay || !line.replay.keysFile.empty();
+  if (line.haveHistory) {
+    UseHistoryFile(line.historyFile, "us");
+  } else if (!scripted) {
+    UseHistoryFile(DefaultHistoryPath(), "us");
   }
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
@@ -265,26 +450,15 @@ int RunFromCommandLine(int argc, char** argv) {
   }
 
   const auto started = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+  if (!line.platform.headless) {
+    gBrowserLine = line;
+    gBrowserStart = started;
+    DriveFramesFromBrowser(&AfterBrowserGame);
+  }
+#endif
   const int result = GameMain();
   const std::chrono::duration<double> elapsed =
       std::chrono::steady_clock::now() - started;
-
-  if (result == -1) {
-    AbandonReplay();
-  } else if (!FinishReplay(error)) {
-    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
-    return 1;
-  }
-
-  if (!line.dumpFile.empty() && !WriteStateDump(line.dumpFile.c_str())) {
-    std::fprintf(stderr, "sorvelin: cannot write the state dump to %s: %s\n",
-                 line.dumpFile.c_str(), std::strerror(errno));
-    return 1;
-  }
-  if (line.autoplay) {
-    const double seconds = elapsed.count();
-    std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
-                FrameCount, seconds, seconds > 0 ? FrameCount / seconds : 0.0);
-  }
-  return result == -1 ? 255 : 0;
+  return FinishRun(line, result, elapsed.count());
 }

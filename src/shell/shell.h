@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/frame_count.h"
 #include "core/keys.h"
@@ -19,6 +20,12 @@ extern int AverageMillis;
 int GameMain();
 
 void RunGame();
+// The web build in a page: RunGame hands the frames to the browser's frame
+// callback and returns to the browser at once, unwinding GameMain; when the
+// game ends, afterGame runs in place of the code after GameMain.
+void DriveFramesFromBrowser(void (*afterGame)());
+// True when RunGame has handed the frames over rather than loop itself.
+bool HandFramesToBrowser();
 // Also keeps the last 60 frame times it averages, a frame each call.
 void DrawFrameRate();
 
@@ -39,10 +46,15 @@ void PrintLayoutTable(std::FILE* out);
 void FollowKeyboardLayout();
 // Back to no choice and the US letter table, as at program start.
 void ResetLayoutChoice();
+// The typing attempt ends when the stage is left (checked after each
+// scene), or with the game.
+void EndAttemptIfStageLeft();
+void EndOpenAttempt();
 
 // Resets every global of the game to its program-start value, so tests and
 // repeated runs in one process start alike. Each folder resets its own.
 void ResetGameState();
 
-// Writes the game state as the JSON object the harness dumps.
-bool WriteStateDump(const char* path);
+// Writes the game state as the JSON object the harness dumps, whole or not
+// at all; false (with the reason, if asked) when it could not be written.
+bool WriteStateDump(const char* path, std::string* reason = nullptr);

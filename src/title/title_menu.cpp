@@ -10,6 +10,7 @@
 #include "core/scene.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/results.h"
 #include "title/title.h"
 
 int Cursor = 1;
@@ -118,6 +119,19 @@ void DrawMenuItems(int x) {
   }
 }
 
+namespace {
+
+// Once per visit: every stage start clears the flag, so coming back from a
+// stage brings the title music back.
+void StartTitleMusicOnce() {
+  if (TitleMusicStarted) return;
+  PlayMusicFile(SceneTune(SCENE_TITLE, 0), 3);
+  SetDefaultFontType(1);
+  TitleMusicStarted = true;
+}
+
+}  // namespace
+
 void MoveMenuCursor() {
   const int up = MenuKey(KEY_I, KEY_UP);
   const int down = MenuKey(KEY_K, KEY_DOWN);
@@ -138,6 +152,12 @@ void MoveMenuCursor() {
 }
 
 void UpdateTitleScene() {
+  // The records screen takes the whole frame: the menu, the ring and their
+  // timers wait behind it.
+  if (RunRecordsScreen()) {
+    StartTitleMusicOnce();
+    return;
+  }
   DrawImage(0, 0, TitleImage, 0);
 
   RotateCarousel();
@@ -145,13 +165,7 @@ void UpdateTitleScene() {
   ProjectCarousel();
   DrawCarousel();
 
-  // Once per visit: every stage start clears the flag, so coming back from a
-  // stage brings the title music back.
-  if (!TitleMusicStarted) {
-    PlayMusicFile(SceneTune(SCENE_TITLE, 0), 3);
-    SetDefaultFontType(1);
-    TitleMusicStarted = true;
-  }
+  StartTitleMusicOnce();
 
   const char* title = GameText(TEXT_TITLE);
   int w = MeasureTextWithFont(title, GameTextLength(TEXT_TITLE), SmallFont, 0);
@@ -179,6 +193,9 @@ void UpdateTitleScene() {
   DrawCentredLine(440, controls.Text, controls.Length, White);
   DrawCentredLine(460, GameText(TEXT_TITLE_CREDIT),
                   GameTextLength(TEXT_TITLE_CREDIT), Green);
+  if (ClassicScreens == 0) {
+    DrawText(544, 460, GameText(TEXT_TITLE_RECORDS_HINT), White, NearBlack);
+  }
 
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();

@@ -23,7 +23,10 @@ top = ["FrameCount", "Scene", "Stage", "TargetIndex", "BossTurnTimer", "GroundSc
        "EndingCounter", "Cursor", "RingFlag", "HoldUp", "HoldDown", "TitleMusicStarted",
        "FireWave", "Player", "Enemies", "Bosses", "SlashEffects", "BurstEffects",
        "ShakeParticles"]
-assert list(d) == top, list(d)
+# Additions go under "extras", after every older field.
+assert list(d) == top + ["extras"], list(d)
+assert set(d["extras"]["typing"]) == {"live_frames", "correct", "reaction_frames",
+                                      "confused"}
 assert d["FrameCount"] == 1500
 assert len(d["Enemies"]) == 99 and len(d["Bosses"]) == 4
 assert len(d["SlashEffects"]) == 100 and len(d["BurstEffects"]) == 10

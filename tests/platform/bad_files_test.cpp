@@ -2,6 +2,8 @@
 // for a sound cut short, played as far as it goes) with exactly one line of
 // ours naming the file, nothing from the decoders, and no memory committed
 // to what a header merely claims.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -115,6 +117,9 @@ TEST_F(BadPictureTest, DamagedOrHugePicturesAreRefusedInOneLine) {
   // A PNG cut in half.
   WriteAll(Path("cut.png"), std::vector<unsigned char>(
                                 png.begin(), png.begin() + png.size() / 2));
+  // A folder where a picture should be, and one stray byte.
+  mkdir(Path("folder.png").c_str(), 0755);
+  WriteAll(Path("byte.png"), {0x89});
 
   const struct {
     const char* name;
@@ -129,6 +134,8 @@ TEST_F(BadPictureTest, DamagedOrHugePicturesAreRefusedInOneLine) {
       {"gimp.png", "not a BMP, JPEG or PNG file"},
       {"claim.png", "runs past the end"},
       {"cut.png", "cut short"},
+      {"folder.png", "it is a folder, not a picture"},
+      {"byte.png", "not a BMP, JPEG or PNG file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +187,16 @@ TEST_P(BadSoundTest, ClaimsBeyondTheFileAreNotBelieved) {
   // could not decode anything else either.
   WriteAll(Path("ogg.wav"), {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0});
   WriteAll(Path("empty.wav"), {});
+  mkdir(Path("folder.wav").c_str(), 0755);
+  WriteAll(Path("random.wav"), std::vector<unsigned char>(300, 0xA7));
+  // The mixer converts at most 8 channels: the same file must be refused
+  // without a device too.
+  std::vector<unsigned char> many = Wave(64, 64);
+  many[22] = 255;
+  WriteAll(Path("channels.wav"), many);
+  std::vector<unsigned char> fast = Wave(64, 64);
+  PutLittle32(fast, 24, 2000000000u);
+  WriteAll(Path("rate.wav"), fast);
   std::vector<unsigned char> noData = Wave(0, 0);
   noData.resize(36);
   PutLittle32(noData, 4, 28);
@@ -191,6 +208,10 @@ TEST_P(BadSoundTest, ClaimsBeyondTheFileAreNotBelieved) {
       {"fmt.wav", "'fmt ' chunk claims"},
       {"ogg.wav", "not a WAV file"},
       {"empty.wav", "empty"},
+      {"folder.wav", "it is a folder, not a WAV file"},
+      {"random.wav", "does not start with RIFF"},
+      {"channels.wav", "255 channels"},
+      {"rate.wav", "rate of 2000000000 samples a second"},
       {"nodata.wav", "no sound data"},
   };
   for (const auto& c : cases) {

@@ -64,7 +64,7 @@ class FramesTest : public PlatformTest {
   void Customise(PlatformOptions& o) override {
     o.frames = 3;
     o.captureDir = Path("shots/deeper");
-    o.captureFrames = {0, 2, 5};
+    o.captureFrames = {{0, 0}, {2, 2}, {5, 5}};
   }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/harness.h"
 #include "platform/picture_checks.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int EndGameLibrary() {
 
 int PumpMessages() {
   const NullBackend& b = State();
-  if (!b.initialised) return -1;
+  if (!b.initialised || StopSignal() != 0) return -1;
   if (b.options.frames >= 0 &&
       static_cast<std::int64_t>(b.presented) >= b.options.frames) {
     return -1;

@@ -1,0 +1,299 @@
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "history/history.h"
+
+namespace {
+
+// Larger counts cannot come from play (a stage is over in minutes); refusing
+// them keeps every sum of a line within an int.
+constexpr int kCountMax = 1000000;
+constexpr int kNestingMax = 32;
+
+const char* OutcomeName(int outcome) {
+  return outcome == ATTEMPT_CLEAR ? "clear" : "game over";
+}
+
+struct Writer {
+  char* out;
+  int size;
+  int used = 0;
+  bool ok = true;
+
+  void Add(const char* format, int value) {
+    if (!ok) return;
+    const int n = std::snprintf(out + used, size - used, format, value);
+    if (n < 0 || n >= size - used) {
+      ok = false;
+      return;
+    }
+    used += n;
+  }
+  void Text(const char* text) { AddString("%s", text); }
+  void AddString(const char* format, const char* text) {
+    if (!ok) return;
+    const int n = std::snprintf(out + used, size - used, format, text);
+    if (n < 0 || n >= size - used) {
+      ok = false;
+      return;
+    }
+    used += n;
+  }
+  void Array(const char* name, const int (&values)[LETTER_COUNT]) {
+    AddString(",\"%s\":[", name);
+    for (int i = 0; i < LETTER_COUNT; ++i)
+      Add(i == 0 ? "%d" : ",%d", values[i]);
+    Text("]");
+  }
+};
+
+// A layout name goes into the line only as plain letters, digits, '-' and
+// '_', so it can never break the JSON around it.
+void CopyName(const char* name, char* out, int size) {
+  int n = 0;
+  for (; name != nullptr && name[n] != '\0' && n < size - 1; ++n) {
+    const char c = name[n];
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '-' || c == '_';
+    out[n] = plain ? c : '_';
+  }
+  out[n] = '\0';
+}
+
+// ---- Reading: a strict little JSON scanner over one line.
+
+struct Scanner {
+  const char* p;
+  const char* end;
+
+  void Space() {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+  }
+  // The game writes no spaces: the common case costs one comparison.
+  bool Take(char c) {
+    if (p < end && *p == c) {
+      ++p;
+      return true;
+    }
+    Space();
+    if (p >= end || *p != c) return false;
+    ++p;
+    return true;
+  }
+  bool Peek(char c) {
+    Space();
+    return p < end && *p == c;
+  }
+  bool Count(int& value) {
+    if (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) Space();
+    if (p >= end || *p < '0' || *p > '9') return false;
+    int v = 0;
+    // Seven digits at most: more cannot be a count, and v stays an int.
+    for (int digits = 0; p < end && *p >= '0' && *p <= '9'; ++digits, ++p) {
+      if (digits == 7) return false;
+      v = v * 10 + (*p - '0');
+    }
+    if (v > kCountMax) return false;
+    if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) return false;
+    value = static_cast<int>(v);
+    return true;
+  }
+  // A string's raw bytes between its quotes (escapes left as written).
+  bool String(const char*& begin, int& length) {
+    if (!Take('"')) return false;
+    begin = p;
+    while (p < end && *p != '"') {
+      if (static_cast<unsigned char>(*p) < 0x20) return false;
+      if (*p == '\\') {
+        ++p;
+        if (p >= end) return false;
+      }
+      ++p;
+    }
+    if (p >= end) return false;
+    length = static_cast<int>(p - begin);
+    ++p;
+    return true;
+  }
+  // Any value, for keys of newer versions.
+  bool Skip(int depth) {
+    if (depth > kNestingMax) return false;
+    Space();
+    if (p >= end) return false;
+    const char c = *p;
+    if (c == '"') {
+      const char* b;
+      int n;
+      return String(b, n);
+    }
+    if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++p;
+      if (Take(close)) return true;
+      do {
+        if (c == '{') {
+          const char* b;
+          int n;
+          if (!String(b, n) || !Take(':')) return false;
+        }
+        if (!Skip(depth + 1)) return false;
+      } while (Take(','));
+      return Take(close);
+    }
+    const char* start = p;
+    while (p < end &&
+           (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9') ||
+            (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) {
+      ++p;
+    }
+    return p > start;
+  }
+  // At least 26 counts; a newer version's further entries are passed over.
+  bool Counts(int (&out)[LETTER_COUNT]) {
+    if (!Take('[')) return false;
+    for (int i = 0; i < LETTER_COUNT; ++i) {
+      if ((i > 0 && !Take(',')) || !Count(out[i])) return false;
+    }
+    while (Take(',')) {
+      if (!Skip(1)) return false;
+    }
+    return Take(']');
+  }
+  bool Pairs(TypingCounts& counts) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      int t, k, n;
+      if (!Take('[') || !Count(t) || !Take(',') || !Count(k) || !Take(',') ||
+          !Count(n) || !Take(']')) {
+        return false;
+      }
+      if (t >= LETTER_COUNT || k >= LETTER_COUNT || t == k) return false;
+      counts.Confused[t][k] = n;
+    } while (Take(','));
+    return Take(']');
+  }
+};
+
+bool Is(const char* key, int length, const char* name) {
+  return static_cast<int>(std::strlen(name)) == length &&
+         std::memcmp(key, name, length) == 0;
+}
+
+void CopyRaw(const char* text, int length, char* out, int size) {
+  if (length > size - 1) length = size - 1;
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+}
+
+}  // namespace
+
+int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
+                      std::time_t when, char* out, int size) {
+  char stamp[32];
+  std::tm utc;
+  if (gmtime_r(&when, &utc) == nullptr ||
+      std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+    std::strcpy(stamp, "1970-01-01T00:00:00Z");
+  }
+  char name[16];
+  CopyName(layout, name, sizeof name);
+  const TypingCounts& counts = *attempt.Counts;
+
+  Writer w{out, size};
+  w.Add("{\"v\":%d", HISTORY_VERSION);
+  w.AddString(",\"time\":\"%s\"", stamp);
+  w.Add(",\"stage\":%d", attempt.Stage + 1);
+  w.AddString(",\"outcome\":\"%s\"", OutcomeName(attempt.Outcome));
+  w.AddString(",\"layout\":\"%s\"", name);
+  w.Add(",\"kills\":%d", attempt.Kills);
+  w.Add(",\"hp\":%d", attempt.Hp);
+  w.Add(",\"live_frames\":%d", counts.LiveFrames);
+  w.Array("correct", counts.Correct);
+  w.Array("reaction_frames", counts.ReactionFrames);
+  w.Text(",\"confused\":[");
+  bool first = true;
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    for (int k = 0; k < LETTER_COUNT; ++k) {
+      if (counts.Confused[t][k] == 0) continue;
+      w.Add(first ? "[%d" : ",[%d", t);
+      w.Add(",%d", k);
+      w.Add(",%d]", counts.Confused[t][k]);
+      first = false;
+    }
+  }
+  w.Text("]}\n");
+  return w.ok ? w.used : -1;
+}
+
+bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
+  std::memset(&entry, 0, sizeof entry);
+  Scanner s{begin, end};
+  bool haveVersion = false, haveStage = false, haveLive = false;
+  bool haveCorrect = false, haveReaction = false, haveConfused = false;
+  if (!s.Take('{')) return false;
+  if (!s.Peek('}')) {
+    do {
+      const char* key;
+      int length;
+      if (!s.String(key, length) || !s.Take(':')) return false;
+      bool ok = true;
+      if (Is(key, length, "v")) {
+        ok = s.Count(entry.Version) && entry.Version >= 1;
+        haveVersion = true;
+      } else if (Is(key, length, "time")) {
+        const char* text;
+        int n;
+        ok = s.String(text, n);
+        if (ok) CopyRaw(text, n, entry.Time, sizeof entry.Time);
+      } else if (Is(key, length, "stage")) {
+        ok = s.Count(entry.Stage) && entry.Stage >= 1 &&
+             entry.Stage <= STAGE_COUNT;
+        entry.Stage -= 1;
+        haveStage = true;
+      } else if (Is(key, length, "outcome")) {
+        const char* text = nullptr;
+        int n = 0;
+        ok = s.String(text, n);
+        entry.Outcome = Is(text, n, "clear")       ? ATTEMPT_CLEAR
+                        : Is(text, n, "game over") ? ATTEMPT_GAME_OVER
+                                                   : ATTEMPT_LEFT;
+      } else if (Is(key, length, "layout")) {
+        const char* text;
+        int n;
+        ok = s.String(text, n);
+        if (ok) CopyRaw(text, n, entry.Layout, sizeof entry.Layout);
+      } else if (Is(key, length, "kills")) {
+        ok = s.Count(entry.Kills);
+      } else if (Is(key, length, "hp")) {
+        ok = s.Count(entry.Hp);
+      } else if (Is(key, length, "live_frames")) {
+        ok = s.Count(entry.Counts.LiveFrames);
+        haveLive = true;
+      } else if (Is(key, length, "correct")) {
+        ok = s.Counts(entry.Counts.Correct);
+        haveCorrect = true;
+      } else if (Is(key, length, "reaction_frames")) {
+        ok = s.Counts(entry.Counts.ReactionFrames);
+        haveReaction = true;
+      } else if (Is(key, length, "confused")) {
+        ok = s.Pairs(entry.Counts);
+        haveConfused = true;
+      } else {
+        ok = s.Skip(1);
+      }
+      if (!ok) return false;
+    } while (s.Take(','));
+  }
+  if (!s.Take('}')) return false;
+  s.Space();
+  if (s.p != s.end) return false;
+  if (!haveVersion || !haveStage || !haveLive || !haveCorrect) return false;
+  // What version 1 writes must all be there; a newer one is read for what
+  // it shares.
+  if (entry.Version == HISTORY_VERSION && (!haveReaction || !haveConfused)) {
+    return false;
+  }
+  return true;
+}

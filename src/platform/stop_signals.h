@@ -1,0 +1,13 @@
+// Signals that ask the game to stop (TERM, INT, HUP, QUIT) end the run the
+// way closing the window does: the frame loop sees the request at the next
+// frame, so the record is completed and the state dump written, and the
+// exit status then tells which signal it was (128 + its number).
+#pragma once
+
+// Installs the handlers, before the library starts (SDL only installs its
+// own where none is set). SIGPIPE is ignored, so a closed pipe is a failed
+// write, and so is SIGXFSZ, so a file-size limit is one too.
+void CatchStopSignals();
+
+// The number of the first stop signal received, or 0.
+int StopSignal();

@@ -1,0 +1,56 @@
+#include "results/panel_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/palette.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// A piece of its own: what varies from one attempt to the next.
+bool StandsAlone(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '.' ||
+         c == '%' || c == '-' || c == '+';
+}
+
+}  // namespace
+
+int DrawPieces(int x, int y, const char* text, int colour) {
+  char piece[128];
+  const char* p = text;
+  while (*p != '\0') {
+    int n = 0;
+    if (StandsAlone(*p)) {
+      piece[n++] = *p++;
+    } else {
+      while (*p != '\0' && !StandsAlone(*p) &&
+             n < static_cast<int>(sizeof piece) - 2) {
+        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
+          piece[n++] = *p++;
+        }
+        piece[n++] = *p++;
+      }
+    }
+    piece[n] = '\0';
+    // Spaces only move the pen.
+    bool blank = true;
+    for (int i = 0; i < n && blank; ++i) blank = piece[i] == ' ';
+    if (!blank) DrawText(x, y, piece, colour, NearBlack);
+    x += MeasureText(piece, n, 0);
+  }
+  return x;
+}
+
+int DrawPiecesFormat(int x, int y, int colour, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return DrawPieces(x, y, text, colour);
+}

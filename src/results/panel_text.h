@@ -1,0 +1,12 @@
+// Texts with figures in them, drawn in pieces: every digit, point, sign and
+// capital on its own, the words between them whole. The platform keeps each
+// text it has drawn, so a new attempt's figures reuse the digits already
+// drawn instead of making a new picture for every figure the player reaches.
+#pragma once
+
+// Draws the pieces of text from (x, y) in the default font; returns the x
+// after it.
+int DrawPieces(int x, int y, const char* text, int colour);
+// printf-style, then in pieces.
+int DrawPiecesFormat(int x, int y, int colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));

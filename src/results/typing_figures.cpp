@@ -1,0 +1,84 @@
+#include "results/results.h"
+
+int TotalCorrect(const TypingCounts& counts) {
+  int sum = 0;
+  for (int c : counts.Correct) sum += c;
+  return sum;
+}
+
+int MissesOf(const TypingCounts& counts, int target) {
+  int sum = 0;
+  for (int n : counts.Confused[target]) sum += n;
+  return sum;
+}
+
+int TotalConfused(const TypingCounts& counts) {
+  int sum = 0;
+  for (int t = 0; t < LETTER_COUNT; ++t) sum += MissesOf(counts, t);
+  return sum;
+}
+
+double TypingAccuracy(const TypingCounts& counts) {
+  const double hits = TotalCorrect(counts);
+  const double presses = hits + TotalConfused(counts);
+  return presses > 0 ? hits / presses : 1.0;
+}
+
+double KeysPerMinute(const TypingCounts& counts) {
+  if (counts.LiveFrames <= 0) return 0.0;
+  return TotalCorrect(counts) * 3600.0 / counts.LiveFrames;
+}
+
+double WordsPerMinute(const TypingCounts& counts) {
+  return KeysPerMinute(counts) / 5.0;
+}
+
+double MeanReactionFrames(const TypingCounts& counts, int target) {
+  const int hits = counts.Correct[target];
+  return hits > 0 ? static_cast<double>(counts.ReactionFrames[target]) / hits
+                  : 0.0;
+}
+
+namespace {
+
+// The three largest scores above zero, by a stable selection: equal scores
+// keep the table's order.
+int TopThree(const double (&score)[LETTER_COUNT], int out[3]) {
+  bool taken[LETTER_COUNT] = {};
+  int found = 0;
+  for (; found < 3; ++found) {
+    int best = -1;
+    for (int t = 0; t < LETTER_COUNT; ++t) {
+      if (taken[t] || score[t] <= 0.0) continue;
+      if (best < 0 || score[t] > score[best]) best = t;
+    }
+    if (best < 0) break;
+    taken[best] = true;
+    out[found] = best;
+  }
+  return found;
+}
+
+}  // namespace
+
+int SlowestLetters(const TypingCounts& counts, int out[3]) {
+  double score[LETTER_COUNT];
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    score[t] = MeanReactionFrames(counts, t);
+  }
+  return TopThree(score, out);
+}
+
+int MostMissedLetters(const TypingCounts& counts, int out[3]) {
+  double score[LETTER_COUNT];
+  for (int t = 0; t < LETTER_COUNT; ++t) score[t] = MissesOf(counts, t);
+  return TopThree(score, out);
+}
+
+int MostPressedInstead(const TypingCounts& counts, int target) {
+  int best = 0;
+  for (int k = 1; k < LETTER_COUNT; ++k) {
+    if (counts.Confused[target][k] > counts.Confused[target][best]) best = k;
+  }
+  return best;
+}

@@ -1,0 +1,65 @@
+#include "results/results.h"
+
+StageRecord StageRecords[STAGE_COUNT];
+LetterTotals AllTimeLetters;
+
+void AddAttemptToRecords(int stage, const TypingCounts& counts) {
+  if (stage < 0 || stage >= STAGE_COUNT) return;
+  StageRecord& record = StageRecords[stage];
+  // Each sum once: the history read at start adds thousands of attempts.
+  int misses[LETTER_COUNT];
+  int hits = 0;
+  int missed = 0;
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    misses[t] = MissesOf(counts, t);
+    hits += counts.Correct[t];
+    missed += misses[t];
+  }
+  // As KeysPerMinute and TypingAccuracy work them out.
+  const double kpm =
+      counts.LiveFrames > 0 ? hits * 3600.0 / counts.LiveFrames : 0.0;
+  const double presses = static_cast<double>(hits) + missed;
+  const double accuracy = presses > 0 ? hits / presses : 1.0;
+  record.Attempts += 1;
+  if (record.HaveBest == 0 || kpm > record.BestKpm) record.BestKpm = kpm;
+  if (record.HaveBest == 0 || accuracy > record.BestAccuracy) {
+    record.BestAccuracy = accuracy;
+  }
+  record.HaveBest = 1;
+  record.LastKpm = kpm;
+  record.LastAccuracy = accuracy;
+  record.RecentKpm[record.RecentNext] = kpm;
+  record.RecentAccuracy[record.RecentNext] = accuracy;
+  record.RecentNext = (record.RecentNext + 1) % RECENT_ATTEMPTS;
+  if (record.RecentCount < RECENT_ATTEMPTS) record.RecentCount += 1;
+
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    AllTimeLetters.Correct[t] += counts.Correct[t];
+    AllTimeLetters.Missed[t] += misses[t];
+    AllTimeLetters.ReactionFrames[t] += counts.ReactionFrames[t];
+  }
+}
+
+namespace {
+
+int RingIndex(const StageRecord& record, int i) {
+  const int oldest =
+      record.RecentCount < RECENT_ATTEMPTS ? 0 : record.RecentNext;
+  return (oldest + i) % RECENT_ATTEMPTS;
+}
+
+}  // namespace
+
+double RecentKpm(const StageRecord& record, int i) {
+  return record.RecentKpm[RingIndex(record, i)];
+}
+
+double RecentAccuracy(const StageRecord& record, int i) {
+  return record.RecentAccuracy[RingIndex(record, i)];
+}
+
+int AttemptsOnRecord() {
+  int sum = 0;
+  for (const StageRecord& record : StageRecords) sum += record.Attempts;
+  return sum;
+}

@@ -1,0 +1,91 @@
+// The outer loop of the web build in a page. A browser tab must never block,
+// so the frames are driven by the browser's frame callback, which runs at
+// the display's rate (60, 120, 144 Hz...); the game still steps at 60 Hz by
+// the time that has passed.
+#include "shell/shell.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+namespace {
+
+constexpr double kStepMillis = 1000.0 / 60.0;
+// A callback a little early still steps, so a 60 Hz display whose frames
+// jitter steps once every callback; the time owed carries over, so faster
+// displays keep the average exact.
+constexpr double kEarlyMillis = 2.0;
+// After a slow callback the game catches up this many frames at most and
+// then slows down, rather than racing through game logic.
+constexpr int kMostStepsPerCallback = 4;
+// A longer gap is a pause (the page stopped calling while hidden), after
+// which the game goes on where it stood.
+constexpr double kPauseMillis = 250.0;
+
+void (*gAfterGame)() = nullptr;
+double gLastCallback = -1.0;
+double gOwedMillis = 0.0;
+bool gFirstFrameShown = false;
+int gSlowDowns = 0;
+bool gStandingStill = false;
+
+void BrowserFrame() {
+  if (gStandingStill) {
+    gLastCallback = -1.0;
+    return;
+  }
+  const double now = emscripten_get_now();
+  const double gap = gLastCallback < 0 ? kStepMillis : now - gLastCallback;
+  gLastCallback = now;
+  gOwedMillis = gap > kPauseMillis ? kStepMillis : gOwedMillis + gap;
+  for (int steps = 0; gOwedMillis >= kStepMillis - kEarlyMillis; ++steps) {
+    if (steps == kMostStepsPerCallback) {
+      gOwedMillis = 0.0;
+      ++gSlowDowns;
+      break;
+    }
+    gOwedMillis -= kStepMillis;
+    if (!RunFrame()) {
+      emscripten_cancel_main_loop();
+      gAfterGame();
+      return;
+    }
+    if (!gFirstFrameShown) {
+      gFirstFrameShown = true;
+      EM_ASM(if (Module.sorvelinFirstFrame) Module.sorvelinFirstFrame(););
+    }
+  }
+}
+
+}  // namespace
+
+// Read by the page's benchmark.
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinFramesRun() {
+  return static_cast<int>(FrameCount);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinSlowDowns() { return gSlowDowns; }
+// The page stops the game while it is hidden or without the keyboard, as
+// the native game stands still when minimised.
+extern "C" EMSCRIPTEN_KEEPALIVE void SorvelinStandStill(int still) {
+  gStandingStill = still != 0;
+}
+// The state as it stands, in the dump's format, for the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinDumpNow() {
+  return WriteStateDump("/state-now.json") ? 0 : -1;
+}
+
+void DriveFramesFromBrowser(void (*afterGame)()) { gAfterGame = afterGame; }
+
+bool HandFramesToBrowser() {
+  if (!gAfterGame) return false;
+  // Never returns: the call unwinds to the browser, which then calls
+  // BrowserFrame; the code after GameMain runs as afterGame instead.
+  emscripten_set_main_loop(BrowserFrame, 0, 1);
+  return true;
+}
+
+#else
+
+void DriveFramesFromBrowser(void (*)()) {}
+bool HandFramesToBrowser() { return false; }
+
+#endif

@@ -1,0 +1,152 @@
+// One history line: what is written, and which lines are read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "history/history.h"
+
+namespace {
+
+TypingCounts SmallAttempt() {
+  TypingCounts counts{};
+  counts.LiveFrames = 120;
+  counts.Correct[0] = 3;  // Q
+  counts.ReactionFrames[0] = 45;
+  counts.Confused[0][1] = 2;    // W for Q
+  counts.Confused[25][24] = 1;  // B for N
+  return counts;
+}
+
+std::string Line(const TypingCounts& counts, int outcome = ATTEMPT_CLEAR) {
+  char buffer[HISTORY_LINE_MAX];
+  const FinishedAttempt attempt{0, outcome, 57, 800, &counts};
+  // 2026-12-18 18:40:00 UTC
+  const int n =
+      FormatHistoryLine(attempt, "us", 1797619200, buffer, sizeof buffer);
+  return n < 0 ? "" : std::string(buffer, n);
+}
+
+bool Parse(const std::string& line, HistoryEntry& entry) {
+  return ParseHistoryLine(line.data(), line.data() + line.size(), entry);
+}
+
+}  // namespace
+
+TEST(HistoryLine, WritesOneObjectWithOnlyThePairsThatHappened) {
+  EXPECT_EQ(Line(SmallAttempt()),
+            "{\"v\":1,\"time\":\"2026-12-18T18:40:00Z\",\"stage\":1,"
+            "\"outcome\":\"clear\",\"layout\":\"us\",\"kills\":57,\"hp\":800,"
+            "\"live_frames\":120,"
+            "\"correct\":[3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
+            "\"reaction_frames\":[45,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+            "0,0,0,0],\"confused\":[[0,1,2],[25,24,1]]}\n");
+}
+
+TEST(HistoryLine, ReadsBackWhatItWrote) {
+  TypingCounts full{};
+  full.LiveFrames = 1000000;
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    full.Correct[t] = 1000000;
+    full.ReactionFrames[t] = 1000000;
+    for (int k = 0; k < LETTER_COUNT; ++k) {
+      if (k != t) full.Confused[t][k] = 1000000;
+    }
+  }
+  const struct {
+    const char* name;
+    TypingCounts counts;
+    int outcome;
+  } cases[] = {
+      {"nothing typed", TypingCounts{}, ATTEMPT_GAME_OVER},
+      {"a few presses", SmallAttempt(), ATTEMPT_CLEAR},
+      {"every count at its largest", full, ATTEMPT_CLEAR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = Line(c.counts, c.outcome);
+    ASSERT_FALSE(line.empty());
+    HistoryEntry entry;
+    ASSERT_TRUE(Parse(line.substr(0, line.size() - 1), entry));
+    EXPECT_EQ(entry.Version, 1);
+    EXPECT_STREQ(entry.Time, "2026-12-18T18:40:00Z");
+    EXPECT_EQ(entry.Stage, 0);
+    EXPECT_EQ(entry.Outcome, c.outcome);
+    EXPECT_STREQ(entry.Layout, "us");
+    EXPECT_EQ(entry.Kills, 57);
+    EXPECT_EQ(entry.Hp, 800);
+    EXPECT_EQ(std::memcmp(&entry.Counts, &c.counts, sizeof c.counts), 0);
+  }
+}
+
+TEST(HistoryLine, ALayoutNameCannotBreakTheLine) {
+  const TypingCounts counts = SmallAttempt();
+  char buffer[HISTORY_LINE_MAX];
+  const FinishedAttempt attempt{1, ATTEMPT_CLEAR, 1, 1, &counts};
+  const int n =
+      FormatHistoryLine(attempt, "de\",\"v\":9", 0, buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  HistoryEntry entry;
+  ASSERT_TRUE(ParseHistoryLine(buffer, buffer + n - 1, entry));
+  EXPECT_EQ(entry.Version, 1);
+  EXPECT_STREQ(entry.Layout, "de___v__9");
+}
+
+TEST(HistoryLine, DamagedLinesAreRefused) {
+  const std::string good = Line(SmallAttempt());
+  const std::string body = good.substr(0, good.size() - 1);
+  std::string deep = "{\"v\":1,\"x\":";
+  for (int i = 0; i < 10000; ++i) deep += '[';
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"torn in the middle", body.substr(0, body.size() / 2)},
+      {"torn before the closing brace", body.substr(0, body.size() - 1)},
+      {"plain garbage", "hello, world"},
+      {"not an object", "[1,2,3]"},
+      {"two objects", body + body},
+      {"no version", "{\"stage\":1,\"live_frames\":1,\"correct\":[]}"},
+      {"stage out of range",
+       std::string(body).replace(body.find("\"stage\":1"), 9, "\"stage\":5")},
+      {"a negative count",
+       std::string(body).replace(body.find("[3,0"), 4, "[-3,0")},
+      {"a count no play makes",
+       std::string(body).replace(body.find("[3,0"), 4, "[3000000000,0")},
+      {"too few counts",
+       std::string(body).replace(body.find("[3,0,"), 5, "[3,")},
+      {"a pair of one letter with itself",
+       std::string(body).replace(body.find("[0,1,2]"), 7, "[4,4,2]")},
+      {"a pair past the table",
+       std::string(body).replace(body.find("[0,1,2]"), 7, "[26,1,2]")},
+      {"version 1 without its pairs",
+       std::string(body).replace(body.find(",\"confused\""),
+                                 body.size() - 1 - body.find(",\"confused\""),
+                                 "")},
+      {"nesting with no end", deep},
+      {"a control byte in a string",
+       std::string(body).replace(body.find("us"), 2, "u\x01")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryEntry entry;
+    EXPECT_FALSE(Parse(c.line, entry));
+  }
+}
+
+TEST(HistoryLine, ANewerVersionIsReadForWhatItShares) {
+  const std::string line =
+      "{\"v\":3,\"stage\":2,\"outcome\":\"retired\",\"live_frames\":600,"
+      "\"typing_speed\":{\"unit\":\"cpm\",\"samples\":[1.5,2e3,null,true]},"
+      "\"note\":\"a \\\"quoted\\\" word\","
+      "\"correct\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,"
+      "23,24,25,26,27,28],\"layout\":\"dvorak\"}";
+  HistoryEntry entry;
+  ASSERT_TRUE(Parse(line, entry));
+  EXPECT_EQ(entry.Version, 3);
+  EXPECT_EQ(entry.Stage, 1);
+  EXPECT_EQ(entry.Outcome, ATTEMPT_LEFT);
+  EXPECT_EQ(entry.Counts.LiveFrames, 600);
+  EXPECT_EQ(entry.Counts.Correct[25], 26);
+  EXPECT_STREQ(entry.Layout, "dvorak");
+}

@@ -1,0 +1,261 @@
+// The typing results the player sees: the figures, the records kept across
+// attempts, the panel on STAGE CLEAR and GAME OVER, and the records screen
+// the title opens with TAB.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "battle/battle.h"
+#include "fake_platform.h"
+#include "platform/platform.h"
+#include "results/results.h"
+#include "shell/shell.h"
+#include "sjis.h"
+#include "title/title.h"
+
+namespace {
+
+constexpr int kQ = 0, kW = 1, kE = 2, kR = 17, kT = 18;
+
+// Everything drawn as text on row y, in call order, run together.
+std::string TextOnRow(int y) {
+  std::string row;
+  for (const FakeCall& call : Calls()) {
+    if ((call.name == "DrawText" || call.name == "DrawTextWithFont") &&
+        call.args.size() >= 2 && call.args[1] == y) {
+      row += call.text;
+    }
+  }
+  return row;
+}
+
+bool Drew(const std::string& utf8) {
+  const std::string wanted = Sjis(utf8);
+  for (const FakeCall& call : Calls()) {
+    if (call.name == "DrawText" && call.text == wanted) return true;
+  }
+  return false;
+}
+
+class ResultsScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeReset();
+    ResetGameState();
+    FakeAddGameMaterial();
+    SetUpGame();
+    ClearCalls();
+  }
+
+  void Frame(std::initializer_list<int> down = {}) {
+    for (unsigned char& key : FakeKeyboard) key = 0;
+    for (int key : down) FakeKeyboard[key] = 1;
+    ClearCalls();
+    RunFrame();
+  }
+
+  // The boss fight of STAGE01 after the boss is beaten, the boss at y.
+  void StageClear(double bossY) {
+    Frame({KEY_SPACE});
+    Scene = SCENE_BOSS;
+    BossTurnTimer = 100;
+    Boss& b = Bosses[0];
+    b.Defeated = 1;
+    b.Hp = 0;
+    b.Y = bossY;
+    b.Vx = 0.0;
+    b.Vy = 0.0;
+    b.FlightTime = 0.0;
+  }
+};
+
+}  // namespace
+
+TEST(TypingFigures, FromTheCounters) {
+  TypingCounts counts{};
+  EXPECT_EQ(TypingAccuracy(counts), 1.0);  // no presses: nothing missed
+  EXPECT_EQ(KeysPerMinute(counts), 0.0);   // no live frames
+  counts.LiveFrames = 1800;                // half a minute
+  counts.Correct[kQ] = 30;
+  counts.ReactionFrames[kQ] = 600;
+  counts.Correct[kW] = 10;
+  counts.ReactionFrames[kW] = 400;
+  counts.Correct[kE] = 5;
+  counts.ReactionFrames[kE] = 100;
+  counts.Confused[kT][kR] = 4;
+  counts.Confused[kT][kE] = 1;
+  counts.Confused[kW][kQ] = 5;
+  EXPECT_DOUBLE_EQ(TypingAccuracy(counts), 45.0 / 55.0);
+  EXPECT_DOUBLE_EQ(KeysPerMinute(counts), 90.0);
+  EXPECT_DOUBLE_EQ(WordsPerMinute(counts), 18.0);
+  EXPECT_DOUBLE_EQ(MeanReactionFrames(counts, kW), 40.0);
+  EXPECT_EQ(MeanReactionFrames(counts, kT), 0.0);  // never hit
+
+  int out[3];
+  ASSERT_EQ(SlowestLetters(counts, out), 3);
+  EXPECT_EQ(out[0], kW);  // 40 frames
+  EXPECT_EQ(out[1], kQ);  // 20, ahead of E's 20 by the table's order
+  EXPECT_EQ(out[2], kE);
+  ASSERT_EQ(MostMissedLetters(counts, out), 2);  // only two were missed
+  EXPECT_EQ(out[0], kW);  // 5 misses each: the table's order decides
+  EXPECT_EQ(out[1], kT);
+  EXPECT_EQ(MostPressedInstead(counts, kT), kR);
+}
+
+TEST(TypingRecords, KeepTheBestTheLastAndTheLatestThirty) {
+  FakeReset();
+  ResetGameState();
+  TypingCounts counts{};
+  counts.LiveFrames = 3600;
+  for (int i = 1; i <= 35; ++i) {
+    counts.Correct[kQ] = i == 20 ? 500 : i;
+    counts.Confused[kQ][kW] = i == 7 ? 0 : 1;  // only the 7th without a miss
+    AddAttemptToRecords(1, counts);
+  }
+  const StageRecord& record = StageRecords[1];
+  EXPECT_EQ(record.Attempts, 35);
+  EXPECT_EQ(record.BestKpm, 500.0);
+  EXPECT_EQ(record.LastKpm, 35.0);
+  EXPECT_EQ(record.BestAccuracy, 1.0);
+  EXPECT_DOUBLE_EQ(record.LastAccuracy, 35.0 / 36.0);
+  ASSERT_EQ(record.RecentCount, RECENT_ATTEMPTS);
+  EXPECT_EQ(RecentKpm(record, 0), 6.0);  // the oldest of the last thirty
+  EXPECT_EQ(RecentKpm(record, RECENT_ATTEMPTS - 1), 35.0);
+  EXPECT_EQ(AllTimeLetters.Correct[kQ], 35 * 36 / 2 - 20 + 500);
+  EXPECT_EQ(StageRecords[0].Attempts, 0);
+  EXPECT_EQ(AttemptsOnRecord(), 35);
+}
+
+TEST_F(ResultsScreensTest, ThePanelWaitsForTheBossToLeave) {
+  const struct {
+    const char* name;
+    double bossY;
+    bool classic;
+    bool panel;
+  } cases[] = {
+      {"boss still falling", 300.0, false, false},
+      {"boss gone", 600.0, false, true},
+      {"boss gone, classic screens", 600.0, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ClassicScreens = c.classic ? 1 : 0;
+    StageClear(c.bossY);
+    Frame();
+    ASSERT_EQ(Scene, SCENE_BOSS);
+    EXPECT_EQ(Drew("[SPACE] で続ける"), c.panel);
+    EXPECT_EQ(Drew("遅いキー"), c.panel);
+  }
+}
+
+TEST_F(ResultsScreensTest, ThePanelShowsOnGameOverToo) {
+  Frame({KEY_SPACE});
+  Scene = SCENE_BOSS;
+  BossTurnTimer = 0;
+  Player.Hp = 0;
+  Bosses[0].AttackFrame = Bosses[0].AttackLastFrame;
+  Frame();
+  EXPECT_TRUE(Drew("[SPACE] で続ける"));
+}
+
+TEST_F(ResultsScreensTest, ThePanelNamesTheSlowAndTheMissedLetters) {
+  StageClear(600.0);
+  Typing.LiveFrames = 600;
+  Typing.Correct[kQ] = 2;
+  Typing.ReactionFrames[kQ] = 60;  // 0.50 s each
+  Typing.Correct[kT] = 1;
+  Typing.ReactionFrames[kT] = 90;  // 1.50 s
+  Typing.Confused[kT][kR] = 4;
+  Typing.Confused[kT][kE] = 1;
+  Typing.Confused[kQ][kW] = 2;
+  Frame();
+  const int top = 14;  // the panel's first line; one line is 20 high
+  // Figures go out a digit at a time; blank pieces are not drawn.
+  EXPECT_EQ(TextOnRow(top), Sjis("正確さ 30.0%KPM18.0WPM3.6"));
+  EXPECT_EQ(TextOnRow(top + 40), Sjis("遅いキーT1.50秒Q0.50秒"));
+  EXPECT_EQ(TextOnRow(top + 60), Sjis("ミスR for T ×4W for Q ×2"));
+}
+
+TEST_F(ResultsScreensTest, TheStagesBestIsMarkedWhenBeaten) {
+  const struct {
+    const char* name;
+    int earlierCorrect;  // -1: no earlier attempt
+    bool mark;
+  } cases[] = {
+      {"the first attempt", -1, true},
+      {"slower before", 5, true},
+      {"as fast before", 10, false},
+      {"faster before", 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    TypingCounts earlier{};
+    earlier.LiveFrames = 3600;
+    earlier.Correct[kQ] = c.earlierCorrect;
+    if (c.earlierCorrect >= 0) AddAttemptToRecords(0, earlier);
+    StageClear(600.0);
+    Typing.LiveFrames = 3600;
+    Typing.Correct[kQ] = 10;
+    Frame();
+    EXPECT_EQ(Drew("★新記録"), c.mark);
+  }
+}
+
+TEST_F(ResultsScreensTest, TabOpensTheRecordsAndTheTitleStandsStill) {
+  for (int i = 0; i < 5; ++i) Frame();
+  const int cursor = Cursor;
+  const int carouselFrame = CarouselFrame;
+  const int carouselTick = CarouselTick;
+  Frame({KEY_TAB});
+  EXPECT_TRUE(Drew("まだ記録がありません。"));
+  EXPECT_EQ(CountCalls("DrawImageStretched"), 0);  // no ring
+  // Keys of the menu, held or pressed, move nothing behind the records.
+  for (int i = 0; i < 40; ++i) Frame({KEY_K});
+  Frame({KEY_SPACE});
+  EXPECT_EQ(Scene, SCENE_TITLE);
+  EXPECT_EQ(Cursor, cursor);
+  EXPECT_EQ(HoldDown, 0);
+  EXPECT_EQ(CarouselFrame, carouselFrame);
+  EXPECT_EQ(CarouselTick, carouselTick);
+  EXPECT_EQ(RecordsShown, 1);
+
+  for (int closer : {KEY_TAB, KEY_ESCAPE}) {
+    SCOPED_TRACE(closer == KEY_TAB ? "TAB" : "ESC");
+    Frame({closer});
+    EXPECT_EQ(RecordsShown, 0);
+    EXPECT_FALSE(Drew("まだ記録がありません。"));
+    EXPECT_GT(CountCalls("DrawImageStretched"), 0);  // the title again
+    Frame();
+    Frame({KEY_TAB});
+    EXPECT_EQ(RecordsShown, 1);
+  }
+}
+
+TEST_F(ResultsScreensTest, TheRecordsShowEveryAttemptOnRecord) {
+  TypingCounts counts{};
+  counts.LiveFrames = 3600;
+  counts.Correct[kQ] = 60;
+  for (int i = 0; i < 3; ++i) AddAttemptToRecords(0, counts);
+  AddAttemptToRecords(2, counts);
+  Frame({KEY_TAB});
+  EXPECT_FALSE(Drew("まだ記録がありません。"));
+  EXPECT_TRUE(Drew("全ステージの正確さ (%)"));
+  // One KPM bar per attempt in the charts.
+  int bars = 0;
+  for (const FakeCall& call : CallsNamed("DrawRect"))
+    bars += call.args[4] == Blue;
+  EXPECT_EQ(bars, 4);
+}
+
+TEST_F(ResultsScreensTest, ClassicScreensHaveNoRecordsKey) {
+  ClassicScreens = 1;
+  Frame();
+  EXPECT_FALSE(Drew("記録：[TAB]"));
+  Frame({KEY_TAB});
+  EXPECT_EQ(RecordsShown, 0);
+  EXPECT_GT(CountCalls("DrawImageStretched"), 0);
+}
