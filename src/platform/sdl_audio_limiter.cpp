@@ -31,6 +31,9 @@ void ResetLimiter(Limiter& limiter, int rate) {
     limiter.held[i] = 1.0f;
   }
   limiter.at = 0;
+  limiter.lowestNeeded = 1.0f;
+  limiter.heldSum = Limiter::kLookahead;
+  limiter.sinceExactSum = 0;
   limiter.release = 1.0f;
   limiter.releaseStep = 1.0 - std::exp(-1.0 / (kReleaseSeconds * rate));
   limiter.fadeLength = std::max(1, static_cast<int>(kFadeSeconds * rate));
@@ -61,21 +64,39 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
     // its place. The window of needed gains covers that oldest frame and
     // every frame after it.
     const int slot = limiter.at;
-    float lowest = 1.0f;
-    for (int i = 0; i < n; ++i) lowest = std::min(lowest, limiter.needed[i]);
     limiter.release = std::min(
-        lowest, static_cast<float>(limiter.release + (1.0 - limiter.release) *
-                                                         limiter.releaseStep));
+        limiter.lowestNeeded,
+        static_cast<float>(limiter.release +
+                           (1.0 - limiter.release) * limiter.releaseStep));
+    limiter.heldSum += limiter.release - limiter.held[slot];
     limiter.held[slot] = limiter.release;
-    float sum = 0;
-    for (int i = 0; i < n; ++i) sum += limiter.held[i];
-    const float gain = sum / n;
+    // The running sum is made exact again once a window, so rounding never
+    // builds up over a long game.
+    if (++limiter.sinceExactSum == n) {
+      limiter.sinceExactSum = 0;
+      double sum = 0;
+      for (int i = 0; i < n; ++i) sum += limiter.held[i];
+      limiter.heldSum = sum;
+    }
+    const float gain = static_cast<float>(limiter.heldSum / n);
     for (int c = 0; c < Limiter::kChannels; ++c) {
       const float y = limiter.delayed[slot][c] * gain;
       limiter.delayed[slot][c] = frame[c];
       frame[c] = std::clamp(y, -kLimiterCeiling, kLimiterCeiling);
     }
-    limiter.needed[slot] = LimiterGainFor(peak);
+    // The least needed gain changes only when a lower one comes in or the
+    // least one leaves; with every gain at unity (the music under the knee)
+    // nothing has to be looked at again.
+    const float leaving = limiter.needed[slot];
+    const float coming = LimiterGainFor(peak);
+    limiter.needed[slot] = coming;
+    if (coming < limiter.lowestNeeded) {
+      limiter.lowestNeeded = coming;
+    } else if (leaving == limiter.lowestNeeded && leaving < 1.0f) {
+      float lowest = 1.0f;
+      for (int i = 0; i < n; ++i) lowest = std::min(lowest, limiter.needed[i]);
+      limiter.lowestNeeded = lowest;
+    }
     limiter.at = (slot + 1) % n;
   }
 }

@@ -17,6 +17,12 @@ struct Limiter {
   float needed[kLookahead] = {};  // gain each delayed frame may have at most
   float held[kLookahead] = {};    // gain after the release, before smoothing
   int at = 0;
+  // Running figures over the whole window, kept so that a frame costs a few
+  // operations rather than two passes over the look-ahead (the mixing thread
+  // runs this for every frame the device plays, minimised or not).
+  float lowestNeeded = 1.0f;  // the least of needed[]
+  double heldSum = kLookahead;  // the sum of held[]
+  int sinceExactSum = 0;
   float release = 1.0f;
   double releaseStep = 0;  // per frame, set for the device's rate
   int fadeFrames = 0, fadeLength = 0;
