@@ -137,6 +137,7 @@ struct Backend {
   // Keyboard.
   unsigned char keyDown[256] = {};
   unsigned char keyLatched[256] = {};
+  unsigned keymapChanges = 0;  // SDL_KEYMAPCHANGED events seen
 };
 
 Backend& State();

@@ -263,6 +263,9 @@ void HandleEvent(const SDL_Event& e) {
       }
       KeyboardEvent(e.key);
       break;
+    case SDL_KEYMAPCHANGED:
+      ++State().keymapChanges;
+      break;
     case SDL_KEYUP:
       KeyboardEvent(e.key);
       break;
