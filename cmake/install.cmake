@@ -30,7 +30,8 @@ configure_file(${SORVELIN_PACKAGING}/metainfo.xml.in
 install(TARGETS sorvelin RUNTIME DESTINATION ${SORVELIN_INSTALL_BINDIR})
 # A build that makes no Material of its own has none to install.
 if(SORVELIN_MATERIAL)
-  # The generators' stamp files only tell the build what is up to date.
+  # Hidden files (stamps of older builds) only ever told a build what was
+  # up to date.
   install(DIRECTORY ${SORVELIN_RUN_DIR}/Material
           DESTINATION ${SORVELIN_INSTALL_DATADIR}
           REGEX "/\\.[^/]*$" EXCLUDE)

@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
-    xvfb xdotool xfonts-base x11-utils imagemagick openbox time
+    xvfb xdotool xfonts-base x11-utils x11-xkb-utils imagemagick openbox time
     clang libclang-rt-14-dev valgrind clang-format
     desktop-file-utils appstream man-db
   )

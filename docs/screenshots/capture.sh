@@ -40,6 +40,14 @@ arrival=$(field "$scratch/early.json" \
 printf '0 tap SPACE\n%d tap SPACE\n' $((arrival + 20)) >"$scratch/burst.keys"
 shot boss $((arrival + 32)) --keys "$scratch/burst.keys"
 
+# The march keyboard as French, German and Dvorak keyboards label it, a
+# second into STAGE01, cut down to the keyboard.
+for layout in fr de dvorak; do
+  shot "keyboard-$layout" 70 --keys "$scratch/start.keys" --layout "$layout"
+  convert "$out/keyboard-$layout.png" -crop 310x120+222+315 +repage \
+    "$out/keyboard-$layout.png"
+done
+
 # The ending with its first three captions (ending frames 700-899): find how
 # long the whole game runs, then where the ending stands shortly before.
 game --frames 200000 --autoplay --dump-state "$scratch/whole.json"

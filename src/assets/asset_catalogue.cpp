@@ -30,6 +30,9 @@ int GuardFrames[4];
 int EnemyImages[12];
 int BossImages[4];
 int KeyboardImages[4];
+int KeyboardPlate = -1;
+int KeyCapImages[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+int KeyLabelFont = -1;
 int SlashSequences[4][5];
 
 int SwitchSound = -1;
@@ -41,6 +44,9 @@ void CreateFonts() {
   const char* face = GameText(TEXT_FONT_FACE);
   SmallFont = CreateFontToHandle(face, 24, 12, 3, -1, -1, 0, -1);
   BigFont = CreateFontToHandle(face, 48, 24, 3, -1, -1, 0, -1);
+  // Bold sans letters, as on the ready-made keyboard pictures, for keyboards
+  // the game labels itself; any Gothic face has Latin-1 (é, ü, ß...).
+  KeyLabelFont = CreateFontToHandle("Gothic", 15, 7, 2, -1, -1, 0, -1);
 }
 
 namespace {
@@ -82,6 +88,8 @@ constexpr Destination kDestinations[] = {
     To("EnemyImages", EnemyImages),
     To("BossImages", BossImages),
     To("KeyboardImages", KeyboardImages),
+    To("KeyboardPlate", KeyboardPlate),
+    To("KeyCapImages", KeyCapImages),
     To("SwitchSound", SwitchSound),
     To("SlashSound", SlashSound),
     To("HeavySlashSound", HeavySlashSound),
@@ -172,6 +180,8 @@ void ResetAssetsState() {
   Zero(EnemyImages);
   Zero(BossImages);
   Zero(KeyboardImages);
+  KeyboardPlate = KeyLabelFont = -1;
+  for (int& cap : KeyCapImages) cap = -1;
   Zero(SlashSequences);
   SwitchSound = SlashSound = HeavySlashSound = HitVoice = -1;
 }

@@ -34,6 +34,13 @@ extern int SlashSound;
 extern int HeavySlashSound;
 extern int HitVoice;
 
+// The keyboard picture's parts on a layout other than US, where the game
+// labels the keys itself: the plate, caps without letters (0 unlit, 1-8 lit
+// for fingers 0-7) and the labels' font.
+extern int KeyboardPlate;
+extern int KeyCapImages[9];
+extern int KeyLabelFont;
+
 void CreateFonts();
 void LoadAssets();
 

@@ -138,6 +138,8 @@ void MarchEnemies();
 void UpdateMarchScene();
 // Also walks the ground on with the march, 2 pixels a call.
 void DrawBackdrop();
+// The stage's keyboard picture, labelled as the layout in force types.
+void DrawKeyboardPicture(int stage);
 
 // Start-of-program values of every global above, and their dump: the
 // counters come early in the dump, the pools and records last.

@@ -16,7 +16,7 @@ void DrawBackdrop() {
   for (int offset = 0; offset <= 672; offset += 32) {
     DrawImage(offset + GroundScroll, 304, GroundTile, 0);
   }
-  DrawImage(227, 320, KeyboardImages[Stage], 1);
+  DrawKeyboardPicture(Stage);
   // The ground walks with the enemies, 2 pixels a frame; in the fight it
   // stands still.
   if (Scene == SCENE_MARCH) {

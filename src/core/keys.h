@@ -8,6 +8,9 @@ constexpr int KEY_TAB = 0x0F;
 constexpr int KEY_I = 0x17;
 constexpr int KEY_K = 0x25;
 constexpr int KEY_SPACE = 0x39;
+constexpr int KEY_RETURN = 0x1C;
+constexpr int KEY_UP = 0xC8;
+constexpr int KEY_DOWN = 0xD0;
 constexpr int KEY_F12 = 0x58;
 
 // 0 up, 1 held, 2 went down this frame.

@@ -34,6 +34,13 @@ int PresentFrame();
 
 // Keyboard: fills 256 entries indexed by DirectInput scan code, 1 down, 0 up.
 int ReadKeyboard(unsigned char* keys);
+// The system's keyboard layout: what each DirectInput position types with no
+// modifier, as a Unicode code point (0 where nothing printable). False, with
+// typed untouched, when there is no system keyboard to ask (headless runs).
+bool ReadKeyboardLayout(char32_t typed[256]);
+// Counts the system's layout changes since start; a burst of them between
+// two frames is read once.
+unsigned KeyboardLayoutChanges();
 
 // Time and chance.
 int MillisecondCount();
@@ -62,6 +69,10 @@ int MeasureTextWithFont(const char* text, int byteLength, int font,
 int DrawText(int x, int y, const char* text, int colour, int edgeColour);
 int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
                      int edgeColour, int vertical);
+// One Unicode character, for labels Shift-JIS cannot spell (é, ü, ß...).
+int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
+                          int edgeColour);
+int MeasureCharacterWithFont(char32_t c, int font);
 int DrawTextFormat(int x, int y, int colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 int DrawTextFormatWithFont(int x, int y, int colour, int font,

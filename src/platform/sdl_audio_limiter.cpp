@@ -64,10 +64,10 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
     // its place. The window of needed gains covers that oldest frame and
     // every frame after it.
     const int slot = limiter.at;
-    limiter.release = std::min(
-        limiter.lowestNeeded,
-        static_cast<float>(limiter.release +
-                           (1.0 - limiter.release) * limiter.releaseStep));
+    limiter.release =
+        std::min(limiter.lowestNeeded,
+                 static_cast<float>(limiter.release + (1.0 - limiter.release) *
+                                                          limiter.releaseStep));
     limiter.heldSum += limiter.release - limiter.held[slot];
     limiter.held[slot] = limiter.release;
     // The running sum is made exact again once a window, so rounding never

@@ -20,7 +20,7 @@ struct Limiter {
   // Running figures over the whole window, kept so that a frame costs a few
   // operations rather than two passes over the look-ahead (the mixing thread
   // runs this for every frame the device plays, minimised or not).
-  float lowestNeeded = 1.0f;  // the least of needed[]
+  float lowestNeeded = 1.0f;    // the least of needed[]
   double heldSum = kLookahead;  // the sum of held[]
   int sinceExactSum = 0;
   float release = 1.0f;

@@ -146,6 +146,7 @@ struct Backend {
   // Keyboard.
   unsigned char keyDown[256] = {};
   unsigned char keyLatched[256] = {};
+  unsigned keymapChanges = 0;  // SDL_KEYMAPCHANGED events seen
 };
 
 Backend& State();
@@ -216,6 +217,8 @@ void EndImages();
 // Counts a picture of w x h against the memory all pictures may take; false
 // (and one line naming it) when it would pass that.
 bool ChargePictureBudget(const char* shownPath, long long w, long long h);
+// What all pictures together may take decoded, in bytes.
+std::uint64_t PictureBudgetBytes();
 
 // What changed in the back buffer. Everything that draws onto it marks the
 // area it may have changed; a clear or a new buffer marks all of it.

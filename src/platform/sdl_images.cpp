@@ -117,6 +117,7 @@ void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
 
 void EndImages() {
   Backend& b = State();
+  ReleasePrefetched();
   ForgetBackdrop();
   for (Picture& p : b.pictures) FreeSurfaces(p);
   b.pictures.clear();

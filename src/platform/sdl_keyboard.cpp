@@ -202,6 +202,23 @@ void StartKeyboard() {
 
 using namespace sorvelin_sdl;
 
+bool ReadKeyboardLayout(char32_t typed[256]) {
+  Backend& b = State();
+  // A headless run never depends on the machine it runs on.
+  if (!typed || !b.initialised || b.options.headless) return false;
+  char32_t read[256] = {};
+  for (const ScanPair& p : kScanPairs) {
+    const SDL_Keycode key = SDL_GetKeyFromScancode(p.sdl);
+    // Keys that type nothing (dead keys, modifiers) carry the scancode mask.
+    if (key < 0x20 || key == 0x7F || (key & SDLK_SCANCODE_MASK) != 0) continue;
+    if (read[p.dik] == 0) read[p.dik] = static_cast<char32_t>(key);
+  }
+  std::memcpy(typed, read, sizeof read);
+  return true;
+}
+
+unsigned KeyboardLayoutChanges() { return State().keymapChanges; }
+
 int ReadKeyboard(unsigned char* keys) {
   Backend& b = State();
   if (!keys) return -1;

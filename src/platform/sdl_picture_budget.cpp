@@ -12,6 +12,8 @@ constexpr std::uint64_t kPictureBudget = 256ull << 20;
 
 }  // namespace
 
+std::uint64_t PictureBudgetBytes() { return kPictureBudget; }
+
 bool ChargePictureBudget(const char* shownPath, long long w, long long h) {
   Backend& b = State();
   const std::uint64_t bytes = std::uint64_t(w) * std::uint64_t(h) * 4u;

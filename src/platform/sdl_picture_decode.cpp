@@ -43,13 +43,14 @@ constexpr long long kKeepOnlyFrom = 256 * 1024;
 
 // Pixels on their way from the decoder to a picture's drawing form, kept
 // from one load to the next so that each large sheet does not fault in fresh
-// memory for its passes; let go of at the first frame.
-std::vector<Uint32> gScratch[2];
+// memory for its passes; let go of at the first frame. The loader's own;
+// each decoding thread has its own.
+PictureScratch gScratch;
 
 // A surface over scratch buffer which, w x h ARGB8888; null if out of
 // memory. Its pixels are not its own.
-SDL_Surface* ScratchSurface(int which, int w, int h) {
-  std::vector<Uint32>& v = gScratch[which];
+SDL_Surface* ScratchSurface(PictureScratch& scratch, int which, int w, int h) {
+  std::vector<Uint32>& v = scratch.pixels[which];
   const std::size_t need = static_cast<std::size_t>(w) * h;
   if (v.size() < need) v.resize(need);
   return SDL_CreateRGBSurfaceWithFormatFrom(v.data(), w, h, 32, w * 4,
@@ -107,7 +108,6 @@ bool MakeSurfaces(SDL_Surface* argb, Picture& p, bool mirrored,
     SDL_FreeSurface(argb);
     if (!pixels) return false;
     SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-    WarmUpSurface(pixels);
     return true;
   }
   CutIntoRuns(argb, keyed);
@@ -158,18 +158,45 @@ bool MakeMirrored(Picture& p) {
   Coverage c;
   c.opaque = p.opaque;
   c.oneClear = false;  // made whole, it stays whole
-  return MakeSurfaces(copy, p, true, c, false);
+  if (!MakeSurfaces(copy, p, true, c, false)) return false;
+  if (p.opaque) WarmUpSurface(p.mirroredPixels);
+  return true;
 }
 
-// The decoded picture as ARGB8888 in scratch pixels (which == 0), or as a
-// surface of its own when SDL has to convert it (palettes, colour keys).
-SDL_Surface* ToArgb(SDL_Surface* decoded, bool& scratch) {
+// The decoded picture as ARGB8888: over the decoder's own pixels when they
+// are 32-bit already (the alpha sheets, the largest, are then not copied;
+// overDecoded is set and decoded must outlive the result), else in scratch
+// pixels (which == 0), or as a surface of its own when SDL has to convert it
+// (palettes, colour keys).
+SDL_Surface* ToArgb(SDL_Surface* decoded, PictureScratch& pixels, bool& scratch,
+                    bool& overDecoded) {
   const SDL_PixelFormat* f = decoded->format;
+  overDecoded = false;
   scratch = !SDL_ISPIXELFORMAT_INDEXED(f->format) && !SDL_HasColorKey(decoded);
   if (!scratch) {
     return SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
   }
-  SDL_Surface* argb = ScratchSurface(0, decoded->w, decoded->h);
+  if (f->format == SDL_PIXELFORMAT_ARGB8888 ||
+      f->format == SDL_PIXELFORMAT_ABGR8888) {
+    if (f->format == SDL_PIXELFORMAT_ABGR8888) {
+      // Red and blue trade places; every bit is kept, as SDL's conversion
+      // keeps them.
+      for (int y = 0; y < decoded->h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(
+            static_cast<Uint8*>(decoded->pixels) + y * decoded->pitch);
+        for (int x = 0; x < decoded->w; ++x) {
+          const Uint32 p = row[x];
+          row[x] =
+              (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        }
+      }
+    }
+    overDecoded = true;
+    return SDL_CreateRGBSurfaceWithFormatFrom(decoded->pixels, decoded->w,
+                                              decoded->h, 32, decoded->pitch,
+                                              SDL_PIXELFORMAT_ARGB8888);
+  }
+  SDL_Surface* argb = ScratchSurface(pixels, 0, decoded->w, decoded->h);
   if (argb &&
       SDL_ConvertPixels(decoded->w, decoded->h, f->format, decoded->pixels,
                         decoded->pitch, SDL_PIXELFORMAT_ARGB8888, argb->pixels,
@@ -183,7 +210,8 @@ SDL_Surface* ToArgb(SDL_Surface* decoded, bool& scratch) {
 }  // namespace
 
 void ReleasePictureScratch() {
-  for (std::vector<Uint32>& v : gScratch) {
+  ReleasePrefetched();
+  for (std::vector<Uint32>& v : gScratch.pixels) {
     if (!v.empty()) std::vector<Uint32>().swap(v);
   }
 }
@@ -214,9 +242,75 @@ SDL_Surface* WholePixels(Picture& p, bool mirrored) {
   return pixels;
 }
 
+bool BuildPicture(const std::string& file, const char* path,
+                  const PictureFacts& facts, Uint32 key, bool mirrored,
+                  PictureScratch& scratch, bool catchMessages, Picture& picture,
+                  std::string& warning, std::string& failure) {
+  const char* type = facts.jpeg ? "JPG" : (facts.png ? "PNG" : "BMP");
+  SDL_Surface* decoded = nullptr;
+  std::string chatter;
+  if (catchMessages) {
+    StderrCatcher catcher;
+    decoded = IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, type);
+    chatter = catcher.Stop();
+  } else {
+    decoded = IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, type);
+  }
+  if (!decoded) {
+    failure = std::string(path) + ": cannot load picture: " +
+              (chatter.empty() ? IMG_GetError() : chatter.c_str());
+    return false;
+  }
+  if (!chatter.empty()) {
+    warning =
+        std::string(path) + ": picture loaded, with a warning: " + chatter;
+  }
+  if (PictureTooLarge(decoded->w, decoded->h)) {
+    failure = TooLargeMessage(path, decoded->w, decoded->h);
+    SDL_FreeSurface(decoded);
+    return false;
+  }
+  bool inScratch = false, overDecoded = false;
+  SDL_Surface* argb = ToArgb(decoded, scratch, inScratch, overDecoded);
+  if (!overDecoded) {
+    SDL_FreeSurface(decoded);
+    decoded = nullptr;
+  }
+  if (!argb) {
+    failure = std::string(path) + ": cannot load picture: " + SDL_GetError();
+    SDL_FreeSurface(decoded);
+    return false;
+  }
+  const Coverage c = BakeKey(argb, key);
+  picture = Picture();
+  picture.width = argb->w;
+  picture.height = argb->h;
+  picture.opaque = c.opaque;
+  // A picture drawn mirrored gets its flipped copy now, while its pixels are
+  // whole.
+  SDL_Surface* flipped = nullptr;
+  if (mirrored) {
+    flipped = ScratchSurface(scratch, 1, argb->w, argb->h);
+    if (flipped) FlipInto(argb, flipped);
+  }
+  const bool made = MakeSurfaces(argb, picture, false, c, inScratch);
+  const bool madeMirrored =
+      made &&
+      (!mirrored || (flipped && MakeSurfaces(flipped, picture, true, c, true)));
+  SDL_FreeSurface(decoded);
+  if (!madeMirrored) {
+    if (!made) SDL_FreeSurface(flipped);
+    failure = std::string(path) + ": cannot load picture: " + SDL_GetError();
+    FreeSurfaces(picture);
+    return false;
+  }
+  return true;
+}
+
 int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
+  PrefetchPictures(path);
   const std::string file = ResolvePath(path);
   // Messages name the file as found, so a player sees which Material
   // folder is in use.
@@ -232,58 +326,29 @@ int LoadPicture(const char* path) {
       !ChargePictureBudget(shown, facts.width, facts.height)) {
     return -1;
   }
-  const char* type = facts.jpeg ? "JPG" : (facts.png ? "PNG" : "BMP");
-  SDL_Surface* decoded = nullptr;
-  std::string chatter;
-  {
-    StderrCatcher catcher;
-    decoded = IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, type);
-    chatter = catcher.Stop();
-  }
-  if (!decoded) {
-    Log("%s: cannot load picture: %s", shown,
-        chatter.empty() ? IMG_GetError() : chatter.c_str());
-    return -1;
-  }
-  if (!chatter.empty()) {
-    Log("%s: picture loaded, with a warning: %s", shown, chatter.c_str());
-  }
-  if (PictureTooLarge(decoded->w, decoded->h)) {
-    Log("%s", TooLargeMessage(shown, decoded->w, decoded->h).c_str());
-    SDL_FreeSurface(decoded);
-    return -1;
-  }
-  if (!facts.sizeKnown && !ChargePictureBudget(shown, decoded->w, decoded->h)) {
-    SDL_FreeSurface(decoded);
-    return -1;
-  }
-  bool scratch = false;
-  SDL_Surface* argb = ToArgb(decoded, scratch);
-  SDL_FreeSurface(decoded);
-  if (!argb) {
-    Log("%s: cannot load picture: %s", shown, SDL_GetError());
-    return -1;
-  }
-  const Coverage c =
-      BakeKey(argb, (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB);
+  const Uint32 key = (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB;
+  const bool mirrored = IsDrawnMirrored(path);
   Picture picture;
-  picture.width = argb->w;
-  picture.height = argb->h;
-  picture.opaque = c.opaque;
-  // A picture drawn mirrored gets its flipped copy now, while its pixels are
-  // whole.
-  SDL_Surface* flipped = nullptr;
-  if (IsDrawnMirrored(path)) {
-    flipped = ScratchSurface(1, argb->w, argb->h);
-    if (flipped) FlipInto(argb, flipped);
+  if (!TakePrefetched(file, key, mirrored, picture)) {
+    std::string warning, failure;
+    const bool built = BuildPicture(file, shown, facts, key, mirrored, gScratch,
+                                    true, picture, warning, failure);
+    if (!warning.empty()) Log("%s", warning.c_str());
+    if (!built) {
+      Log("%s", failure.c_str());
+      return -1;
+    }
   }
-  const bool made = MakeSurfaces(argb, picture, false, c, scratch);
-  if (!made || (IsDrawnMirrored(path) &&
-                (!flipped || !MakeSurfaces(flipped, picture, true, c, true)))) {
-    if (!made) SDL_FreeSurface(flipped);
-    Log("%s: cannot load picture: %s", shown, SDL_GetError());
+  if (!facts.sizeKnown &&
+      !ChargePictureBudget(shown, picture.width, picture.height)) {
     FreeSurfaces(picture);
     return -1;
+  }
+  // Done here, not where the surfaces are made, because only the loader's
+  // thread may touch the back buffer.
+  if (picture.opaque) {
+    WarmUpSurface(picture.pixels);
+    WarmUpSurface(picture.mirroredPixels);
   }
   b.pictures.push_back(picture);
   return static_cast<int>(b.pictures.size()) - 1;

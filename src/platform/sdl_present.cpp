@@ -287,6 +287,9 @@ void HandleEvent(const SDL_Event& e) {
       if (VolumeKey(e.key)) break;
       KeyboardEvent(e.key);
       break;
+    case SDL_KEYMAPCHANGED:
+      ++State().keymapChanges;
+      break;
     case SDL_KEYUP:
       if (VolumeKey(e.key)) break;
       KeyboardEvent(e.key);

@@ -38,6 +38,7 @@ struct TextKey {
   int colour = 0;
   int edge = 0;
   int length = 0;
+  bool utf8 = false;  // text is UTF-8 (one character drawn alone), not CP932
   char text[kMaxCachedText];
   std::uint64_t lastUsed = 0;
 };
@@ -211,8 +212,8 @@ const Font* FontAt(int index) {
   return f.face ? &f : nullptr;
 }
 
-std::uint32_t Hash(const char* text, int length, int font, int colour,
-                   int edge) {
+std::uint32_t Hash(const char* text, int length, int font, int colour, int edge,
+                   bool utf8) {
   std::uint32_t h = 2166136261u;
   auto mix = [&h](std::uint32_t v) {
     h ^= v;
@@ -222,6 +223,7 @@ std::uint32_t Hash(const char* text, int length, int font, int colour,
   mix(static_cast<std::uint32_t>(font));
   mix(static_cast<std::uint32_t>(colour));
   mix(static_cast<std::uint32_t>(edge));
+  if (utf8) mix(0x55u);
   return h;
 }
 
@@ -230,14 +232,14 @@ std::uint32_t Hash(const char* text, int length, int font, int colour,
 // hit says which. Either way it counts as used now.
 template <typename Entry, std::size_t N>
 Entry& FindText(Entry (&cache)[N], const char* text, int length, int font,
-                int colour, int edge, bool& hit) {
-  const std::uint32_t hash = Hash(text, length, font, colour, edge);
+                int colour, int edge, bool& hit, bool utf8 = false) {
+  const std::uint32_t hash = Hash(text, length, font, colour, edge, utf8);
   Entry* oldest = &cache[0];
   hit = false;
   for (Entry& e : cache) {
     const TextKey& k = e.key;
     if (k.used && k.hash == hash && k.font == font && k.colour == colour &&
-        k.edge == edge && k.length == length &&
+        k.edge == edge && k.length == length && k.utf8 == utf8 &&
         std::memcmp(k.text, text, length) == 0) {
       hit = true;
       oldest = &e;
@@ -257,6 +259,7 @@ Entry& FindText(Entry (&cache)[N], const char* text, int length, int font,
     k.colour = colour;
     k.edge = edge;
     k.length = length;
+    k.utf8 = utf8;
     std::memcpy(k.text, text, length);
   }
   k.lastUsed = ++gCacheClock;
@@ -281,9 +284,15 @@ SDL_Surface* RenderLine(TTF_Font* face, const char* utf8, int colour,
 
 // Renders one string into a new ARGB8888 surface, outline included.
 SDL_Surface* RenderText(const Font& font, const char* text, int length,
-                        int colour, int edge, int& offset) {
+                        int colour, int edge, int& offset,
+                        bool isUtf8 = false) {
   char utf8[kUtf8Buffer];
-  if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) return nullptr;
+  if (isUtf8) {
+    std::memcpy(utf8, text, length);
+    utf8[length] = '\0';
+  } else if (!Cp932ToUtf8(text, length, utf8, sizeof utf8)) {
+    return nullptr;
+  }
   ++gTextRenders;
   const bool smooth = (font.type & 2) != 0;
   SDL_Surface* body = RenderLine(font.face, utf8, colour, smooth);
@@ -304,16 +313,18 @@ SDL_Surface* RenderText(const Font& font, const char* text, int length,
 }
 
 int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
-                 int edgeColour) {
+                 int edgeColour, bool utf8 = false) {
   Backend& b = State();
   const Font* font = FontAt(fontIndex);
   if (!font || !text || !b.renderer) return -1;
-  const int length = WholeCharacterLength(text, 1 << 30);
+  const int length = utf8 ? static_cast<int>(std::strlen(text))
+                          : WholeCharacterLength(text, 1 << 30);
   if (length == 0) return 0;
   const int edge = font->outline ? edgeColour : 0;
   if (length > kMaxCachedText) {
     int offset = 0;
-    SDL_Surface* s = RenderText(*font, text, length, colour, edge, offset);
+    SDL_Surface* s =
+        RenderText(*font, text, length, colour, edge, offset, utf8);
     if (!s) return -1;
     AlphaRuns runs;
     CutIntoRuns(s, runs);
@@ -324,10 +335,11 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   }
   bool hit = false;
   CachedText* slot =
-      &FindText(gCache, text, length, fontIndex, colour, edge, hit);
+      &FindText(gCache, text, length, fontIndex, colour, edge, hit, utf8);
   if (!hit) {
     SDL_FreeSurface(slot->surface);
-    slot->surface = RenderText(*font, text, length, colour, edge, slot->offset);
+    slot->surface =
+        RenderText(*font, text, length, colour, edge, slot->offset, utf8);
     if (!slot->surface) return -1;
     CutIntoRuns(slot->surface, slot->runs);
     slot->key.used = true;
@@ -544,6 +556,42 @@ int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
                      int edgeColour, int) {
   if (font < 1) return -1;
   return DrawWithFont(x, y, text, colour, font, edgeColour);
+}
+
+int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
+                          int edgeColour) {
+  if (font < 1) return -1;
+  if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    return -1;
+  }
+  char utf8[5] = {};
+  if (c < 0x80) {
+    utf8[0] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+    utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+    utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8[0] = static_cast<char>(0xF0 | (c >> 18));
+    utf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return DrawWithFont(x, y, utf8, colour, font, edgeColour, true);
+}
+
+int MeasureCharacterWithFont(char32_t c, int font) {
+  const Font* f = font < 1 ? nullptr : FontAt(font);
+  if (!f) return -1;
+  int advance = 0;
+  if (TTF_GlyphMetrics32(f->face, static_cast<Uint32>(c), nullptr, nullptr,
+                         nullptr, nullptr, &advance) != 0) {
+    return -1;
+  }
+  return advance;
 }
 
 int DrawTextFormat(int x, int y, int colour, const char* format, ...) {

@@ -20,11 +20,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"SPACE", 0x39},  {"ESCAPE", 0x01}, {"ESC", 0x01}, {"ENTER", 0x1C},
-    {"RETURN", 0x1C}, {"F1", 0x3B},     {"F2", 0x3C},  {"F3", 0x3D},
-    {"F4", 0x3E},     {"F5", 0x3F},     {"F6", 0x40},  {"F7", 0x41},
-    {"F8", 0x42},     {"F9", 0x43},     {"F10", 0x44}, {"F11", 0x57},
-    {"F12", 0x58},
+    {"SPACE", 0x39},  {"ESCAPE", 0x01}, {"ESC", 0x01},  {"ENTER", 0x1C},
+    {"RETURN", 0x1C}, {"F1", 0x3B},     {"F2", 0x3C},   {"F3", 0x3D},
+    {"F4", 0x3E},     {"F5", 0x3F},     {"F6", 0x40},   {"F7", 0x41},
+    {"F8", 0x42},     {"F9", 0x43},     {"F10", 0x44},  {"F11", 0x57},
+    {"F12", 0x58},    {"UP", 0xC8},     {"DOWN", 0xD0}, {"LEFT", 0xCB},
+    {"RIGHT", 0xCD},
 };
 
 std::string Upper(std::string s) {

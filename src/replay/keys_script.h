@@ -4,8 +4,10 @@
 //   FRAME down KEY | FRAME up KEY | FRAME tap KEY | seed N
 //
 // '#' starts a comment; blank lines are ignored. FRAME counts keyboard reads
-// from 0. KEY is A-Z, 0-9, SPACE, ESCAPE, ENTER, F1-F12 or 0xNN (a
-// DirectInput scan code). A tap is down at FRAME and up at FRAME + 1.
+// from 0. KEY is A-Z, 0-9, SPACE, ESCAPE, ENTER, F1-F12, UP, DOWN, LEFT,
+// RIGHT or 0xNN (a DirectInput scan code). Letters name positions, as a US
+// keyboard labels them, whatever the layout. A tap is down at FRAME and up at
+// FRAME + 1.
 #pragma once
 
 #include <cstdint>

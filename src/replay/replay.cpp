@@ -103,6 +103,12 @@ int ReadGameKeyboard(unsigned char* keys) {
   return 0;
 }
 
+void NoteInRecord(const char* line) {
+  if (record == nullptr || line == nullptr) return;
+  WriteRecordHeader();
+  std::fprintf(record, "# %s\n", line);
+}
+
 bool FinishReplay(std::string& error) {
   if (record == nullptr) return true;
   WriteRecordHeader();

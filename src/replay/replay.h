@@ -34,6 +34,10 @@ void ApplyReplaySeed(PlatformOptions& platform);
 // handled, and then replaced by the script or the key source.
 int ReadGameKeyboard(unsigned char* keys);
 
+// Writes "# line" into the record, if there is one: what a replay needs to
+// know besides the keys (the keyboard layout the letters followed).
+void NoteInRecord(const char* line);
+
 // Writes the record out whole (it goes to its file only now); false with
 // the reason in error. Without a record it does nothing.
 bool FinishReplay(std::string& error);

@@ -39,6 +39,7 @@ void SetUpGame() {
   HoldUp = 0;
   HoldDown = 0;
   InitCarousel();
+  ApplyKeyboardLayout();
 }
 
 static void CallScene() {
@@ -64,6 +65,8 @@ bool RunFrame() {
   // F12 is tested on the previous frame's read, so it ends the game at the
   // start of the frame after it was seen down.
   if (Scene == SCENE_EXIT || KeysNow[KEY_F12] != 0) return false;
+  // Relabelled before this frame's keys are read: targets keep their index.
+  FollowKeyboardLayout();
   ClearDrawTarget();
   ReadGameKeyboard(KeysNow);
   MarkKeyEdges();

@@ -17,6 +17,7 @@ void ResetGameState() {
   ResetEndingState();
   ResetResults();
   ResetReplayState();
+  ResetLayoutChoice();
   std::memset(FrameMillis, 0, sizeof FrameMillis);
   LastMillis = 0;
   AverageMillis = 0;

@@ -13,6 +13,7 @@
 #include <emscripten.h>
 #endif
 
+#include "core/keyboard_layout.h"
 #include "core/letters.h"
 #include "history/history.h"
 #include "platform/file_output.h"
@@ -53,6 +54,10 @@ constexpr const char* kUsage =
     "  --dump-state FILE      write the game state as JSON when the game ends\n"
     "  --capture DIR          save frames as DIR/frame-NNNNNN.png ...\n"
     "  --capture-frames LIST  ... for these frames (e.g. 0,10,100-120)\n"
+    "  --layout NAME          label the letters as keyboard layout NAME types\n"
+    "                         them: us, fr, de, dvorak, colemak or uk (by\n"
+    "                         default the system's, or us without a window)\n"
+    "  --layout-table         print the letters as INDEX LABEL KEY and exit\n"
     "  --autoplay             let the built-in player play the game\n"
     "  --autoplay-pace N      frames between its letter presses (default 6)\n"
     "  --autoplay-loop        after the ending, play again instead of EXIT\n"
@@ -83,6 +88,8 @@ struct CommandLine {
   std::string dumpFile;
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
+  std::string layout;  // empty: the system's, or US when headless
+  bool layoutTable = false;
   SettingsFlags settings;
   bool help = false;
   bool version = false;
@@ -253,6 +260,17 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       if (!value(text)) return false;
       if (!ParseFrameList(text, line.platform.captureFrames)) return false;
       haveCaptureFrames = true;
+    } else if (flag == "--layout") {
+      if (!value(text)) return false;
+      KeyboardLayout known;
+      if (!BuiltInKeyboardLayout(text, known)) {
+        return Fail(
+            "--layout needs one of us, fr, de, dvorak, colemak, uk, not ",
+            text);
+      }
+      line.layout = text;
+    } else if (flag == "--layout-table") {
+      line.layoutTable = true;
     } else if (flag == "--autoplay") {
       line.autoplay = true;
     } else if (flag == "--autoplay-pace") {
@@ -444,6 +462,38 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   ApplyReplaySeed(line.platform);
   ConfigurePlatform(line.platform);
+  // The settings file's layout counts when the command line names none (a
+  // headless run has read no settings unless told to). Without a window
+  // there is no system layout to follow: the run is a US keyboard's unless
+  // named.
+  const std::string& kept = SettingsInForce().layout;
+  if (line.layout.empty() && !kept.empty()) {
+    KeyboardLayout known;
+    if (BuiltInKeyboardLayout(kept.c_str(), known)) {
+      line.layout = kept;
+    } else {
+      std::fprintf(stderr,
+                   "sorvelin: settings: layout = %s is not one of us, fr, de, "
+                   "dvorak, colemak, uk; the system's is used\n",
+                   kept.c_str());
+    }
+  }
+  ChooseKeyboardLayout(line.layout.empty() ? nullptr : line.layout.c_str(),
+                       !line.platform.headless);
+  if (line.layoutTable) {
+    if (line.layout.empty() && !line.platform.headless) {
+      // The system's layout can only be read with the library up.
+      ChangeWindowMode(1);
+      if (InitGameLibrary() == -1) return 255;
+      ApplyKeyboardLayout();
+      EndGameLibrary();
+    } else {
+      ApplyKeyboardLayout();
+    }
+    PrintLayoutTable(stdout);
+    AbandonReplay();
+    return 0;
+  }
 
   const auto started = std::chrono::steady_clock::now();
 #ifdef __EMSCRIPTEN__

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/frame_count.h"
@@ -33,6 +34,18 @@ void SetUpGame();
 // Steps 2-10 of the frame loop: false once the game has ended.
 bool RunFrame();
 
+// The keyboard layout: named (one of kKeyboardLayoutNames; false for any
+// other name), or null to read the system's when askSystem, else US. Set
+// before GameMain; a settings file's layout is given here too.
+bool ChooseKeyboardLayout(const char* name, bool askSystem);
+// Labels and keys of the letter table from the chosen layout.
+void ApplyKeyboardLayout();
+// "INDEX LABEL KEY" for the 26 entries, KEY named as in a keys file.
+void PrintLayoutTable(std::FILE* out);
+// Applies the system's layout again once it has announced a change.
+void FollowKeyboardLayout();
+// Back to no choice and the US letter table, as at program start.
+void ResetLayoutChoice();
 // The typing attempt ends when the stage is left (checked after each
 // scene), or with the game.
 void EndAttemptIfStageLeft();

@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "battle/battle.h"
+#include "core/keyboard_layout.h"
 #include "core/keys.h"
 #include "core/letters.h"
 #include "core/palette.h"
@@ -36,12 +37,52 @@ static_assert(kJapaneseTexts[TEXT_TITLE_CONTROLS].Length == 52,
 static_assert(kJapaneseTexts[TEXT_TITLE_CREDIT].Length <= 16,
               "credit line is one short line");
 
-// The stages' help lines name their keys from the letter table.
-constexpr LetterKeysLine kStageKeys[3] = {
-    MakeLetterKeysLine(StageLetters[0]),
-    MakeLetterKeysLine(StageLetters[1]),
-    MakeLetterKeysLine(StageLetters[2]),
+// The menu keys stay where I, J, K and L are on a US keyboard (under the
+// right hand); the controls line names them as the layout in force types
+// them.
+constexpr char kCrossKeysText[] = "[I, J, K, L]";
+constexpr int kCrossKeyCodes[4] = {0x17, 0x24, 0x25, 0x26};
+
+struct ControlsLine {
+  char Text[128];
+  int Length;
 };
+
+ControlsLine TitleControlsLine() {
+  ControlsLine line{};
+  const char* text = GameText(TEXT_TITLE_CONTROLS);
+  const int length = GameTextLength(TEXT_TITLE_CONTROLS);
+  if (length <= 0 || length >= static_cast<int>(sizeof line.Text)) return line;
+  for (int i = 0; i < length; ++i) line.Text[i] = text[i];
+  line.Length = length;
+  if (LettersAreUs()) return line;
+  const int span = static_cast<int>(sizeof kCrossKeysText) - 1;
+  for (int i = 0; i + span <= length;) {
+    bool match = true;
+    for (int k = 0; k < span && match; ++k)
+      match = text[i + k] == kCrossKeysText[k];
+    if (match) {
+      for (int k = 0; k < 4; ++k) {
+        const char32_t label = KeyLabel(kCrossKeyCodes[k]);
+        // A label Shift-JIS cannot spell keeps the US name of the position.
+        if (label > 0x20 && label < 0x7F) {
+          line.Text[i + 1 + 3 * k] = static_cast<char>(label);
+        }
+      }
+      break;
+    }
+    // Whole characters only: a Shift-JIS trail byte can look like a letter.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    i += ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+  }
+  return line;
+}
+
+// The arrow keys move and Enter chooses too, on every layout; a key held
+// while its twin goes down counts as going down.
+int MenuKey(int key, int twin) {
+  return KeysNow[key] > KeysNow[twin] ? KeysNow[key] : KeysNow[twin];
+}
 
 // A stage item's help names the keys it trains; the others have a text.
 constexpr int kKeysLine = -1;
@@ -62,8 +103,8 @@ void DrawCentredLine(int y, const char* text, int length, int colour) {
 
 // Counts the frames a key has been down. Saturates rather than overflow when
 // the key is held together with its opposite, which never resets it.
-int CountHeld(int held, int key) {
-  if (KeysNow[key] == 0) return 0;
+int CountHeld(int held, int state) {
+  if (state == 0) return 0;
   return held < INT_MAX ? held + 1 : held;
 }
 
@@ -92,15 +133,17 @@ void StartTitleMusicOnce() {
 }  // namespace
 
 void MoveMenuCursor() {
-  HoldUp = CountHeld(HoldUp, KEY_I);
-  HoldDown = CountHeld(HoldDown, KEY_K);
-  if ((KeysNow[KEY_I] == 2 || HoldUp > kRepeatAfter) && KeysNow[KEY_K] == 0) {
+  const int up = MenuKey(KEY_I, KEY_UP);
+  const int down = MenuKey(KEY_K, KEY_DOWN);
+  HoldUp = CountHeld(HoldUp, up);
+  HoldDown = CountHeld(HoldDown, down);
+  if ((up == 2 || HoldUp > kRepeatAfter) && down == 0) {
     if (HoldUp > kRepeatAfter) HoldUp = kRepeatRestart;
     Cursor -= 1;
     PlaySoundHandle(SwitchSound, 1, 1);
     if (Cursor < 0) Cursor = kMenuItems - 1;
   }
-  if ((KeysNow[KEY_K] == 2 || HoldDown > kRepeatAfter) && KeysNow[KEY_I] == 0) {
+  if ((down == 2 || HoldDown > kRepeatAfter) && up == 0) {
     if (HoldDown > kRepeatAfter) HoldDown = kRepeatRestart;
     Cursor += 1;
     PlaySoundHandle(SwitchSound, 1, 1);
@@ -138,14 +181,16 @@ void UpdateTitleScene() {
   if (Cursor >= 0 && Cursor < kMenuItems) {
     const int text = kHelpTexts[Cursor];
     if (text == kKeysLine) {
-      const LetterKeysLine& keys = kStageKeys[Cursor - MENU_FIRST_STAGE_ITEM];
+      // The letter table is the layout's: the line is made as it is drawn.
+      const LetterKeysLine keys =
+          MakeLetterKeysLine(StageLetters[Cursor - MENU_FIRST_STAGE_ITEM]);
       DrawCentredLine(420, keys.Text, keys.Length, White);
     } else {
       DrawCentredLine(420, GameText(text), GameTextLength(text), White);
     }
   }
-  DrawCentredLine(440, GameText(TEXT_TITLE_CONTROLS),
-                  GameTextLength(TEXT_TITLE_CONTROLS), White);
+  const ControlsLine controls = TitleControlsLine();
+  DrawCentredLine(440, controls.Text, controls.Length, White);
   DrawCentredLine(460, GameText(TEXT_TITLE_CREDIT),
                   GameTextLength(TEXT_TITLE_CREDIT), Green);
   if (ClassicScreens == 0) {
@@ -155,7 +200,7 @@ void UpdateTitleScene() {
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();
 
-  if (KeysNow[KEY_SPACE] == 2) {
+  if (KeysNow[KEY_SPACE] == 2 || KeysNow[KEY_RETURN] == 2) {
     if (Cursor == kRingItem) {
       PlaySoundHandle(SlashSound, 1, 1);
       RingFlag = RingFlag == 1 ? 0 : 1;

@@ -55,6 +55,9 @@ int NewImage(int width, int height) {
 }  // namespace
 
 unsigned char FakeKeyboard[256];
+bool FakeHasKeyboardLayout = false;
+char32_t FakeKeyboardLayout[256];
+unsigned FakeKeyboardLayoutChanges = 0;
 int FakeMessageBoxAnswer = IDYES;
 int FakeInitResult = 0;
 int FakeMillis = 0;
@@ -89,6 +92,9 @@ void FakeReset() {
   nextHandle = 1;
   presents = 0;
   for (unsigned char& key : FakeKeyboard) key = 0;
+  FakeHasKeyboardLayout = false;
+  for (char32_t& c : FakeKeyboardLayout) c = 0;
+  FakeKeyboardLayoutChanges = 0;
   FakeMessageBoxAnswer = IDYES;
   FakeInitResult = 0;
   FakeMillis = 0;
@@ -234,6 +240,14 @@ int ReadKeyboard(unsigned char* keys) {
   return 0;
 }
 
+bool ReadKeyboardLayout(char32_t typed[256]) {
+  Record("ReadKeyboardLayout", {FakeHasKeyboardLayout ? 1 : 0});
+  if (!FakeHasKeyboardLayout) return false;
+  for (int i = 0; i < 256; ++i) typed[i] = FakeKeyboardLayout[i];
+  return true;
+}
+unsigned KeyboardLayoutChanges() { return FakeKeyboardLayoutChanges; }
+
 int MillisecondCount() {
   Record("MillisecondCount", {});
   const int now = FakeMillis;
@@ -353,6 +367,13 @@ int DrawTextWithFont(int x, int y, const char* text, int colour, int font,
   Record("DrawTextWithFont", {x, y, colour, font, edgeColour, vertical}, text);
   return 0;
 }
+int DrawCharacterWithFont(int x, int y, char32_t c, int colour, int font,
+                          int edgeColour) {
+  Record("DrawCharacterWithFont",
+         {x, y, static_cast<int>(c), colour, font, edgeColour});
+  return 0;
+}
+int MeasureCharacterWithFont(char32_t, int font) { return FakeCharWidth(font); }
 int DrawTextFormat(int x, int y, int colour, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -44,6 +44,11 @@ void FakeBreakImageSize(int handle);
 
 // Keys that ReadKeyboard reports down (1) at the next read.
 extern unsigned char FakeKeyboard[256];
+// The system layout ReadKeyboardLayout answers with (none by default), and
+// the count of layout changes the system has announced.
+extern bool FakeHasKeyboardLayout;
+extern char32_t FakeKeyboardLayout[256];
+extern unsigned FakeKeyboardLayoutChanges;
 
 // Chance: the next draws return these values (each must be <= its n; a test
 // that queues too large a value fails with a message in the log); once the
@@ -52,11 +57,12 @@ void FakeSeed(std::uint32_t seed);
 void FakeQueueRandom(const std::vector<int>& values);
 
 // Answers.
-extern int FakeMessageBoxAnswer;     // MessageBoxA result (IDYES by default)
-extern int FakeInitResult;           // InitGameLibrary result (0)
-extern int FakeMillis;               // MillisecondCount result
-extern int FakeMillisStep;           // added to FakeMillis after each call
-extern int FakeCloseAfterPresents;   // PumpMessages -1 after this many (-1 never)
+extern int FakeMessageBoxAnswer;  // MessageBoxA result (IDYES by default)
+extern int FakeInitResult;        // InitGameLibrary result (0)
+extern int FakeMillis;            // MillisecondCount result
+extern int FakeMillisStep;        // added to FakeMillis after each call
+extern int
+    FakeCloseAfterPresents;  // PumpMessages -1 after this many (-1 never)
 // Text width: byteLength x FakeCharWidth(font); the default font is 8 wide,
 // a created font size/2.
 int FakeCharWidth(int font);

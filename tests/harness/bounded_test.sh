@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib.sh"
 # A sanitizer build reserves terabytes of address space and runs slower;
 # its address-space case is skipped and its time allowance is wider.
 sanitized=no
-ldd "$SORVELIN" 2>/dev/null | grep -q 'libasan' && sanitized=yes
+# (Not `ldd | grep -q`: with pipefail, grep leaving early fails the pipe.)
+case "$(ldd "$SORVELIN" 2>/dev/null)" in *libasan*) sanitized=yes ;; esac
 
 # 400 copies of a range of a million frames: 4 kB of text. Kept as ranges,
 # it costs nothing; expanded it took gigabytes.

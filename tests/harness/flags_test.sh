@@ -8,7 +8,8 @@ check "--letters lists the 26 letters, each with its scan code, first Q" \
     !/^[A-Z] 0x[0-9A-F][0-9A-F]$/ {exit 1} END {exit NR != 26}"'
 for bad in "--frames" "--frames x" "--frames -3" "--seed 99999999999" "--bogus" \
            "--capture $scratch/c" "--capture-frames 1-x --capture $scratch/c" \
-           "--capture-frames 5-2 --capture $scratch/c" "--autoplay-pace 1"; do
+           "--capture-frames 5-2 --capture $scratch/c" "--autoplay-pace 1" \
+           "--layout" "--layout azerty" "--layout FR"; do
   # shellcheck disable=SC2086
   "$SORVELIN" --headless $bad >"$scratch/out" 2>"$scratch/err"
   code=$?
@@ -25,4 +26,21 @@ check "and names the line" grep -q "bad.keys.*1" "$scratch/err"
 "$SORVELIN" --headless --frames 2 --dump-state "$scratch/no/such/dir/x.json" 2>"$scratch/err"
 check "an unwritable dump fails" test $? -ne 0
 check "and says so" grep -q "state dump" "$scratch/err"
+# The letter table of a layout: 26 "INDEX LABEL KEY" lines whose keys the
+# keys file accepts; a headless run is a US keyboard's unless --layout says.
+for layout in "" us fr de dvorak colemak uk; do
+  "$SORVELIN" --headless ${layout:+--layout $layout} --layout-table \
+    >"$scratch/table" 2>"$scratch/err"
+  check "--layout-table ${layout:-alone} exits 0" test $? -eq 0
+  check "and prints 26 entries" test "$(grep -cE '^[0-9]+ [A-Z] [A-Z0-9x]+$' "$scratch/table")" -eq 26
+  awk '{print $1 " tap " $3}' "$scratch/table" >"$scratch/table.keys"
+  "$SORVELIN" --headless --frames 30 --keys "$scratch/table.keys" 2>"$scratch/err"
+  check "whose keys a keys file names (${layout:-alone})" test $? -eq 0
+done
+"$SORVELIN" --headless --layout-table >"$scratch/table"
+check "headless, the table is a US keyboard's" grep -q "^16 M M$" "$scratch/table"
+"$SORVELIN" --headless --layout fr --layout-table >"$scratch/table"
+check "on fr, M is the key right of L" grep -q "^16 M 0x27$" "$scratch/table"
+"$SORVELIN" --headless --layout dvorak --frames 2 --record "$scratch/rec.keys" 2>/dev/null
+check "a recording notes the layout" grep -q "^# layout dvorak$" "$scratch/rec.keys"
 finish

@@ -29,6 +29,7 @@ code=$?
 check "the live run exits 0" test $code -eq 0
 [ $code -eq 0 ] || cat "$scratch/err"
 check "the recording has a seed line" grep -q "^seed 77$" "$scratch/rec.keys"
+check "the recording notes the desktop's layout" grep -q "^# layout from the system, letters as --layout us$" "$scratch/rec.keys"
 check "the recording has key events" grep -qE "^[0-9]+ (down|up|tap) " "$scratch/rec.keys"
 "$SORVELIN" --headless --frames 420 --keys "$scratch/rec.keys" \
   --dump-state "$scratch/replay.json" 2>/dev/null

@@ -51,6 +51,21 @@ check "an unknown key is named once" \
 check "a missing settings file is no fault" test $? -eq 0
 check "and says nothing" test ! -s "$scratch/err"
 
+# The file's keyboard layout: used when no flag names one, --layout wins,
+# and a name the game does not know is said once and the default kept.
+printf 'layout = fr\n' >"$scratch/fr.ini"
+printf 'layout = xx\n' >"$scratch/xx.ini"
+for case in "fr.ini:A:" "fr.ini:Q:--layout us" "xx.ini:Q:"; do
+  IFS=: read -r file letter flag <<<"$case"
+  # shellcheck disable=SC2086
+  "$SORVELIN" --headless --layout-table --settings "$scratch/$file" $flag \
+    >"$scratch/table" 2>"$scratch/err"
+  check "layout from $file${flag:+ with $flag}: key 0 types $letter" \
+    test "$(head -n 1 "$scratch/table")" = "0 $letter Q"
+done
+check "an unknown layout in the file is named once" \
+  test "$(grep -c 'layout = xx is not one of' "$scratch/err")" -eq 1
+
 for bad in "--lang fr" "--music-volume 11" "--effects-volume x" "--settings"; do
   # shellcheck disable=SC2086
   "$SORVELIN" --headless --frames 1 $bad >"$scratch/out" 2>"$scratch/err"

@@ -1,6 +1,6 @@
 # `cmake --install` with DESTDIR into a scratch folder lays down exactly these
-# files: the table below, plus the build's Material without the generators'
-# stamp files.
+# files: the table below, plus the build's Material without hidden files
+# (older builds left generator stamps there).
 set -uo pipefail
 cmake=$1 build=$2
 SORVELIN=unused source "$(dirname "$0")/../harness/lib.sh"
@@ -23,10 +23,10 @@ check "the install succeeds" test $? -eq 0
 
 (cd "$build" && find Material -type f ! -name '.*' | sed 's|^|usr/share/games/sorvelin/|') >"$scratch/material"
 check "the build has Material to install" test -s "$scratch/material"
-check "and stamp files to leave out" test -n "$(find "$build/Material" -name '.*' -type f)"
 { printf '%s\n' "${expected[@]}"; cat "$scratch/material"; } | sort >"$scratch/want"
 (cd "$scratch/root" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$scratch/got"
 check "exactly the expected files are installed" diff "$scratch/want" "$scratch/got"
+check "no hidden file is installed" test -z "$(grep '/\.' "$scratch/got")"
 check "the program is executable" test -x "$scratch/root/usr/games/sorvelin"
 while read -r f; do
   cmp -s "$build/${f#usr/share/games/sorvelin/}" "$scratch/root/$f" ||

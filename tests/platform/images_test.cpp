@@ -411,4 +411,66 @@ TEST_F(ImageTest, LargeSheetsKeptAsRunsDrawAsWholeOnes) {
   }
 }
 
+// The Material's pictures are decoded ahead at the loader's first one; a
+// result decoded ahead must give way to the file as it is when its turn
+// comes, and to the key in force then.
+TEST_F(ImageTest, PicturesDecodedAheadGiveWayToChangedFilesAndKeys) {
+  EndGameLibrary();
+  const std::string graph = Path("root/Material/Graph/");
+  ASSERT_EQ(system(("mkdir -p '" + graph + "'").c_str()), 0);
+  Save(Rgb(8, 8, 0x102030), "root/Material/Graph/title.jpg.bmp");
+  ASSERT_EQ(
+      rename((graph + "title.jpg.bmp").c_str(), (graph + "title.jpg").c_str()),
+      0);
+  Save(Rgb(4, 4, 0x111111), "root/Material/Graph/chip0.png");
+  Save(Rgb(4, 4, 0x222222), "root/Material/Graph/enemy00.bmp");
+  SDL_Surface* pose = Rgb(2, 1, 0);  // black, then the pose sheets' key
+  Put(pose, 1, 0, kPoseKey);
+  Save(pose, "root/Material/Graph/ready.png");
+  PlatformOptions options;
+  options.headless = true;
+  options.assetRoot = Path("root");
+  ConfigurePlatform(options);
+  ASSERT_EQ(InitGameLibrary(), 0);
+
+  StderrCapture err;
+  ASSERT_GT(LoadImageHandle("./Material/Graph/title.jpg", 0), 0);
+  // Rewritten after the decoding ahead: the new picture is the one drawn.
+  Save(Rgb(6, 6, 0x333333), "root/Material/Graph/chip0.png");
+  const struct {
+    const char* path;
+    Uint32 key;    // in force at its load
+    Uint32 left;   // drawn keyed at (0, 0), over red
+    Uint32 right;  // at (1, 0)
+  } cases[] = {
+      {"./Material/Graph/chip0.png", 0, 0x333333, 0x333333},
+      {"./Material/Graph/enemy00.bmp", 0, 0x222222, 0x222222},
+      // The manifest loads it under the pose key; under black its black
+      // pixel is the clear one.
+      {"./Material/Graph/ready.png", 0, 0xFF0000, kPoseKey},
+      {"./Material/Graph/ready.png", kPoseKey, 0, 0xFF0000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
+    SetKeyColor(c.key >> 16, (c.key >> 8) & 255, c.key & 255);
+    const int image = LoadImageHandle(c.path, 0);
+    ASSERT_GT(image, 0);
+    DrawRect(0, 0, 8, 8, MakeColor(255, 0, 0), 1);
+    ASSERT_EQ(DrawImage(0, 0, image, 1), 0);
+    EXPECT_EQ(Pixel(0, 0), c.left);
+    EXPECT_EQ(Pixel(1, 0), c.right);
+  }
+  int w = 0, h = 0;
+  ASSERT_EQ(
+      QueryImageSize(LoadImageHandle("./Material/Graph/chip0.png", 0), &w, &h),
+      0);
+  EXPECT_EQ(w, 6);
+  // A file of the Material that is not there fails at its own load, in one
+  // line, and nothing was said before.
+  EXPECT_EQ(LoadImageHandle("./Material/Graph/Keyboard0.png", 0), -1);
+  const std::string text = err.Text();
+  EXPECT_EQ(StderrCapture::Lines(text), 1) << text;
+  EXPECT_NE(text.find("Keyboard0.png"), std::string::npos) << text;
+}
+
 }  // namespace

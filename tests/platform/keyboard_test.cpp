@@ -19,6 +19,25 @@ class KeyboardTest : public PlatformTest {
   unsigned char keys_[256];
 };
 
+// A headless run never asks the machine for its layout; a burst of keymap
+// changes is counted whole, for the game to read the layout once.
+TEST_F(KeyboardTest, HeadlessLayoutIsNotReadAndKeymapChangesAreCounted) {
+  char32_t typed[256];
+  typed[0x10] = U'?';
+  EXPECT_FALSE(ReadKeyboardLayout(typed));
+  EXPECT_EQ(typed[0x10], U'?');
+  const unsigned before = KeyboardLayoutChanges();
+  for (int i = 0; i < 3; ++i) {
+    SDL_Event e{};
+    e.type = SDL_KEYMAPCHANGED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  ReadKeyboard(keys_);
+  EXPECT_EQ(KeyboardLayoutChanges() - before, 3u);
+  ReadKeyboard(keys_);
+  EXPECT_EQ(KeyboardLayoutChanges() - before, 3u);
+}
+
 TEST_F(KeyboardTest, ScancodesTranslateToDirectInputCodes) {
   const struct {
     SDL_Scancode sdl;

@@ -170,6 +170,39 @@ TEST_F(TextTest, DefaultFontTypeOutlinesTheDefaultFont) {
   SetDefaultFontType(0);
 }
 
+// Key labels of other keyboard layouts: letters Shift-JIS has no code for.
+TEST_F(TextTest, OneCharacterDrawsWhatShiftJisCannotSpell) {
+  const int font = CreateFontToHandle(kGothic, 24, 7, 2, -1, -1, 0, -1);
+  ASSERT_GT(font, 0);
+  const int white = MakeColor(255, 255, 255);
+  auto inked = [&](char32_t c) {
+    ClearDrawTarget();
+    EXPECT_EQ(DrawCharacterWithFont(10, 10, c, white, font, 0), 0);
+    return Inked(&PlatformTest::Pixel, 0xFFFFFF, 60, 60);
+  };
+  const SDL_Rect e = inked(U'e');
+  const SDL_Rect acute = inked(U'\u00e9');
+  ASSERT_GT(e.w, 0);
+  ASSERT_GT(acute.w, 0);
+  EXPECT_LT(acute.y, e.y);  // the accent stands above the letter
+  EXPECT_EQ(acute.y + acute.h, e.y + e.h);
+  for (char32_t c : {U'\u00df', U'\u00dc', U'\u00c7', U'\u00f9'}) {
+    EXPECT_GT(inked(c).w, 0) << static_cast<unsigned>(c);
+    EXPECT_GT(MeasureCharacterWithFont(c, font), 0);
+  }
+  EXPECT_EQ(MeasureCharacterWithFont(U'e', font),
+            MeasureTextWithFont("e", 1, font, 0));
+  // Drawn again, it comes from the cache.
+  const std::uint64_t renders = TextRenderCount();
+  inked(U'\u00e9');
+  EXPECT_EQ(TextRenderCount(), renders);
+  // Nothing drawable, or no font: refused.
+  EXPECT_EQ(DrawCharacterWithFont(0, 0, 0, white, font, 0), -1);
+  EXPECT_EQ(DrawCharacterWithFont(0, 0, 0xD800, white, font, 0), -1);
+  EXPECT_EQ(DrawCharacterWithFont(0, 0, U'e', white, 0, 0), -1);
+  EXPECT_EQ(MeasureCharacterWithFont(U'e', 99), -1);
+}
+
 TEST_F(TextTest, BrokenShiftJisAndEmptyTextsAreHarmless) {
   EXPECT_EQ(DrawText(0, 0, "", 0xFFFFFF, 0), 0);
   EXPECT_EQ(DrawText(0, 0, "\xFF\xFF\x81", 0xFFFFFF, 0), 0);

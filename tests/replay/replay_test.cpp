@@ -1,12 +1,13 @@
 // The game's keyboard over the SDL2 backend: keys scripts parsed and played
 // back, the recorder, key sources, and the seed a keys file names.
+#include "replay/replay.h"
+
 #include <climits>
 #include <cstring>
 #include <random>
 
 #include "../platform/platform_fixture.h"
 #include "replay/keys_script.h"
-#include "replay/replay.h"
 
 namespace {
 

@@ -103,6 +103,8 @@ void PaintKeyboard0(cairo_t* cr, int cell);
 void PaintKeyboard1(cairo_t* cr, int cell);
 void PaintKeyboard2(cairo_t* cr, int cell);
 void PaintKeyboard3(cairo_t* cr, int cell);
+void PaintKeyboardPlate(cairo_t* cr, int cell);
+void PaintKeyCap(cairo_t* cr, int cell);
 
 void PaintFace(cairo_t* cr, int cell);
 void PaintReady(cairo_t* cr, int cell);

@@ -76,6 +76,8 @@ const Painting kPaintings[] = {
     {"Keyboard1.png", PaintKeyboard1, true},
     {"Keyboard2.png", PaintKeyboard2, true},
     {"Keyboard3.png", PaintKeyboard3, true},
+    {"KeyboardPlate.png", PaintKeyboardPlate, false},
+    {"KeyCaps.png", PaintKeyCap, false},
 };
 
 const Painting* PaintingFor(const char* file) {

@@ -463,18 +463,41 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_close_path(cr);
 }
 
-void Keyboard(cairo_t* cr, const char* lit) {
-  static const Rgb kFingerColour[8] = {
-      {236, 96, 96},  {244, 160, 64},  {232, 212, 76},  {116, 206, 96},
-      {84, 196, 226}, {110, 140, 244}, {176, 118, 236}, {236, 118, 196}};
-  const double kKeyW = 26, kKeyH = 28, kPitchX = 29, kPitchY = 33;
-  const double kOffset[3] = {0, 8, 22};
+const Rgb kFingerColour[8] = {{236, 96, 96},   {244, 160, 64}, {232, 212, 76},
+                              {116, 206, 96},  {84, 196, 226}, {110, 140, 244},
+                              {176, 118, 236}, {236, 118, 196}};
+const Rgb kDimKey = {50, 52, 66};
+constexpr double kKeyW = 26, kKeyH = 28;
+
+void Plate(cairo_t* cr) {
   RoundRect(cr, 1, 1, 298, 110, 8);
   SetRgba(cr, {14, 16, 28}, 0.62);
   cairo_fill_preserve(cr);
   SetRgba(cr, {110, 110, 140}, 0.5);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+}
+
+// A key without its letter, its top at y.
+void Cap(cairo_t* cr, double x, double y, Rgb fill, bool on) {
+  // Key body with a darker base for depth.
+  RoundRect(cr, x, y + 2, kKeyW, kKeyH, 4);
+  SetRgba(cr, Shade(fill, 0.55), on ? 1 : 0.85);
+  cairo_fill(cr);
+  RoundRect(cr, x, y, kKeyW, kKeyH - 2, 4);
+  SetRgba(cr, fill, on ? 1 : 0.85);
+  cairo_fill(cr);
+  if (on) {
+    RoundRect(cr, x + 2, y + 2, kKeyW - 4, 7, 3);
+    SetRgba(cr, {255, 255, 240}, 0.3);
+    cairo_fill(cr);
+  }
+}
+
+void Keyboard(cairo_t* cr, const char* lit) {
+  const double kPitchX = 29, kPitchY = 33;
+  const double kOffset[3] = {0, 8, 22};
+  Plate(cr);
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                          CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 15);
@@ -483,19 +506,8 @@ void Keyboard(cairo_t* cr, const char* lit) {
       char c = kRows[row][i];
       bool on = std::strchr(lit, c) != nullptr;
       double x = 6 + kOffset[row] + i * kPitchX, y = 7 + row * kPitchY;
-      Rgb fill = on ? kFingerColour[Finger(c)] : Rgb{50, 52, 66};
-      // Key body with a darker base for depth.
-      RoundRect(cr, x, y + 2, kKeyW, kKeyH, 4);
-      SetRgba(cr, Shade(fill, 0.55), on ? 1 : 0.85);
-      cairo_fill(cr);
-      RoundRect(cr, x, y, kKeyW, kKeyH - 2, 4);
-      SetRgba(cr, fill, on ? 1 : 0.85);
-      cairo_fill(cr);
-      if (on) {
-        RoundRect(cr, x + 2, y + 2, kKeyW - 4, 7, 3);
-        SetRgba(cr, {255, 255, 240}, 0.3);
-        cairo_fill(cr);
-      }
+      Rgb fill = on ? kFingerColour[Finger(c)] : kDimKey;
+      Cap(cr, x, y, fill, on);
       char text[2] = {c, 0};
       cairo_text_extents_t e;
       cairo_text_extents(cr, text, &e);
@@ -514,6 +526,16 @@ void PaintKeyboard1(cairo_t* cr, int) { Keyboard(cr, "UIOPJKLM"); }
 void PaintKeyboard2(cairo_t* cr, int) { Keyboard(cr, "RTYFGHVBN"); }
 void PaintKeyboard3(cairo_t* cr, int) {
   Keyboard(cr, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
+// The parts the game puts together on a keyboard layout other than US,
+// labelling every key as that layout types it: the plate alone, and caps
+// without letters (cell 0 unlit, cells 1-8 lit in the colour of fingers 0-7,
+// little finger of the left hand first).
+void PaintKeyboardPlate(cairo_t* cr, int) { Plate(cr); }
+void PaintKeyCap(cairo_t* cr, int cell) {
+  const bool on = cell > 0;
+  Cap(cr, 0, 0, on ? kFingerColour[cell - 1] : kDimKey, on);
 }
 
 }  // namespace gg

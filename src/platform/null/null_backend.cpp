@@ -203,6 +203,11 @@ int PresentFrame() {
   return 0;
 }
 
+// No keyboard of the machine: the letters are a US keyboard's unless the
+// command line names a layout.
+bool ReadKeyboardLayout(char32_t*) { return false; }
+unsigned KeyboardLayoutChanges() { return 0; }
+
 int ReadKeyboard(unsigned char* keys) {
   if (!keys) return -1;
   std::memset(keys, 0, 256);
@@ -304,6 +309,12 @@ int MeasureTextWithFont(const char* text, int byteLength, int font, int) {
 int DrawText(int, int, const char* text, int, int) { return text ? 0 : -1; }
 int DrawTextWithFont(int, int, const char* text, int, int, int, int) {
   return text ? 0 : -1;
+}
+int DrawCharacterWithFont(int, int, char32_t c, int, int font, int) {
+  return c >= 0x20 && font >= 1 ? 0 : -1;
+}
+int MeasureCharacterWithFont(char32_t, int font) {
+  return font >= 1 ? FontSize(font) / 2 : -1;
 }
 int DrawTextFormat(int, int, int, const char* format, ...) {
   return format ? 0 : -1;
