@@ -56,6 +56,18 @@ bool AtomicFile::Begin(const std::string& path, std::string& error) {
     return false;
   }
   path_ = path;
+#ifdef __EMSCRIPTEN__
+  // A page's files live in its memory and end with it: there is no power
+  // cut to survive, and its file system cannot rename a temporary file
+  // over the page's own outputs, so they are written straight.
+  stream_ = std::fopen(path.c_str(), "w");
+  if (!stream_) {
+    error = Reason(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+#endif
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) {
@@ -121,10 +133,12 @@ bool AtomicFile::Commit(std::string& error) {
   }
   // A write that the disk refuses at the end (full disk, quota) shows only
   // here, so it is asked for before the rename makes the file count.
+#ifndef __EMSCRIPTEN__
   if (failure == 0 && fsync(fileno(stream_)) != 0 && errno != EINVAL &&
       errno != EROFS) {
     failure = errno;
   }
+#endif
   if (std::fclose(stream_) != 0 && failure == 0) failure = errno;
   stream_ = nullptr;
   if (failure == 0 && !temporary_.empty()) {
