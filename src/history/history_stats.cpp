@@ -11,6 +11,7 @@
 
 #include "core/letters.h"
 #include "history/history.h"
+#include "platform/file_output.h"
 
 namespace {
 
@@ -168,37 +169,6 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
   text += row;
 }
 
-// The whole file or none of it: a temporary beside it, synced, then renamed
-// over it.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(name.data(), path.c_str()) == 0;
-  if (!ok) {
-    const int saved = errno;
-    unlink(name.data());
-    errno = saved;
-  }
-  return ok;
-}
-
 }  // namespace
 
 bool PrintHistoryStats(const std::string& path, std::FILE* out) {
@@ -233,9 +203,15 @@ bool WriteHistoryCsv(const std::string& path, const std::string& csvPath) {
     std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
     return false;
   }
-  if (!WriteWhole(csvPath, csv.text)) {
+  // The whole file or none of it, as every file the game writes.
+  AtomicFile file;
+  if (!file.Begin(csvPath, error) ||
+      std::fwrite(csv.text.data(), 1, csv.text.size(), file.Stream()) !=
+          csv.text.size() ||
+      !file.Commit(error)) {
+    if (error.empty()) error = std::strerror(errno);
     std::fprintf(stderr, "sorvelin: cannot write %s: %s\n", csvPath.c_str(),
-                 std::strerror(errno));
+                 error.c_str());
     return false;
   }
   return true;
