@@ -13,6 +13,12 @@ bool SaveBackBufferPng(const char* path);
 // misses); a frame whose texts all hit the cache leaves it unchanged.
 std::uint64_t TextRenderCount();
 
+// Draws every frame whole instead of only where its draws differ from the
+// frame before's, for comparing the two.
+void DrawWholeFramesForTesting(bool on);
+// How many areas have been drawn again since start (a whole frame is one).
+std::uint64_t AreasDrawnForTesting();
+
 // Opens the (dummy) audio device even in a headless run, so tests can watch
 // the mixer. Takes effect at the next InitGameLibrary.
 void UseAudioWhenHeadlessForTesting(bool on);

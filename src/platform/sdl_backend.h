@@ -100,10 +100,6 @@ struct Backend {
   bool minimised = false;
   bool unfocused = false;
   bool scalingDirty = true;  // the window's size or contents were lost
-  // A clear asked for and not yet done: most frames start with a clear
-  // that the backdrop then covers whole, and filling 1.2 MB for nothing
-  // costs as much as the backdrop itself.
-  bool clearPending = false;
   // The software path's placement of the frame in the window surface: the
   // area it covers and, for each of its columns and rows, the back buffer's
   // column and row shown there.
@@ -221,17 +217,9 @@ bool ChargePictureBudget(const char* shownPath, long long w, long long h);
 std::uint64_t PictureBudgetBytes();
 
 // What changed in the back buffer. Everything that draws onto it marks the
-// area it may have changed; a clear or a new buffer marks all of it.
+// area it may have changed; a new buffer marks all of it.
 void MarkChanged(const SDL_Rect& area);
 void MarkAllChanged();
-// Copies the area from of pixels (RGB888, or ARGB8888 copied without its
-// alpha) to to, which covers the whole screen; when the same was laid last
-// and nothing else since, only what was drawn over it since is copied again.
-// True in that case.
-bool LayBackdrop(int picture, const SDL_Surface* pixels, const SDL_Rect& from,
-                 const SDL_Rect& to);
-// Pictures may be gone: the next backdrop is copied whole.
-void ForgetBackdrop();
 // The blocks of kChangeBlock columns of row y that changed since the last
 // present, a bit each; and each run of them as columns [from, to).
 constexpr int kChangeBlock = 16;
@@ -254,14 +242,34 @@ void Presented();
 // ends the loading.
 void ReleasePictureScratch();
 
-// Carries out a clear asked for by ClearDrawTarget, if still pending:
-// called before anything draws onto or reads the back buffer.
-void SettleClear();
-
-// A keyed blit of the area from of an ARGB8888 surface cut into runs onto
-// the back buffer at (to.x, to.y). The renderer's queue is flushed first.
+// The frame's draws are kept until the frame is read, and only where they
+// differ from the frame before's are they drawn (sdl_draws.cpp). The forms
+// a draw names (pixels, runs) must live until SettleDraws.
+void RecordClear();
+void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
+                   const AlphaRuns* runs, const SDL_Rect& from,
+                   const SDL_Rect& to, bool flipX, bool flipY, bool blend);
+void RecordRectangle(const SDL_Rect& area, int colour, bool filled);
+// A keyed blit of the area from of an ARGB8888 surface cut into runs at
+// (to.x, to.y); serial tells this rendering of a text from every other, 0
+// for a surface freed straight after (then drawn at once).
+void RecordRuns(const SDL_Surface* surface, const AlphaRuns& runs,
+                std::uint64_t serial, const SDL_Rect& from, const SDL_Rect& to);
+// RecordRuns with the place pulled in from far off the screen.
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
-              const SDL_Rect& from, const SDL_Rect& to);
+              std::uint64_t serial, const SDL_Rect& from, const SDL_Rect& to);
+// Puts the frame's draws so far onto the back buffer: called before anything
+// reads it. Draws after it in the same frame go on at once.
+void SettleDraws();
+// Settles, then starts the next frame's list.
+void EndFrameDraws();
+// Settles if a draw so far comes from surface, which is about to be freed.
+void SettleDrawsFrom(const SDL_Surface* surface);
+// Pictures are about to be loaded or freed: settles, and the next frame is
+// drawn whole.
+void PicturesChanging();
+// The back buffer is new: nothing drawn before counts.
+void ForgetDraws();
 void ResetTextCache();
 // The font file the game's face name (UTF-8) is drawn with.
 std::string FontFileForFace(const std::string& faceUtf8);

@@ -28,7 +28,7 @@ int AddCell(int picture, const SDL_Rect& area) {
 
 void DropPicture(int picture) {
   Backend& b = State();
-  ForgetBackdrop();
+  PicturesChanging();
   FreeSurfaces(b.pictures[picture]);
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
@@ -46,9 +46,8 @@ const ImageCell* Cell(int handle, Picture** picture) {
 
 // Every picture draw: a cell onto the back buffer over the area to, flipped
 // as asked.
-int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
-             bool flipY, int transparent) {
-  SDL_Surface* target = State().backBuffer;
+int DrawCell(int picture, Picture& p, const ImageCell& cell, const SDL_Rect& to,
+             bool flipX, bool flipY, int transparent) {
   SDL_Rect from = cell.area;
   if (flipX) from.x = p.width - cell.area.x - cell.area.w;
   const bool blend = transparent && !p.opaque;
@@ -63,33 +62,10 @@ int DrawCell(Picture& p, const ImageCell& cell, const SDL_Rect& to, bool flipX,
     plain = WholePixels(p, flipX);
     if (!plain) return -1;
   }
-  // A backdrop copied over the whole screen hides the clear before it, and
-  // mostly the same backdrop of the frame before.
-  if (unscaled && !blend && !flipX && to.x <= 0 && to.y <= 0 &&
-      to.x + to.w >= kScreenWidth && to.y + to.h >= kScreenHeight) {
-    State().clearPending = false;
-    SDL_RenderFlush(State().renderer);
-    LayBackdrop(cell.picture, plain, from, to);
-    return 0;
-  }
-  SettleClear();
-  // Rectangles still go through the renderer: what it has queued lands
-  // first.
-  SDL_RenderFlush(State().renderer);
-  MarkChanged(to);
-  if (unscaled) {
-    if (blend) {
-      BlitKeyed(plain, *runs, from, target, to);
-      return 0;
-    }
-    if (!p.opaque) {
-      CopyIgnoringAlpha(plain, from, target, to);
-      return 0;
-    }
-    SDL_Rect at = to;
-    return SDL_BlitSurface(plain, &from, target, &at) == 0 ? 0 : -1;
-  }
-  return ScaleOnto(plain, runs, from, target, to, blend, flipY);
+  // The scaler's steps are 16.16 fractions of the target's size.
+  if (!unscaled && (to.w > 0xFFFF || to.h > 0xFFFF)) return -1;
+  RecordPicture(picture, p, plain, runs, from, to, flipX, flipY, blend);
+  return 0;
 }
 
 // A cell at its own size with its top-left corner at (x, y).
@@ -99,26 +75,23 @@ int DrawUnscaled(int x, int y, int image, bool mirrored, int transparent) {
   if (!cell) return -1;
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
-  return DrawCell(*picture, *cell, to, mirrored, false, transparent);
+  return DrawCell(cell->picture, *picture, *cell, to, mirrored, false,
+                  transparent);
 }
 
 }  // namespace
 
 void BlitRuns(const SDL_Surface* surface, const AlphaRuns& runs,
-              const SDL_Rect& from, const SDL_Rect& to) {
-  SDL_Surface* target = State().backBuffer;
-  if (!target || !surface) return;
-  SettleClear();
-  SDL_RenderFlush(State().renderer);
+              std::uint64_t serial, const SDL_Rect& from, const SDL_Rect& to) {
+  if (!State().backBuffer || !surface) return;
   const SDL_Rect at{ClampCoordinate(to.x), ClampCoordinate(to.y), to.w, to.h};
-  MarkChanged(at);
-  BlitKeyed(surface, runs, from, target, at);
+  RecordRuns(surface, runs, serial, from, at);
 }
 
 void EndImages() {
   Backend& b = State();
   ReleasePrefetched();
-  ForgetBackdrop();
+  PicturesChanging();
   for (Picture& p : b.pictures) FreeSurfaces(p);
   b.pictures.clear();
   b.pictures.shrink_to_fit();
@@ -211,7 +184,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
   if (x1 == x2 || y1 == y2) return 0;
   const SDL_Rect to{std::min(x1, x2), std::min(y1, y2),
                     x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
-  return DrawCell(*picture, *cell, to, x2 < x1, y2 < y1, transparent);
+  return DrawCell(cell->picture, *picture, *cell, to, x2 < x1, y2 < y1,
+                  transparent);
 }
 
 int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
@@ -224,12 +198,6 @@ int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
   if (x1 == x2 || y1 == y2) return 0;
   const SDL_Rect area{std::min(x1, x2), std::min(y1, y2),
                       x2 > x1 ? x2 - x1 : x1 - x2, y2 > y1 ? y2 - y1 : y1 - y2};
-  SettleClear();
-  MarkChanged(area);
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(b.renderer, (colour >> 16) & 0xFF,
-                         (colour >> 8) & 0xFF, colour & 0xFF, 255);
-  const int result = filled ? SDL_RenderFillRect(b.renderer, &area)
-                            : SDL_RenderDrawRect(b.renderer, &area);
-  return result == 0 ? 0 : -1;
+  RecordRectangle(area, colour, filled != 0);
+  return 0;
 }

@@ -254,6 +254,7 @@ bool OpenBackBuffer() {
     Log("cannot create a renderer: %s", SDL_GetError());
     return false;
   }
+  ForgetDraws();
   MarkAllChanged();
   return true;
 }

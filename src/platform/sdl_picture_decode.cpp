@@ -310,6 +310,7 @@ bool BuildPicture(const std::string& file, const char* path,
 int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
+  PicturesChanging();
   PrefetchPictures(path);
   const std::string file = ResolvePath(path);
   // Messages name the file as found, so a player sees which Material

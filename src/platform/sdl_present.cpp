@@ -255,16 +255,6 @@ void PaceToSixtyHertz() {
 
 }  // namespace
 
-void SettleClear() {
-  Backend& b = State();
-  if (!b.clearPending || !b.renderer) return;
-  b.clearPending = false;
-  MarkAllChanged();
-  SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(b.renderer);
-}
-
 void ResetPacing() {
   Backend& b = State();
   b.paceBase = SDL_GetPerformanceCounter();
@@ -342,19 +332,17 @@ using namespace sorvelin_sdl;
 int ClearDrawTarget() {
   Backend& b = State();
   if (!b.renderer) return -1;
-  b.clearPending = true;
+  RecordClear();
   return 0;
 }
 
 int PresentFrame() {
   Backend& b = State();
   if (!b.renderer) return -1;
-  // A pending clear and the rectangles queued in the renderer land before
-  // the frame is read.
-  SettleClear();
-  SDL_RenderFlush(b.renderer);
+  SettleDraws();
   if (b.presented == 0) ReleasePictureScratch();
   CaptureFrame(b.presented);
+  EndFrameDraws();
   ++b.presented;
   if (b.options.headless) {
     Presented();

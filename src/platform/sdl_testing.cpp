@@ -12,7 +12,7 @@ bool ReadBackBufferPixel(int x, int y, unsigned char rgb[3]) {
       y >= kScreenHeight) {
     return false;
   }
-  SettleClear();
+  SettleDraws();
   SDL_Rect one{x, y, 1, 1};
   unsigned char pixel[4] = {};
   if (SDL_RenderReadPixels(b.renderer, &one, SDL_PIXELFORMAT_RGB24, pixel, 4) !=
@@ -31,7 +31,7 @@ bool SaveBackBufferPng(const char* path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
       0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return false;
-  SettleClear();
+  SettleDraws();
   bool ok = SDL_RenderReadPixels(b.renderer, nullptr, SDL_PIXELFORMAT_RGB24,
                                  s->pixels, s->pitch) == 0 &&
             IMG_SavePNG(s, path) == 0;

@@ -49,6 +49,7 @@ struct CachedText {
   SDL_Surface* surface = nullptr;
   AlphaRuns runs;
   int offset = 0;  // the outline reaches this far left of and above (x, y)
+  std::uint64_t serial = 0;  // which rendering: one of gTextRenders
 };
 
 CachedText gCache[kCacheEntries];
@@ -328,7 +329,7 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
     if (!s) return -1;
     AlphaRuns runs;
     CutIntoRuns(s, runs);
-    BlitRuns(s, runs, SDL_Rect{0, 0, s->w, s->h},
+    BlitRuns(s, runs, 0, SDL_Rect{0, 0, s->w, s->h},
              SDL_Rect{x - offset, y - offset, s->w, s->h});
     SDL_FreeSurface(s);
     return 0;
@@ -337,15 +338,17 @@ int DrawWithFont(int x, int y, const char* text, int colour, int fontIndex,
   CachedText* slot =
       &FindText(gCache, text, length, fontIndex, colour, edge, hit, utf8);
   if (!hit) {
+    SettleDrawsFrom(slot->surface);
     SDL_FreeSurface(slot->surface);
     slot->surface =
         RenderText(*font, text, length, colour, edge, slot->offset, utf8);
     if (!slot->surface) return -1;
     CutIntoRuns(slot->surface, slot->runs);
     slot->key.used = true;
+    slot->serial = gTextRenders;
   }
   const SDL_Surface* s = slot->surface;
-  BlitRuns(s, slot->runs, SDL_Rect{0, 0, s->w, s->h},
+  BlitRuns(s, slot->runs, slot->serial, SDL_Rect{0, 0, s->w, s->h},
            SDL_Rect{x - slot->offset, y - slot->offset, s->w, s->h});
   return 0;
 }
@@ -472,6 +475,7 @@ int WholeCharacterLength(const char* text, int byteLength) {
 
 void ResetTextCache() {
   for (CachedText& c : gCache) {
+    SettleDrawsFrom(c.surface);
     SDL_FreeSurface(c.surface);
     c.surface = nullptr;
     c.runs = AlphaRuns();
