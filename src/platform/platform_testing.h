@@ -8,6 +8,8 @@
 bool ReadBackBufferPixel(int x, int y, unsigned char rgb[3]);
 // The whole back buffer as a PNG file.
 bool SaveBackBufferPng(const char* path);
+// The whole back buffer as 0xRRGGBB values, row after row (640 x 480).
+bool CopyBackBuffer(unsigned* pixels);
 
 // How many strings have been rendered by the font renderer so far (cache
 // misses); a frame whose texts all hit the cache leaves it unchanged.

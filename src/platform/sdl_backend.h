@@ -41,6 +41,9 @@ struct Picture {
 struct ImageCell {
   int picture = -1;  // index into Backend::pictures
   SDL_Rect area{0, 0, 0, 0};
+  // The part of area (relative to it) with pixels that are not transparent,
+  // found on the cell's first keyed draw; w < 0 until then.
+  SDL_Rect solid{0, 0, -1, -1};
 };
 
 struct Font {
@@ -86,8 +89,12 @@ struct Backend {
   // windowed or not. A window shows it through windowRenderer's streaming
   // texture where a real GPU scales it, or else through the window's own
   // surface, scaled by us.
+  // backBuffer is ownBackBuffer, or on the software path, when the window
+  // is the game's own size, the window's surface itself (renderer follows
+  // it): the frame is then composed where it is shown, with no copy.
   SDL_Window* window = nullptr;
   SDL_Surface* backBuffer = nullptr;
+  SDL_Surface* ownBackBuffer = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Renderer* windowRenderer = nullptr;
   SDL_Texture* windowTexture = nullptr;
@@ -246,9 +253,12 @@ void ReleasePictureScratch();
 // differ from the frame before's are they drawn (sdl_draws.cpp). The forms
 // a draw names (pixels, runs) must live until SettleDraws.
 void RecordClear();
+// solid is the part of the cell (relative to it, not flipped) a keyed draw
+// can change.
 void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
                    const AlphaRuns* runs, const SDL_Rect& from,
-                   const SDL_Rect& to, bool flipX, bool flipY, bool blend);
+                   const SDL_Rect& to, const SDL_Rect& solid, bool flipX,
+                   bool flipY, bool blend);
 void RecordRectangle(const SDL_Rect& area, int colour, bool filled);
 // A keyed blit of the area from of an ARGB8888 surface cut into runs at
 // (to.x, to.y); serial tells this rendering of a text from every other, 0
@@ -270,6 +280,12 @@ void SettleDrawsFrom(const SDL_Surface* surface);
 void PicturesChanging();
 // The back buffer is new: nothing drawn before counts.
 void ForgetDraws();
+// The back buffer's pixels are no longer the last frame's: the next settle
+// draws its frame whole.
+void RedrawWhole();
+// Picks the back buffer for the window's surface as it is now, when its
+// size or contents changed (a settle calls it before drawing).
+void PrepareBackBuffer();
 void ResetTextCache();
 // The font file the game's face name (UTF-8) is drawn with.
 std::string FontFileForFace(const std::string& faceUtf8);

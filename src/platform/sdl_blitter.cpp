@@ -83,6 +83,28 @@ SDL_Surface* PixelsFromRuns(const AlphaRuns& runs, int w, int h, Uint32 clear) {
   return s;
 }
 
+SDL_Rect SolidPart(const AlphaRuns& runs, const SDL_Rect& area) {
+  int left = area.w, right = 0, top = area.h, bottom = 0;
+  for (int y = 0; y < area.h; ++y) {
+    const int row = area.y + y;
+    if (row < 0 || row + 1 >= static_cast<int>(runs.rows.size())) continue;
+    int x = 0;
+    for (std::uint32_t i = runs.rows[row]; i < runs.rows[row + 1]; ++i) {
+      const int length = runs.runs[i] & kRunLength;
+      const int a0 = std::max(x, area.x) - area.x;
+      const int a1 = std::min(x + length, area.x + area.w) - area.x;
+      x += length;
+      if ((runs.runs[i] >> kRunKindShift) == kClear || a0 >= a1) continue;
+      left = std::min(left, a0);
+      right = std::max(right, a1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  if (left >= right) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 // As SDL's MMX blender (the one it picks on x86-64) computes it, to the bit:
 // it divides by 256, not 255.
 Uint32 SoftBlend(Uint32 sp, Uint32 dp) {
@@ -184,6 +206,8 @@ Uint32 ScaledBlend(Uint32 sp, Uint32 dp, bool inside) {
   return out;
 }
 
+constexpr int kMaxScaledWidth = 4096;
+
 // The first step k from 0 whose sample position half + k * step reaches
 // source column c.
 int FirstStepAt(int c, Uint32 half, Uint32 step) {
@@ -216,6 +240,23 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
   const Uint32 incx = (Uint32(from.w) << 16) / Uint32(to.w);
   const Uint32 incy = (Uint32(from.h) << 16) / Uint32(to.h);
   const bool kept = blend && runs && !runs->keptRows.empty();
+  // firstAt[c]: the first target column (from to.x) whose sample reaches
+  // source column c (from from.x), for every c up to from.w; made once a
+  // draw, so that the rows' runs find their columns without dividing.
+  static int firstAt[kMaxScaledWidth + 1];
+  const bool walkRuns = blend && runs;
+  const bool table = from.w <= kMaxScaledWidth;
+  const auto first = [&](int col) {
+    return table ? firstAt[col] : FirstStepAt(col, incx / 2, incx);
+  };
+  if (walkRuns && table) {
+    int k = 0;
+    for (int col = 0; col <= from.w; ++col) {
+      while (k < to.w && ((incx / 2 + Uint32(k) * incx) >> 16) < Uint32(col))
+        ++k;
+      firstAt[col] = k;
+    }
+  }
   for (int y = y0; y < y1; ++y) {
     const int row = flipY ? to.h - 1 - (y - to.y) : y - to.y;
     const int sy =
@@ -226,7 +267,7 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
                    static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                           y * dst->pitch);
-    if (!blend || !runs) {
+    if (!walkRuns) {
       Uint32 posx = incx / 2 + Uint32(x0 - to.x) * incx;
       for (int x = x0; x < x1; ++x, posx += incx) {
         const Uint32 sp = s[from.x + (posx >> 16)];
@@ -246,9 +287,10 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
     }
     const std::uint16_t* run = runs->runs.data() + runs->rows[sy];
     const std::uint16_t* last = runs->runs.data() + runs->rows[sy + 1];
-    int c = 0;  // source column where the run starts
+    const Uint32 keep = inside ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    int c = -from.x;  // where the run starts, in columns from from.x
     long skipped = 0;
-    for (; run < last && c < from.x + from.w; ++run) {
+    for (; run < last && c < from.w; ++run) {
       const int length = *run & kRunLength;
       const int kind = *run >> kRunKindShift;
       const int start = c;
@@ -257,16 +299,14 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
         if (kept) skipped -= length;
         continue;
       }
-      // The target columns whose samples fall in this run's visible part.
-      const int c0 = std::max(start, from.x) - from.x;
-      const int c1 = std::min(c, from.x + from.w) - from.x;
-      if (c0 >= c1) continue;
-      const int t0 = std::max(x0, to.x + FirstStepAt(c0, incx / 2, incx));
-      const int t1 = std::min(x1, to.x + FirstStepAt(c1, incx / 2, incx));
+      if (c <= 0) continue;
+      // The target columns whose samples fall in this run.
+      const int t0 = std::max(x0, to.x + first(std::max(start, 0)));
+      const int t1 = std::min(x1, to.x + first(std::min(c, from.w)));
+      if (t0 >= t1) continue;
       Uint32 posx = incx / 2 + Uint32(t0 - to.x) * incx;
       const Uint32* base = s + (from.x + skipped);
       if (kind == kSolid) {
-        const Uint32 keep = inside ? 0x00FFFFFFu : 0xFFFFFFFFu;
         for (int x = t0; x < t1; ++x, posx += incx)
           d[x] = base[posx >> 16] & keep;
       } else {

@@ -32,6 +32,10 @@ void KeepPixels(const SDL_Surface* surface, AlphaRuns& runs);
 // pixels set to clear; null if out of memory.
 SDL_Surface* PixelsFromRuns(const AlphaRuns& runs, int w, int h, Uint32 clear);
 
+// The smallest rectangle of area holding every pixel of runs that is not
+// transparent, relative to area; empty (w = 0) when there is none.
+SDL_Rect SolidPart(const AlphaRuns& runs, const SDL_Rect& area);
+
 // SDL's unscaled blend of one translucent ARGB8888 pixel onto another.
 Uint32 SoftBlend(Uint32 source, Uint32 target);
 

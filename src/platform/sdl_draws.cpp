@@ -21,13 +21,10 @@ constexpr SDL_Rect kScreen{0, 0, kScreenWidth, kScreenHeight};
 // with more draws than this is drawn whole.
 constexpr int kMaxDraws = 1024;
 // Areas to draw again: past this many, their bounding box is drawn instead.
-constexpr int kMaxAreas = 48;
+constexpr int kMaxAreas = 128;
 // How many of the frame before's draws a draw is looked for among, past the
 // one matched last.
 constexpr int kLookAhead = 24;
-// Two areas this close to one box are drawn as that box: each area costs a
-// pass over the frame's draws.
-constexpr int kMergeSlack = 32 * 32;
 
 enum class Kind : std::uint8_t {
   kClear,
@@ -104,32 +101,66 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 
 long long Area(const SDL_Rect& r) { return 1LL * r.w * r.h; }
 
+// Adds what of r no area holds yet, as pieces that overlap none, so that no
+// pixel is drawn twice and no corner outside both is drawn at all.
 void AddArea(Areas& areas, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
   areas.box = areas.box.w > 0 ? Union(areas.box, r) : r;
   if (areas.overflow) return;
-  if (areas.count == kMaxAreas) {
+  SDL_Rect pieces[kMaxAreas];
+  int count = 1;
+  pieces[0] = r;
+  for (int e = 0; e < areas.count && count > 0; ++e) {
+    const SDL_Rect& held = areas.rects[e];
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect p = pieces[i];
+      SDL_Rect common;
+      if (!SDL_IntersectRect(&p, &held, &common)) continue;
+      // p less held: the bands above and below it, and the parts left and
+      // right of it between them.
+      SDL_Rect rest[4];
+      int n = 0;
+      if (common.y > p.y) rest[n++] = SDL_Rect{p.x, p.y, p.w, common.y - p.y};
+      const int bottom = common.y + common.h;
+      if (bottom < p.y + p.h)
+        rest[n++] = SDL_Rect{p.x, bottom, p.w, p.y + p.h - bottom};
+      if (common.x > p.x)
+        rest[n++] = SDL_Rect{p.x, common.y, common.x - p.x, common.h};
+      const int right = common.x + common.w;
+      if (right < p.x + p.w)
+        rest[n++] = SDL_Rect{right, common.y, p.x + p.w - right, common.h};
+      if (count - 1 + n > kMaxAreas) {
+        areas.overflow = true;
+        return;
+      }
+      pieces[i] = pieces[--count];
+      for (int k = 0; k < n; ++k) pieces[count++] = rest[k];
+      --i;  // the piece moved into slot i is still to be cut
+    }
+  }
+  if (areas.count + count > kMaxAreas) {
     areas.overflow = true;
     return;
   }
-  areas.rects[areas.count++] = r;
+  for (int i = 0; i < count; ++i) areas.rects[areas.count++] = pieces[i];
 }
 
-// Joins areas that overlap (so that no pixel is drawn twice) or lie close.
-void MergeAreas(Areas& areas) {
+// Joins pieces that make a rectangle together: each costs a pass over the
+// frame's draws.
+void JoinAreas(Areas& areas) {
   bool joined = true;
   while (joined) {
     joined = false;
     for (int i = 0; i < areas.count; ++i) {
       for (int j = i + 1; j < areas.count; ++j) {
-        const SDL_Rect& a = areas.rects[i];
+        SDL_Rect& a = areas.rects[i];
         const SDL_Rect& b = areas.rects[j];
-        const SDL_Rect u = Union(a, b);
-        if (!SDL_HasIntersection(&a, &b) &&
-            Area(u) > Area(a) + Area(b) + kMergeSlack) {
-          continue;
-        }
-        areas.rects[i] = u;
+        const bool stacked =
+            a.x == b.x && a.w == b.w && (a.y + a.h == b.y || b.y + b.h == a.y);
+        const bool sideBySide =
+            a.y == b.y && a.h == b.h && (a.x + a.w == b.x || b.x + b.w == a.x);
+        if (!stacked && !sideBySide) continue;
+        a = Union(a, b);
         areas.rects[j] = areas.rects[--areas.count];
         joined = true;
         --j;
@@ -264,6 +295,29 @@ void Record(const Draw& d) {
   now.draws[now.count++] = d;
 }
 
+// Where a keyed draw of from onto to can change pixels: its solid part
+// (relative to the cell, unflipped) where it lands, a pixel wider on each
+// side when scaled for the scaler's rounding.
+SDL_Rect SolidBounds(const SDL_Rect& from, const SDL_Rect& to,
+                     const SDL_Rect& solid, bool flipX, bool flipY) {
+  if (solid.w <= 0 || solid.h <= 0) return SDL_Rect{0, 0, 0, 0};
+  const int sx = flipX ? from.w - solid.x - solid.w : solid.x;
+  const int sy = flipY ? from.h - solid.y - solid.h : solid.y;
+  if (to.w == from.w && to.h == from.h) {
+    return SDL_Rect{to.x + sx, to.y + sy, solid.w, solid.h};
+  }
+  const auto across = [](int at, int length, int from, int to, int& lo,
+                         int& hi) {
+    lo = std::max(0, static_cast<int>(1LL * at * to / from) - 1);
+    hi = std::min(
+        to, static_cast<int>((1LL * (at + length) * to + from - 1) / from) + 1);
+  };
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  across(sx, solid.w, from.w, to.w, x0, x1);
+  across(sy, solid.h, from.h, to.h, y0, y1);
+  return SDL_Rect{to.x + x0, to.y + y0, x1 - x0, y1 - y0};
+}
+
 int FindBase(const Frame& frame) {
   for (int i = frame.count - 1; i >= 0; --i) {
     const Kind k = frame.draws[i].kind;
@@ -289,7 +343,8 @@ void RecordClear() {
 
 void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
                    const AlphaRuns* runs, const SDL_Rect& from,
-                   const SDL_Rect& to, bool flipX, bool flipY, bool blend) {
+                   const SDL_Rect& to, const SDL_Rect& solid, bool flipX,
+                   bool flipY, bool blend) {
   Draw d;
   d.picture = picture;
   d.pixels = pixels;
@@ -306,7 +361,7 @@ void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
                         to.y <= 0 && to.x + to.w >= kScreenWidth &&
                         to.y + to.h >= kScreenHeight;
   d.kind = backdrop ? Kind::kBackdrop : Kind::kPicture;
-  d.bounds = OnScreen(to);
+  d.bounds = OnScreen(blend ? SolidBounds(from, to, solid, flipX, flipY) : to);
   Record(d);
 }
 
@@ -349,6 +404,7 @@ void SettleDraws() {
   Backend& b = State();
   if (gSettled || !b.backBuffer) return;
   gSettled = true;
+  PrepareBackBuffer();
   Frame& now = gFrames[gNow];
   const Frame& before = gFrames[gNow ^ 1];
   now.base = FindBase(now);
@@ -366,13 +422,16 @@ void SettleDraws() {
                        before.base >= 0 && before.pictures == gPictures &&
                        now.comparable;
   if (!compare) {
-    Redraw(now, now.base, kScreen);
+    // Whole, each draw as it is asked, its bounds not trusted.
+    for (int i = now.base; i < now.count; ++i) Carry(now.draws[i], kScreen);
+    MarkChanged(kScreen);
+    ++gAreasDrawn;
     return;
   }
   Areas areas;
   CompareFrames(before, now, areas);
   if (areas.box.w <= 0) return;
-  if (!areas.overflow) MergeAreas(areas);
+  if (!areas.overflow) JoinAreas(areas);
   long long total = 0;
   for (int i = 0; i < areas.count; ++i) total += Area(areas.rects[i]);
   if (areas.overflow || total * 10 > Area(kScreen) * 6) {
@@ -384,6 +443,7 @@ void SettleDraws() {
 
 void EndFrameDraws() {
   SettleDraws();
+
   // Draws made after the frame was read went straight on, in order: one
   // of them may have covered the screen again.
   Frame& done = gFrames[gNow];
@@ -406,6 +466,8 @@ void SettleDrawsFrom(const SDL_Surface* surface) {
     }
   }
 }
+
+void RedrawWhole() { gFrames[gNow ^ 1].comparable = false; }
 
 void PicturesChanging() {
   SettleDraws();

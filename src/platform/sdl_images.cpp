@@ -34,11 +34,11 @@ void DropPicture(int picture) {
 }
 
 // The cell a handle names, or null; picture is set to its picture.
-const ImageCell* Cell(int handle, Picture** picture) {
+ImageCell* Cell(int handle, Picture** picture) {
   Backend& b = State();
   if (!b.renderer || handle < 1 || handle > static_cast<int>(b.images.size()))
     return nullptr;
-  const ImageCell& cell = b.images[handle - 1];
+  ImageCell& cell = b.images[handle - 1];
   Picture& p = b.pictures[cell.picture];
   *picture = &p;
   return p.pixels || !p.keyed.keptRows.empty() ? &cell : nullptr;
@@ -46,7 +46,7 @@ const ImageCell* Cell(int handle, Picture** picture) {
 
 // Every picture draw: a cell onto the back buffer over the area to, flipped
 // as asked.
-int DrawCell(int picture, Picture& p, const ImageCell& cell, const SDL_Rect& to,
+int DrawCell(int picture, Picture& p, ImageCell& cell, const SDL_Rect& to,
              bool flipX, bool flipY, int transparent) {
   SDL_Rect from = cell.area;
   if (flipX) from.x = p.width - cell.area.x - cell.area.w;
@@ -64,14 +64,16 @@ int DrawCell(int picture, Picture& p, const ImageCell& cell, const SDL_Rect& to,
   }
   // The scaler's steps are 16.16 fractions of the target's size.
   if (!unscaled && (to.w > 0xFFFF || to.h > 0xFFFF)) return -1;
-  RecordPicture(picture, p, plain, runs, from, to, flipX, flipY, blend);
+  if (blend && cell.solid.w < 0) cell.solid = SolidPart(p.keyed, cell.area);
+  RecordPicture(picture, p, plain, runs, from, to, cell.solid, flipX, flipY,
+                blend);
   return 0;
 }
 
 // A cell at its own size with its top-left corner at (x, y).
 int DrawUnscaled(int x, int y, int image, bool mirrored, int transparent) {
   Picture* picture = nullptr;
-  const ImageCell* cell = Cell(image, &picture);
+  ImageCell* cell = Cell(image, &picture);
   if (!cell) return -1;
   const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
                     cell->area.h};
@@ -175,7 +177,7 @@ int DrawImageMirrored(int x, int y, int image, int transparent) {
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
                        int transparent) {
   Picture* picture = nullptr;
-  const ImageCell* cell = Cell(image, &picture);
+  ImageCell* cell = Cell(image, &picture);
   if (!cell) return -1;
   x1 = ClampCoordinate(x1);
   x2 = ClampCoordinate(x2);

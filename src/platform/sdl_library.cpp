@@ -243,8 +243,9 @@ void OpenGpuPresenter() {
 
 bool OpenBackBuffer() {
   Backend& b = State();
-  b.backBuffer = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight,
-                                                32, SDL_PIXELFORMAT_RGB888);
+  b.ownBackBuffer = SDL_CreateRGBSurfaceWithFormat(
+      0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_RGB888);
+  b.backBuffer = b.ownBackBuffer;
   if (!b.backBuffer) {
     Log("cannot create the back buffer: %s", SDL_GetError());
     return false;
@@ -321,7 +322,8 @@ void Teardown() {
   b.windowRenderer = nullptr;
   if (b.renderer) SDL_DestroyRenderer(b.renderer);
   b.renderer = nullptr;
-  if (b.backBuffer) SDL_FreeSurface(b.backBuffer);
+  if (b.ownBackBuffer) SDL_FreeSurface(b.ownBackBuffer);
+  b.ownBackBuffer = nullptr;
   b.backBuffer = nullptr;
   b.shownColumns = std::vector<int>();
   b.shownRows = std::vector<int>();

@@ -104,6 +104,82 @@ void ScaleSpan(const Uint32* from, Uint32* to, int x0, int x1, Uint32 opaque,
   }
 }
 
+// Draws into target from now on, with a renderer of its own; false (and
+// the old target kept) if none can be made.
+bool BindBackBuffer(SDL_Surface* target) {
+  Backend& b = State();
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  if (!renderer) return false;
+  if (b.renderer) SDL_DestroyRenderer(b.renderer);
+  b.renderer = renderer;
+  b.backBuffer = target;
+  RedrawWhole();
+  return true;
+}
+
+bool ShowsAsItIs(const SDL_Surface* s) {
+  return s && s->w == kScreenWidth && s->h == kScreenHeight &&
+         s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
+}
+
+// The frame composed in the window's surface: only what changed since the
+// last present is sent.
+void PresentInPlace(SDL_Surface* s) {
+  Backend& b = State();
+  bool whole = false;
+  if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
+      s->h != b.shownOnHeight) {
+    PlaceInSurface(s->w, s->h);
+    b.shownOn = s;
+    b.shownOnWidth = s->w;
+    b.shownOnHeight = s->h;
+    b.scalingDirty = false;
+    whole = true;
+  }
+  if (VolumeLevelsShown()) {
+    // Drawn over the frame itself: the next one is drawn whole again.
+    DrawVolumeLevelsOnSurface(s, b.shown);
+    RedrawWhole();
+    whole = true;
+  }
+  int left = kScreenWidth, right = 0, top = kScreenHeight, bottom = 0;
+  for (int y = 0; y < kScreenHeight && !whole; ++y) {
+    const std::uint64_t blocks = ChangedSincePresent(y);
+    if (blocks == 0) continue;
+    left = std::min(left, __builtin_ctzll(blocks) * kChangeBlock);
+    right = std::max(
+        right,
+        std::min(kScreenWidth, (64 - __builtin_clzll(blocks)) * kChangeBlock));
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  Presented();
+  if (whole) {
+    SDL_UpdateWindowSurface(b.window);
+  } else if (left < right && top < bottom) {
+    const SDL_Rect sent{left, top, right - left, bottom - top};
+    SDL_UpdateWindowSurfaceRects(b.window, &sent, 1);
+  }
+}
+
+}  // namespace
+
+void PrepareBackBuffer() {
+  Backend& b = State();
+  if (!b.window || b.windowRenderer || !b.scalingDirty || !b.ownBackBuffer)
+    return;
+  SDL_Surface* s = SDL_GetWindowSurface(b.window);
+  // Whenever the window's surface may be new, the renderer is made again:
+  // SDL may have put a new surface where the old one was.
+  SDL_Surface* target = ShowsAsItIs(s) ? s : b.ownBackBuffer;
+  if (target != b.ownBackBuffer || b.backBuffer != b.ownBackBuffer) {
+    if (!BindBackBuffer(target) && b.backBuffer != b.ownBackBuffer)
+      BindBackBuffer(b.ownBackBuffer);
+  }
+}
+
+namespace {
+
 // The software path: the frame scaled into the window's own surface by us,
 // whole rows copied where the scale repeats them, and only what changed
 // since the last present sent to the screen. The bars around the frame are
@@ -112,6 +188,17 @@ void PresentThroughSurface() {
   Backend& b = State();
   SDL_Surface* s = SDL_GetWindowSurface(b.window);
   if (!s) return;
+  if (b.backBuffer == s) {
+    PresentInPlace(s);
+    return;
+  }
+  if (b.backBuffer != b.ownBackBuffer) {
+    // The surface the frame was composed in is gone with a change of size
+    // SDL saw first: the frame is lost, and the next one is drawn whole.
+    BindBackBuffer(b.ownBackBuffer);
+    b.scalingDirty = true;
+    return;
+  }
   bool whole = false;
   if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
       s->h != b.shownOnHeight) {

@@ -39,6 +39,20 @@ bool SaveBackBufferPng(const char* path) {
   return ok;
 }
 
+bool CopyBackBuffer(unsigned* pixels) {
+  Backend& b = State();
+  if (!b.backBuffer || !pixels) return false;
+  SettleDraws();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(b.backBuffer->pixels) +
+        y * b.backBuffer->pitch);
+    for (int x = 0; x < kScreenWidth; ++x)
+      pixels[y * kScreenWidth + x] = row[x] & 0x00FFFFFFu;
+  }
+  return true;
+}
+
 bool TestingCp932ToUtf8(const char* text, int length, char* out, int outSize) {
   return sorvelin_sdl::Cp932ToUtf8(text, static_cast<std::size_t>(length), out,
                                    static_cast<std::size_t>(outSize));
