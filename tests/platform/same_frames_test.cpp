@@ -91,7 +91,7 @@ class SameFramesTest : public PlatformTest {
   // kind of drawing the game does over one backdrop, and returns them; with
   // wholeBackdrop, another backdrop comes first in each frame, so that the
   // real one is laid whole.
-  Frames Draw(bool headless, bool wholeBackdrop) {
+  Frames Draw(bool headless, bool wholeBackdrop, bool toggleSize = false) {
     PlatformOptions o;
     o.headless = headless;
     o.haveSeed = true;
@@ -144,6 +144,17 @@ class SameFramesTest : public PlatformTest {
         EXPECT_TRUE(SaveWindowPng(png.c_str()));
         frames.shown.push_back(Read(png));
       }
+      if (toggleSize && f % 2 == 0) {
+        // Alt+Enter: full screen on the dummy display's 1024x768 and back,
+        // so frames move between the window's surface and the scaler.
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.sym = SDLK_RETURN;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+      }
       PumpMessages();
     }
     EndGameLibrary();
@@ -194,6 +205,26 @@ TEST_F(SameFramesTest, HeadlessWindowedAndShownFramesAreIdentical) {
       ExpectSame(windowed.shown[f], reference.drawn[f]);
     }
   }
+}
+
+TEST_F(SameFramesTest, FramesStayTheSameWhenTheWindowChangesSize) {
+  const Frames reference = Draw(true, true);
+  const Frames toggled = Draw(false, false, true);
+  ASSERT_EQ(toggled.drawn.size(), reference.drawn.size());
+  ASSERT_EQ(toggled.shown.size(), reference.drawn.size());
+  int scaled = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    SCOPED_TRACE(f);
+    ExpectSame(toggled.drawn[f], reference.drawn[f]);
+    // Shown at the game's own size, the window holds the frame as it is.
+    if (toggled.shown[f].size() == reference.drawn[f].size()) {
+      ExpectSame(toggled.shown[f], reference.drawn[f]);
+    } else {
+      ++scaled;
+    }
+  }
+  EXPECT_GT(scaled, 0) << "the window never left the game's own size";
+  EXPECT_LT(scaled, kFrames) << "the window never came back";
 }
 
 }  // namespace
