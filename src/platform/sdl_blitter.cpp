@@ -7,6 +7,13 @@
 #include <cstring>
 
 namespace sorvelin_sdl {
+
+void PrefetchSpan(const void* at, int bytes) {
+  const char* first = static_cast<const char*>(at);
+  for (int i = 0; i < bytes; i += 64) __builtin_prefetch(first + i);
+  if (bytes > 0) __builtin_prefetch(first + bytes - 1);
+}
+
 namespace {
 
 constexpr std::uint16_t kRunLength = 0x3FFF;
@@ -142,6 +149,19 @@ void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
                    static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                           y * dst->pitch);
+    if (y + 1 < y1) {
+      PrefetchSpan(reinterpret_cast<const Uint8*>(d + x0) + dst->pitch,
+                   4 * (x1 - x0));
+      if (kept) {
+        const std::uint32_t next = keyed.keptRows[sy + 1];
+        PrefetchSpan(keyed.kept.data() + next,
+                     4 * static_cast<int>(keyed.keptRows[sy + 2] - next));
+      } else {
+        PrefetchSpan(static_cast<const Uint8*>(src->pixels) +
+                         (sy + 1) * src->pitch + 4 * c0,
+                     4 * (c1 - c0));
+      }
+    }
     const std::uint16_t* run = keyed.runs.data() + keyed.rows[sy];
     const std::uint16_t* last = keyed.runs.data() + keyed.rows[sy + 1];
     int x = 0;
@@ -267,6 +287,20 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
                    static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
                                           y * dst->pitch);
+    // The next row is asked for while this one is drawn: after the sleep
+    // between frames little of it is in the cache any more.
+    if (y + 1 < y1) {
+      PrefetchSpan(reinterpret_cast<const Uint8*>(d + x0) + dst->pitch,
+                   4 * (x1 - x0));
+      if (!kept) {
+        const int next = flipY ? to.h - 2 - (y - to.y) : y + 1 - to.y;
+        const int ny =
+            from.y + static_cast<int>((incy / 2 + Uint32(next) * incy) >> 16);
+        PrefetchSpan(static_cast<const Uint8*>(src->pixels) + ny * src->pitch +
+                         4 * from.x,
+                     4 * from.w);
+      }
+    }
     if (!walkRuns) {
       Uint32 posx = incx / 2 + Uint32(x0 - to.x) * incx;
       for (int x = x0; x < x1; ++x, posx += incx) {

@@ -36,6 +36,10 @@ SDL_Surface* PixelsFromRuns(const AlphaRuns& runs, int w, int h, Uint32 clear);
 // transparent, relative to area; empty (w = 0) when there is none.
 SDL_Rect SolidPart(const AlphaRuns& runs, const SDL_Rect& area);
 
+// Asks the cache for bytes from at: a row drawn after the sleep between
+// frames mostly comes from memory, and rows are short.
+void PrefetchSpan(const void* at, int bytes);
+
 // SDL's unscaled blend of one translucent ARGB8888 pixel onto another.
 Uint32 SoftBlend(Uint32 source, Uint32 target);
 

@@ -208,6 +208,12 @@ void CopyBackdrop(const Draw& d, const SDL_Rect& clip) {
                        (d.from.x - d.to.x);
     Uint32* out = reinterpret_cast<Uint32*>(
         static_cast<Uint8*>(target->pixels) + y * target->pitch);
+    if (y + 1 < clip.y + clip.h) {
+      PrefetchSpan(reinterpret_cast<const Uint8*>(in + x0) + d.pixels->pitch,
+                   4 * (x1 - x0));
+      PrefetchSpan(reinterpret_cast<const Uint8*>(out + x0) + target->pitch,
+                   4 * (x1 - x0));
+    }
     if (keyed) {
       for (int x = x0; x < x1; ++x) out[x] = in[x] & 0x00FFFFFFu;
     } else {
