@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/picture_checks.h"
+
 namespace sorvelin_sdl {
 
 void PrefetchSpan(const void* at, int bytes) {
@@ -226,16 +228,6 @@ Uint32 ScaledBlend(Uint32 sp, Uint32 dp, bool inside) {
   return out;
 }
 
-constexpr int kMaxScaledWidth = 4096;
-
-// The first step k from 0 whose sample position half + k * step reaches
-// source column c.
-int FirstStepAt(int c, Uint32 half, Uint32 step) {
-  const std::uint64_t at = std::uint64_t(c) << 16;
-  if (at <= half) return 0;
-  return static_cast<int>((at - half + step - 1) / step);
-}
-
 }  // namespace
 
 // SDL's sample positions are 16.16 steps from half a step in. For an area
@@ -248,7 +240,7 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
               bool blend, bool flipY) {
   if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return 0;
-  if (to.w > 0xFFFF || to.h > 0xFFFF) return -1;
+  if (to.w > 0xFFFF || to.h > 0xFFFF || from.w > kMaxPictureSide) return -1;
   const SDL_Rect& clip = dst->clip_rect;
   const int x0 = std::max(to.x, clip.x);
   const int x1 = std::min(to.x + to.w, clip.x + clip.w);
@@ -263,13 +255,9 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
   // firstAt[c]: the first target column (from to.x) whose sample reaches
   // source column c (from from.x), for every c up to from.w; made once a
   // draw, so that the rows' runs find their columns without dividing.
-  static int firstAt[kMaxScaledWidth + 1];
+  static int firstAt[kMaxPictureSide + 1];
   const bool walkRuns = blend && runs;
-  const bool table = from.w <= kMaxScaledWidth;
-  const auto first = [&](int col) {
-    return table ? firstAt[col] : FirstStepAt(col, incx / 2, incx);
-  };
-  if (walkRuns && table) {
+  if (walkRuns) {
     int k = 0;
     for (int col = 0; col <= from.w; ++col) {
       while (k < to.w && ((incx / 2 + Uint32(k) * incx) >> 16) < Uint32(col))
@@ -335,8 +323,8 @@ int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
       }
       if (c <= 0) continue;
       // The target columns whose samples fall in this run.
-      const int t0 = std::max(x0, to.x + first(std::max(start, 0)));
-      const int t1 = std::min(x1, to.x + first(std::min(c, from.w)));
+      const int t0 = std::max(x0, to.x + firstAt[std::max(start, 0)]);
+      const int t1 = std::min(x1, to.x + firstAt[std::min(c, from.w)]);
       if (t0 >= t1) continue;
       Uint32 posx = incx / 2 + Uint32(t0 - to.x) * incx;
       const Uint32* base = s + (from.x + skipped);

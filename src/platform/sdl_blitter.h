@@ -60,7 +60,8 @@ void CopyIgnoringAlpha(const SDL_Surface* src, const SDL_Rect& from,
 // as SDL's renderer draws it scaled: with blend, transparent texels skipped
 // and translucent ones blended; flipY turns it upside down. With runs (src's
 // own, or kept pixels in place of src) a blended draw skips transparent runs
-// whole. Allocates nothing; -1 for an area too large to step through.
+// whole. Allocates nothing; -1 for an area too large to step through or
+// wider than any picture may be (kMaxPictureSide).
 int ScaleOnto(const SDL_Surface* src, const AlphaRuns* runs,
               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
               bool blend, bool flipY);

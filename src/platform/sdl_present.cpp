@@ -104,6 +104,22 @@ void ScaleSpan(const Uint32* from, Uint32* to, int x0, int x1, Uint32 opaque,
   }
 }
 
+// Places the frame again when the window's surface is new, resized or its
+// contents were lost: true then, and the whole of it is to be sent.
+bool PlaceAgainIfMoved(SDL_Surface* s) {
+  Backend& b = State();
+  if (!b.scalingDirty && s == b.shownOn && s->w == b.shownOnWidth &&
+      s->h == b.shownOnHeight) {
+    return false;
+  }
+  PlaceInSurface(s->w, s->h);
+  b.shownOn = s;
+  b.shownOnWidth = s->w;
+  b.shownOnHeight = s->h;
+  b.scalingDirty = false;
+  return true;
+}
+
 // Draws into target from now on, with a renderer of its own; false (and
 // the old target kept) if none can be made.
 bool BindBackBuffer(SDL_Surface* target) {
@@ -126,16 +142,7 @@ bool ShowsAsItIs(const SDL_Surface* s) {
 // last present is sent.
 void PresentInPlace(SDL_Surface* s) {
   Backend& b = State();
-  bool whole = false;
-  if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
-      s->h != b.shownOnHeight) {
-    PlaceInSurface(s->w, s->h);
-    b.shownOn = s;
-    b.shownOnWidth = s->w;
-    b.shownOnHeight = s->h;
-    b.scalingDirty = false;
-    whole = true;
-  }
+  bool whole = PlaceAgainIfMoved(s);
   if (VolumeLevelsShown()) {
     // Drawn over the frame itself: the next one is drawn whole again.
     DrawVolumeLevelsOnSurface(s, b.shown);
@@ -200,14 +207,8 @@ void PresentThroughSurface() {
     return;
   }
   bool whole = false;
-  if (b.scalingDirty || s != b.shownOn || s->w != b.shownOnWidth ||
-      s->h != b.shownOnHeight) {
-    PlaceInSurface(s->w, s->h);
-    b.shownOn = s;
-    b.shownOnWidth = s->w;
-    b.shownOnHeight = s->h;
+  if (PlaceAgainIfMoved(s)) {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    b.scalingDirty = false;
     whole = true;
   }
   // The level display is drawn over the window surface, which the change
