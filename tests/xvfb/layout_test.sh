@@ -15,15 +15,10 @@ set -u
 game=$1
 out=${2:-$(mktemp -d)}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-for tool in Xvfb xdotool xwininfo setxkbmap import compare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool x11-utils x11-xkb-utils imagemagick)"
-    exit 77
-  fi
-done
-rm -rf "$out"
-mkdir -p "$out/runtime"
-chmod 700 "$out/runtime"
+. "$here/xvfb_lib.sh"
+need_tools "apt-get install xvfb xdotool x11-utils x11-xkb-utils imagemagick" \
+  Xvfb xdotool xwininfo setxkbmap import compare convert
+fresh_out "$out"
 
 fail() {
   echo "FAIL: $*"
@@ -44,28 +39,15 @@ trap cleanup EXIT
 
 # -noreset: an X server resets its keymap when its last client leaves, which
 # would undo each setxkbmap at once.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp \
-  3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.05
-done
-[ -n "$display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not answer"
+start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log" -noreset
+case $? in
+  1) fail "Xvfb did not start" ;;
+  2) fail "Xvfb did not answer" ;;
+esac
 
 export XDG_RUNTIME_DIR="$out/runtime"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+sanitizer_env
 cd "$(dirname "$game")" || fail "no game folder"
 
 set_layout() {  # NAME: the desktop's layout for the game's name of it

@@ -8,20 +8,13 @@
 set -u
 game=$1
 out=${2:-$(mktemp -d)}
-for tool in Xvfb xdotool xwininfo import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (bash scripts/deps.sh --tests)"
-    exit 77
-  fi
-done
-rm -rf "$out"
-mkdir -p "$out/runtime"
-chmod 700 "$out/runtime"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/xvfb_lib.sh"
+need_tools "bash scripts/deps.sh --tests" Xvfb xdotool xwininfo import convert
+fresh_out "$out"
 export XDG_RUNTIME_DIR="$out/runtime"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+sanitizer_env
 cd "$(dirname "$game")" || exit 1
 
 xvfb_pid="" wm_pid="" game_pid=""
@@ -46,20 +39,7 @@ fail() {
 # if asked. -noreset: otherwise the server starts over whenever its last
 # client leaves (the probe below), and a game connecting then is cut off.
 start_screen() {
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset \
-    3>"$out/display" >"$out/xvfb-$1-${2:-}.log" 2>&1 &
-  xvfb_pid=$!
-  local display=""
-  for _ in $(seq 1 100); do
-    display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
-    [ -n "$display" ] && break
-    sleep 0.05
-  done
-  export DISPLAY=":$display"
-  for _ in $(seq 1 100); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.05
-  done
+  start_xvfb "${1}x24" "$out/display" "$out/xvfb-$1-${2:-}.log" -noreset
   if [ "${2:-}" = wm ]; then
     openbox >"$out/openbox.log" 2>&1 &
     wm_pid=$!

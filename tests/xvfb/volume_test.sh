@@ -8,17 +8,14 @@
 set -u
 game=$1
 out=${2:-$(mktemp -d)}
-for tool in Xvfb xdotool xwininfo python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-rm -rf "$out"
-mkdir -p "$out/runtime" "$out/config"
-chmod 700 "$out/runtime"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/xvfb_lib.sh"
+need_tools "bash scripts/deps.sh --tests" Xvfb xdotool xwininfo python3
+fresh_out "$out"
+mkdir -p "$out/config"
 export XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME="$out/config"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw"
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+sanitizer_env
 cd "$(dirname "$game")" || exit 1
 
 xvfb_pid="" game_pid=""
@@ -29,17 +26,7 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$out/display" \
-  >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
-  [ -n "$display" ] && break
-  sleep 0.05
-done
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log" -noreset
 
 "$game" --windowed >"$out/game.out" 2>"$out/game.err" &
 game_pid=$!

@@ -8,15 +8,10 @@
 set -u
 game=$1
 out=${2:-$(mktemp -d)}
-for tool in Xvfb xdotool xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool x11-utils)"
-    exit 77
-  fi
-done
-rm -rf "$out"
-mkdir -p "$out/runtime"
-chmod 700 "$out/runtime"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/xvfb_lib.sh"
+need_tools "apt-get install xvfb xdotool x11-utils" Xvfb xdotool xwininfo
+fresh_out "$out"
 
 fail() {
   echo "FAIL: $*"
@@ -35,36 +30,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3, so
-# parallel runs never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-  3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 100); do
-  display=$(tr -dc '0-9' <"$out/display" 2>/dev/null)
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.05
-done
-[ -n "$display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not answer"
+start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log"
+case $? in
+  1) fail "Xvfb did not start" ;;
+  2) fail "Xvfb did not answer" ;;
+esac
 
-# The lock lives in a runtime folder of our own, so parallel runs of this
-# test or a game on the desktop do not interfere.
 export XDG_RUNTIME_DIR="$out/runtime"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# A sanitizer build of the game reports system libraries' own leaks at exit.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-# Mesa is built without frame pointers: only the slow unwinder sees whose
-# leak it is.
-export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+sanitizer_env
 cd "$(dirname "$game")" || fail "no game folder"
 
 "$game" --windowed --record "$out/keys.txt" >"$out/game.out" 2>"$out/game.err" &

@@ -1,0 +1,60 @@
+# What the real-window tests share; sourced, not run. Each test keeps its own
+# fail() and clean-up, which differ in what they print and stop.
+
+xvfb_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# need_tools HINT TOOL...: exits 77 (skipped) naming the first one missing.
+need_tools() {
+  local hint=$1 tool
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed ($hint)"
+      exit 77
+    fi
+  done
+}
+
+# fresh_out DIR: an empty DIR with a private runtime folder in it, where the
+# game keeps its lock, so parallel runs or a game on the desktop do not
+# interfere.
+fresh_out() {
+  rm -rf "$1"
+  mkdir -p "$1/runtime"
+  chmod 700 "$1/runtime"
+}
+
+# sanitizer_env: a sanitizer build of the game reports system libraries' own
+# leaks at exit; Mesa is built without frame pointers, so only the slow
+# unwinder sees whose leak it is.
+sanitizer_env() {
+  export LSAN_OPTIONS="suppressions=$xvfb_lib_dir/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+}
+
+# start_xvfb SCREEN DISPLAYFILE LOG [XVFB OPTIONS...]: a private X server of
+# SCREEN (WxHxD) in the background (its pid in xvfb_pid), DISPLAY set to it
+# once it answers. Xvfb picks a free display number itself and writes it to
+# fd 3, so parallel runs never race for one. Returns 1 when it did not start
+# or gave no display number, 2 when it did not answer.
+start_xvfb() {
+  local screen=$1 file=$2 log=$3
+  shift 3
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" \
+    3>"$file" >"$log" 2>&1 &
+  xvfb_pid=$!
+  local display=""
+  for _ in $(seq 1 100); do
+    display=$(tr -dc '0-9' <"$file" 2>/dev/null)
+    [ -n "$display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  [ -n "$display" ] || return 1
+  export DISPLAY=":$display"
+  for _ in $(seq 1 100); do
+    xwininfo -root >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 2
+}
