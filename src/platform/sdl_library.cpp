@@ -263,7 +263,10 @@ bool OpenBackBuffer() {
 bool OpenWindow() {
   Backend& b = State();
   b.fullscreen = !b.windowed;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the renderer is chosen: trying a GPU renderer makes SDL
+  // destroy the window and open another, which a player would see flash.
+  Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
 #ifdef __EMSCRIPTEN__
   // Browsers grant full screen only inside a click or key handler, so the
   // page requests it itself; the canvas keeps the game's own size.
@@ -304,6 +307,7 @@ bool OpenWindow() {
     // put an OpenGL renderer behind it, which is the CPU-emulated GPU again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  SDL_ShowWindow(b.window);
   b.scalingDirty = true;
   SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   return OpenBackBuffer();

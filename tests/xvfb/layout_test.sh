@@ -31,9 +31,8 @@ fail() {
 xvfb_pid=""
 game_pid=""
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  [ -n "$game_pid" ] && stop_pid "$game_pid"
+  [ -n "$xvfb_pid" ] && stop_pid "$xvfb_pid"
 }
 trap cleanup EXIT
 
@@ -78,20 +77,15 @@ check_picture() {  # SHOT NAME
 }
 
 wait_window() {
-  window=""
-  for _ in $(seq 1 200); do
-    window=$(xwininfo -root -children 2>/dev/null |
-             awk '/Sorvelin/ && /640x480/ {print $1; exit}')
-    [ -n "$window" ] && break
+  window=$(game_window "$game_pid") || {
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing a window"
-    sleep 0.05
-  done
-  [ -n "$window" ] || fail "no 640x480 game window appeared"
+    fail "no game window appeared"
+  }
   local mean=0
   for _ in $(seq 1 40); do
     sleep 0.5
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended while starting"
-    import -window "$window" "$out/start.png" || fail "screenshot failed"
+    shot "$window" "$out/start.png" || fail "screenshot failed"
     mean=$(convert "$out/start.png" -format '%[fx:mean]' info:)
     awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && return
   done
@@ -125,7 +119,7 @@ for line in "${cases[@]}"; do
   xdotool windowfocus "$window" 2>/dev/null
   xdotool key space  # STAGE01, under the cursor at start
   sleep 1.5          # the first enemies are in reach from about 1 s on
-  import -window "$window" "$out/$name.png" || fail "screenshot failed"
+  shot "$window" "$out/$name.png" || fail "screenshot failed"
   check_picture "$out/$name.png" "$name"
   xdotool key "$wrong"
   sleep 0.3
@@ -134,7 +128,7 @@ for line in "${cases[@]}"; do
 
   set_layout "$next"
   sleep 0.5
-  import -window "$window" "$out/$name-then-$next.png" || fail "screenshot failed"
+  shot "$window" "$out/$name-then-$next.png" || fail "screenshot failed"
   check_picture "$out/$name-then-$next.png" "$next"
 
   xdotool keydown F12

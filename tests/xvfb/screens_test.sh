@@ -56,7 +56,7 @@ game_geometry() {
   for _ in $(seq 1 200); do
     kill -0 "$game_pid" 2>/dev/null || return 1
     local id
-    id=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+    id=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
     if [ -n "$id" ]; then
       geometry=$(xwininfo -id "$id" 2>/dev/null |
         awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -198,7 +198,7 @@ for wm in none wm; do
   else
     # The game stands still while it lacks the focus; a player clicks it
     # (through the window manager when there is one).
-    id=$(xdotool search --name Sorvelin 2>/dev/null | tail -n1)
+    id=$(xdotool search --onlyvisible --name Sorvelin 2>/dev/null | tail -n1)
     if [ "$wm" = wm ]; then
       xdotool windowactivate "$id" 2>/dev/null
     else
@@ -225,7 +225,7 @@ start_screen 1920x1080
 "$game" --windowed >"$out/game.out" 2>"$out/toggle.err" &
 game_pid=$!
 geometry=$(game_geometry)
-id=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+id=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
 xdotool windowfocus "$id" 2>/dev/null
 sleep 0.5
 toggled=""

@@ -32,7 +32,7 @@ start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log" -noreset
 game_pid=$!
 window=""
 for _ in $(seq 1 200); do
-  window=$(xdotool search --class sorvelin 2>/dev/null | tail -n1)
+  window=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
   [ -n "$window" ] && break
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window"
   sleep 0.1

@@ -24,9 +24,8 @@ fail() {
 xvfb_pid=""
 game_pid=""
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  [ -n "$game_pid" ] && stop_pid "$game_pid"
+  [ -n "$xvfb_pid" ] && stop_pid "$xvfb_pid"
 }
 trap cleanup EXIT
 
@@ -44,15 +43,12 @@ cd "$(dirname "$game")" || fail "no game folder"
 "$game" --windowed --record "$out/keys.txt" >"$out/game.out" 2>"$out/game.err" &
 game_pid=$!
 
-window=""
-for _ in $(seq 1 200); do
-  window=$(xwininfo -root -children 2>/dev/null |
-           awk '/Sorvelin/ && /640x480/ {print $1; exit}')
-  [ -n "$window" ] && break
+window=$(game_window "$game_pid") || {
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing a window"
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no 640x480 game window appeared"
+  fail "no game window appeared"
+}
+size=$(xwininfo -id "$window" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}')
+[ "$size" = 640x480 ] || fail "the game window is $size, not 640x480"
 # The window opens before the pictures are loaded: wait (up to 20 s on a
 # slow or sanitizer build) until it shows a drawn frame.
 if command -v import >/dev/null && command -v convert >/dev/null; then
@@ -60,7 +56,7 @@ if command -v import >/dev/null && command -v convert >/dev/null; then
   for _ in $(seq 1 40); do
     sleep 0.5
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended while starting"
-    import -window root "$out/screen.png" || fail "screenshot failed"
+    shot root "$out/screen.png" || fail "screenshot failed"
     mean=$(convert "$out/screen.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
     awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && break
   done
@@ -100,7 +96,7 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.05
 done
-[ -n "$second" ] || { kill "$second_pid"; fail "the message box did not close on Return"; }
+[ -n "$second" ] || { stop_pid "$second_pid"; fail "the message box did not close on Return"; }
 [ "$second" -eq 255 ] || fail "second copy exited $second, expected 255"
 
 xdotool windowfocus "$window" 2>/dev/null
@@ -117,7 +113,7 @@ xdotool key --delay 0 alt+Return
 sleep 0.5
 kill -0 "$game_pid" 2>/dev/null || fail "the game died leaving full screen"
 if command -v import >/dev/null && command -v convert >/dev/null; then
-  import -window root "$out/after.png" || fail "screenshot failed"
+  shot root "$out/after.png" || fail "screenshot failed"
   mean=$(convert "$out/after.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
   awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
     fail "after Alt+Enter the window shows nothing (mean brightness $mean)"

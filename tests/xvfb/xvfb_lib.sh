@@ -58,3 +58,37 @@ start_xvfb() {
   done
   return 2
 }
+
+# game_window PID: prints the id of the game's shown window once there is
+# one (up to 20 s); fails if the game ends first or none shows. Only a
+# mapped window counts: trying a GPU renderer at start makes SDL destroy its
+# first window and open another, and an id taken before that names nothing.
+game_window() {
+  local pid=$1 id
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    id=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# shot WINDOW FILE: a screenshot of WINDOW (an id or root). Bounded in time:
+# when the window is gone, import falls back to waiting for a mouse click.
+shot() {
+  timeout 20 import -window "$1" "$2"
+}
+
+# stop_pid PID: ends PID and waits for it, by force after 5 s; a game
+# showing SDL's message box does not end on a stop signal.
+stop_pid() {
+  local pid=$1
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
