@@ -101,72 +101,30 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
 
 long long Area(const SDL_Rect& r) { return 1LL * r.w * r.h; }
 
-// Adds what of r no area holds yet, as pieces that overlap none, so that no
-// pixel is drawn twice and no corner outside both is drawn at all.
+// Adds r, joined with every area it overlaps into the rectangle around them,
+// so that the areas never overlap and no pixel is drawn twice. A moving
+// picture's old and new places overlap: one area around both costs less
+// than the slivers left by cutting one out of the other, since each area
+// is a pass over the frame's draws.
 void AddArea(Areas& areas, const SDL_Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
   areas.box = areas.box.w > 0 ? Union(areas.box, r) : r;
   if (areas.overflow) return;
-  SDL_Rect pieces[kMaxAreas];
-  int count = 1;
-  pieces[0] = r;
-  for (int e = 0; e < areas.count && count > 0; ++e) {
-    const SDL_Rect& held = areas.rects[e];
-    for (int i = 0; i < count; ++i) {
-      SDL_Rect p = pieces[i];
-      SDL_Rect common;
-      if (!SDL_IntersectRect(&p, &held, &common)) continue;
-      // p less held: the bands above and below it, and the parts left and
-      // right of it between them.
-      SDL_Rect rest[4];
-      int n = 0;
-      if (common.y > p.y) rest[n++] = SDL_Rect{p.x, p.y, p.w, common.y - p.y};
-      const int bottom = common.y + common.h;
-      if (bottom < p.y + p.h)
-        rest[n++] = SDL_Rect{p.x, bottom, p.w, p.y + p.h - bottom};
-      if (common.x > p.x)
-        rest[n++] = SDL_Rect{p.x, common.y, common.x - p.x, common.h};
-      const int right = common.x + common.w;
-      if (right < p.x + p.w)
-        rest[n++] = SDL_Rect{right, common.y, p.x + p.w - right, common.h};
-      if (count - 1 + n > kMaxAreas) {
-        areas.overflow = true;
-        return;
-      }
-      pieces[i] = pieces[--count];
-      for (int k = 0; k < n; ++k) pieces[count++] = rest[k];
-      --i;  // the piece moved into slot i is still to be cut
+  SDL_Rect grown = r;
+  for (int e = 0; e < areas.count;) {
+    if (SDL_HasIntersection(&grown, &areas.rects[e])) {
+      grown = Union(grown, areas.rects[e]);
+      areas.rects[e] = areas.rects[--areas.count];
+      e = 0;  // the larger rectangle may now meet one already passed
+      continue;
     }
+    ++e;
   }
-  if (areas.count + count > kMaxAreas) {
+  if (areas.count == kMaxAreas) {
     areas.overflow = true;
     return;
   }
-  for (int i = 0; i < count; ++i) areas.rects[areas.count++] = pieces[i];
-}
-
-// Joins pieces that make a rectangle together: each costs a pass over the
-// frame's draws.
-void JoinAreas(Areas& areas) {
-  bool joined = true;
-  while (joined) {
-    joined = false;
-    for (int i = 0; i < areas.count; ++i) {
-      for (int j = i + 1; j < areas.count; ++j) {
-        SDL_Rect& a = areas.rects[i];
-        const SDL_Rect& b = areas.rects[j];
-        const bool stacked =
-            a.x == b.x && a.w == b.w && (a.y + a.h == b.y || b.y + b.h == a.y);
-        const bool sideBySide =
-            a.y == b.y && a.h == b.h && (a.x + a.w == b.x || b.x + b.w == a.x);
-        if (!stacked && !sideBySide) continue;
-        a = Union(a, b);
-        areas.rects[j] = areas.rects[--areas.count];
-        joined = true;
-        --j;
-      }
-    }
-  }
+  areas.rects[areas.count++] = grown;
 }
 
 // The areas where the frame before's draws and this frame's differ: those
@@ -437,7 +395,6 @@ void SettleDraws() {
   Areas areas;
   CompareFrames(before, now, areas);
   if (areas.box.w <= 0) return;
-  if (!areas.overflow) JoinAreas(areas);
   long long total = 0;
   for (int i = 0; i < areas.count; ++i) total += Area(areas.rects[i]);
   if (areas.overflow || total * 10 > Area(kScreen) * 6) {
