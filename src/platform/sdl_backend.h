@@ -106,6 +106,9 @@ struct Backend {
   bool closed = false;
   bool minimised = false;
   bool unfocused = false;
+  // The frame's events were read and the keyboard not yet: the frame's
+  // first read of it follows at once and need not ask the X server again.
+  bool eventsFresh = false;
   bool scalingDirty = true;  // the window's size or contents were lost
   // The software path's placement of the frame in the window surface: the
   // area it covers and, for each of its columns and rows, the back buffer's

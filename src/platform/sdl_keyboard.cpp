@@ -224,7 +224,8 @@ int ReadKeyboard(unsigned char* keys) {
   if (!keys) return -1;
   std::memset(keys, 0, 256);
   if (!b.initialised) return -1;
-  DrainEvents();
+  if (!b.eventsFresh) DrainEvents();
+  b.eventsFresh = false;
   for (int i = 0; i < 256; ++i) {
     keys[i] = (b.keyDown[i] | b.keyLatched[i]) ? 1 : 0;
   }

@@ -428,6 +428,7 @@ int PresentFrame() {
   Backend& b = State();
   if (!b.renderer) return -1;
   SettleDraws();
+  b.eventsFresh = false;
   if (b.presented == 0) ReleasePictureScratch();
   CaptureFrame(b.presented);
   EndFrameDraws();
@@ -454,6 +455,7 @@ int PumpMessages() {
     return -1;
   }
   DrainEvents();
+  b.eventsFresh = true;
   BringToFrontIfAsked();
   bool paused = false;
   // Minimised or in the background the game stands still, asleep in the
