@@ -45,10 +45,10 @@ GOALS = {"title": 3.0, "march": 3.0, "full1080": 8.0, "full2160": 20.0,
 # What --check allows: twice the goal (test machines are shared), or, where
 # the game does not meet its goal yet, twice what it takes now, so that a
 # step back still fails (the 640x480 window's title took 12-13 % before it
-# was drawn through one back buffer and 5.2-5.4 % once only what changed
-# was drawn again; its march 11-12 % and 3.7-4.2 %).
+# was drawn through one back buffer and 3.0-3.3 % once only what changed
+# was drawn again).
 BOUNDS = {case: 2 * goal for case, goal in GOALS.items()}
-BOUNDS.update({"title": 11.0, "march": 8.5})
+BOUNDS.update({"title": 7.0})
 SETTLE = 2.0  # seconds after start-up before measuring: start-up is apart
 TICKS = os.sysconf("SC_CLK_TCK")
 
