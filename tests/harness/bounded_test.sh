@@ -63,7 +63,10 @@ timing=$( { time (cd "$scratch/big" && "$SORVELIN" --headless --seed 1 --frames 
 code=$(cat "$scratch/big.code")
 read -r wall user system <<<"$timing"
 seconds=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
-allowed=2
+# The four pictures the budget lets in are decoded whole (256 MB, half of
+# it the kernel's page faults): 2-2.6 s on a loaded machine. Decoding all
+# of them would take over 15 s.
+allowed=5
 [ $sanitized = yes ] && allowed=20
 echo "started and ran 30 frames: ${seconds}s of CPU, ${wall}s of wall time"
 check "oversized pictures: the game still runs (exit $code)" test "$code" -eq 0
