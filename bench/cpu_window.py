@@ -15,7 +15,7 @@ Usage:
                 [--seconds 20] [--runs 1] [--cases title,march,...] [--check]
 
 --check exits 1 when the game (not the previous build) is over its bounds
-(BOUNDS below: twice the goals where they are met); the machine may be
+(BOUNDS below: twice the goals); the machine may be
 shared, hence the margin, and the best of the runs counts (other loads only
 ever add to a run's CPU time). Exits 77 when Xvfb or
 /usr/bin/time is missing.
@@ -42,13 +42,10 @@ CASES = {
 # Goals: CPU in % of one core of the game process, seconds, megabytes.
 GOALS = {"title": 3.0, "march": 3.0, "full1080": 8.0, "full2160": 20.0,
          "startup": 0.15, "memory": 50.0}
-# What --check allows: twice the goal (test machines are shared), or, where
-# the game does not meet its goal yet, twice what it takes now, so that a
-# step back still fails (the 640x480 window's title took 12-13 % before it
-# was drawn through one back buffer and 3.0-3.3 % once only what changed
-# was drawn again).
+# What --check allows: twice the goal, since test machines are shared (the
+# 640x480 window's title took 12-13 % before it was drawn through one back
+# buffer, 2.7-3.6 % now).
 BOUNDS = {case: 2 * goal for case, goal in GOALS.items()}
-BOUNDS.update({"title": 7.0})
 SETTLE = 2.0  # seconds after start-up before measuring: start-up is apart
 TICKS = os.sysconf("SC_CLK_TCK")
 
