@@ -51,18 +51,14 @@ struct Draw {
   const AlphaRuns* runs = nullptr;
 };
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 // Draws that leave the same pixels over the same pixels. The forms drawn
 // from are not compared: a picture's are made again the same, and a text's
 // rendering is told by its serial.
 bool SameDraw(const Draw& a, const Draw& b) {
   return a.kind == b.kind && a.picture == b.picture && a.flipX == b.flipX &&
          a.flipY == b.flipY && a.blend == b.blend && a.colour == b.colour &&
-         a.serial == b.serial && SameRect(a.from, b.from) &&
-         SameRect(a.to, b.to) &&
+         a.serial == b.serial && SDL_RectEquals(&a.from, &b.from) &&
+         SDL_RectEquals(&a.to, &b.to) &&
          (a.kind != Kind::kRuns || a.pixels == b.pixels);
 }
 
@@ -230,9 +226,9 @@ void Carry(const Draw& d, const SDL_Rect& clip) {
   SDL_SetClipRect(target, nullptr);
 }
 
-// Draws first..count of frame within area and marks it changed.
-void Redraw(const Frame& frame, int first, const SDL_Rect& area) {
-  for (int i = first; i < frame.count; ++i) {
+// Draws frame's draws from its base on within area and marks it changed.
+void Redraw(const Frame& frame, const SDL_Rect& area) {
+  for (int i = frame.base; i < frame.count; ++i) {
     SDL_Rect part;
     if (SDL_IntersectRect(&frame.draws[i].bounds, &area, &part))
       Carry(frame.draws[i], part);
@@ -398,10 +394,10 @@ void SettleDraws() {
   long long total = 0;
   for (int i = 0; i < areas.count; ++i) total += Area(areas.rects[i]);
   if (areas.overflow || total * 10 > Area(kScreen) * 6) {
-    Redraw(now, now.base, areas.box);
+    Redraw(now, areas.box);
     return;
   }
-  for (int i = 0; i < areas.count; ++i) Redraw(now, now.base, areas.rects[i]);
+  for (int i = 0; i < areas.count; ++i) Redraw(now, areas.rects[i]);
 }
 
 void EndFrameDraws() {

@@ -133,6 +133,17 @@ bool BindBackBuffer(SDL_Surface* target) {
   return true;
 }
 
+// Ends the present of the window's surface: all of it, or only changed
+// (nothing when it is empty).
+void SendToWindow(bool whole, const SDL_Rect& changed) {
+  Presented();
+  if (whole) {
+    SDL_UpdateWindowSurface(State().window);
+  } else if (changed.w > 0 && changed.h > 0) {
+    SDL_UpdateWindowSurfaceRects(State().window, &changed, 1);
+  }
+}
+
 bool ShowsAsItIs(const SDL_Surface* s) {
   return s && s->w == kScreenWidth && s->h == kScreenHeight &&
          s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
@@ -160,13 +171,7 @@ void PresentInPlace(SDL_Surface* s) {
     top = std::min(top, y);
     bottom = y + 1;
   }
-  Presented();
-  if (whole) {
-    SDL_UpdateWindowSurface(b.window);
-  } else if (left < right && top < bottom) {
-    const SDL_Rect sent{left, top, right - left, bottom - top};
-    SDL_UpdateWindowSurfaceRects(b.window, &sent, 1);
-  }
+  SendToWindow(whole, SDL_Rect{left, top, right - left, bottom - top});
 }
 
 }  // namespace
@@ -265,14 +270,8 @@ void PresentThroughSurface() {
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   DrawVolumeLevelsOnSurface(s, b.shown);
-  Presented();
-  if (whole) {
-    SDL_UpdateWindowSurface(b.window);
-  } else if (left < right && top < bottom) {
-    const SDL_Rect sent{b.shown.x + left, b.shown.y + top, right - left,
-                        bottom - top};
-    SDL_UpdateWindowSurfaceRects(b.window, &sent, 1);
-  }
+  SendToWindow(whole, SDL_Rect{b.shown.x + left, b.shown.y + top, right - left,
+                               bottom - top});
 }
 
 void ToggleFullscreen() {

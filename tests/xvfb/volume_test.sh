@@ -30,14 +30,10 @@ start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log" -noreset
 
 "$game" --windowed >"$out/game.out" 2>"$out/game.err" &
 game_pid=$!
-window=""
-for _ in $(seq 1 200); do
-  window=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
-  [ -n "$window" ] && break
+window=$(game_window "$game_pid") || {
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
+  fail "no window"
+}
 xdotool windowfocus "$window" 2>/dev/null
 
 # level SECONDS [WAIT]: the root mean square of the output's last SECONDS
