@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the game costs the machine: CPU in a real X window, start-up and peak
 memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole frames with drawing, through the real SDL2 backend headless: the
 // heaviest steady frame of each scene of an autoplayed game, run again and
 // again; a frame of each scene as the game goes; and the start-up to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the typing history at start: 10,000 attempts into the records,
 // as the game does before its first frame. The lines are those of long
 // STAGE04 attempts (every letter typed, 60 kinds of miss); the second case

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's logic alone, per frame: the autoplay plays through every scene
 // on the null backend, which draws and plays nothing but sizes the pictures
 // of the Material built beside the game as the real backend does.

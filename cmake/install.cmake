@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where `cmake --install` puts the game, laid out as Debian lays out games:
 # the program in games/, its data in share/games/sorvelin, and the menu
 # entry, icons, AppStream data, man page and documents where desktops, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: audio-report.sh [--game GAME] [--tool AUDIOREPORT] [--frames N]
 #                        [--seed N] [--out DIR] [--check]
 # Plays the game by itself in a window on a private Xvfb display with its

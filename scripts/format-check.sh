@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a C++ file of the repository is not laid out as .clang-format
 # says; `bash scripts/format-check.sh --fix` rewrites them in place.
 set -euo pipefail

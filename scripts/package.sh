@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package sorvelin_VERSION_ARCH.deb into OUTDIR (default:
 # the top of the source tree) and checks it with lintian.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the game and its Material, and starts it.
 # Extra arguments go to the game (try --help).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same game from every compiler and optimisation level: builds the game
 # with g++ and clang++ at -O0 and -O2, plays the same autoplayed games and
 # keyboard scripts with fixed seeds on each, and checks that every state dump

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The performance figures of the game on this machine, measured the way
 # docs/performance.md reports them:
 #   - the whole autoplayed game headless: frames per second, and the ratio to

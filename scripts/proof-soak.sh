@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The long soak: the autoplay plays the game over and over (it starts again
 # instead of choosing EXIT) for a million frames headless. Passes when no run
 # crashes and the resident memory after the last frame is within 1 MB of the

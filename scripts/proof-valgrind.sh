@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole autoplayed game under valgrind memcheck, headless: no invalid read or
 # write, no use of uninitialised memory, no memory definitely lost at exit.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole bad-file matrix: for every file under Material/ (pictures,
 # sounds, music) and every kind of damage (missing, empty, truncated to half,
 # the middle sixteenth scrambled, and for pictures a header claiming

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the platform's picture and sound loading with libFuzzer (clang,
 # AddressSanitizer, UBSan): each input is loaded as a picture, cut as two
 # sprite sheets, drawn every way the game draws, and loaded and played as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the golden frames in tests/golden/expected/ on purpose, after a
 # change to the pictures, the fonts or the drawing. Look at the new images
 # (and `git diff --stat tests/golden`) before committing them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs the whole test suite.
 # With --sanitize the build uses AddressSanitizer and UBSan (its own folder).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build's figures, measured from outside (after bash scripts/web.sh):
 #   - sizes of what a browser downloads, plain and gzip-compressed;
 #   - navigation to the first frame, and the frame rate over a march in

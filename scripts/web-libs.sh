@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the SDL2 family for the web from Debian's own source packages into
 # one static prefix: bash scripts/web-libs.sh PREFIX WORKDIR
 # scripts/web.sh calls it only when the source versions or this file change,

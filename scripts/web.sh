@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game for the web into build-web/site/: index.html, the page's
 # script, sorvelin.js, sorvelin.wasm and sorvelin.data, each with a .gz copy.
 # Serve it with: python3 -m http.server -d build-web/site 8000 --bind 127.0.0.1

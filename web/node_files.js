@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Under node the game reads and writes the host's files, as the native game
 // does: its file flags name host paths, reached through /host. Its Material
 // and fonts still come from the data package.

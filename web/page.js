@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
 // The page around the web build of the game: the loading indicator, the
 // start-up question as buttons, keyboard focus, standing still while hidden,

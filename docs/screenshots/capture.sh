@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README screenshots from headless runs of the game:
 #   docs/screenshots/capture.sh BUILD_DIR [SEED]
 # BUILD_DIR holds the sorvelin binary and its generated Material/.

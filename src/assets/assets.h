@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture, sheet, sound and font the game creates at start.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stage play: the battle state shared by the march and the boss fight, stage
 // set-up, the player's poses, the letter strike, the special attack, the hit
 // shake, the enemy march and the march screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "core/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard under the stage: the letter rows with the stage's keys lit in
 // the colour of the finger that types them. On a US keyboard it is the
 // stage's ready-made picture; on any other layout the game puts it together

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boss fight: the scene and the boss on screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-of-program values and the dump of everything the core layer holds.
 #pragma once
 

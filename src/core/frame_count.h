@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames the game has run: what the keys file, the captures and the dump
 // count by.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard layouts: which character each key position types, and how the
 // 26 entries of the letter table are labelled and keyed on a layout.
 //

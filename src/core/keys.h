@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard as every scene reads it: one state per DirectInput scan code,
 // with the frame a key went down marked apart from a key held.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 26 letters the player types: what is shown, the key that strikes it,
 // and which of them each stage trains. Everything that names a letter key
 // (the scenes, the keys file, the title's help lines, the built-in player,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns the text catalogue (UTF-8, "ID<TAB>Japanese<TAB>English" lines)
 into a C++ header of Shift-JIS (CP932) byte literals, one table a language,
 so no compiler has to know the game's character set. A line without both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six colours every screen draws with, made once the library is up.
 #pragma once
 

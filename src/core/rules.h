@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers of the game's rules that more than one part of the program needs:
 // the scenes that play by them, the built-in player that plays to them, and
 // the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which scene runs, and the one procedure through which it changes, with the
 // tune each scene plays.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer every folder dumps its state through: one JSON object, no
 // spaces, fields in the order they are written. Doubles use 17 significant
 // digits so they read back exactly.

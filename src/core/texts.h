@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text the game shows, looked up by id, in the language chosen at
 // start. The texts themselves are in core/texts.txt, readable; the build
 // makes their Shift-JIS bytes, which is what the platform draws and measures.

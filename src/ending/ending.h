@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The captioned ending after the fourth stage.
 #pragma once
 

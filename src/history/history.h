@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing history: one JSON line per finished attempt, appended to a file
 // that is never rewritten, and read back for the records and --stats.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manifest in the build: the files a generator writes, and the rule that
 # writes them again whenever one is missing or is not what the generator
 # wrote last (truncated, edited, half-copied).

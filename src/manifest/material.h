@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Material manifest as constant records, made at build time from
 // material.txt: each file's format, grid, key colour and mirroring are
 // written there once and read here by the catalogue, the generators, the

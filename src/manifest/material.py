@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Material manifest (material.txt beside this file), for scripts.
 
 As a program it writes the C++ table the game and the generators compile:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The hashes of a generator's files, to notice a damaged one.
 
   material_hashes.py write LIST FILE...           record every file's hash

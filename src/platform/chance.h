@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chance as every backend deals it: MT19937, each draw scaled to 0..n by the
 // high half of r * (n + 1). The SDL2 backend, the null backend and the
 // recording fake all draw through this, so a seed plays alike on each.

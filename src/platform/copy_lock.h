@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-copy lock: a second copy of the game started by the same user is
 // refused while the first runs. It is an flock on a file in a folder private
 // to the user, so a run that died frees it and other users never meet it.

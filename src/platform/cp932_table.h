@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows Shift-JIS (code page 932) to Unicode, as glibc's iconv decodes it,
 // but carried by the game itself so that every build, the web one included,
 // draws the same characters for the same bytes.

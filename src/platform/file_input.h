@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a whole small file (keys script, settings, history) without
 // trusting it: a folder, a pipe or a device is refused at once instead of
 // read or waited on, a file past the limit is refused before any of it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the game writes (state dump, keys record, captures, history,
 // settings) are written whole or not at all: into a temporary file in the
 // destination's folder, flushed to the disk, then renamed over the old one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the program's command line steers the platform: headless runs, a fixed
 // seed, frame captures. None of it changes the game when left at its
 // defaults. Scripted and recorded keyboards are the game's side (replay/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game asks of a picture file before any decoder sees it: BMP,
 // JPEG or PNG, a size it can use, and not cut short. Plain file reading, so
 // every backend refuses the same files with the same words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only door to the machine: window, drawing, text, sound, music,
 // keyboard, time and chance. Game code includes this header and nothing of
 // SDL; the SDL2 backend beside it and the recording fake used by the logic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test-only views into the SDL2 backend: the back buffer, the text cache,
 // and the mixer's voices. The game never includes this.
 #pragma once

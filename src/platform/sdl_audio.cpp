@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound effects with a fixed number of voices each, and streamed music.
 // Without an audio device everything still succeeds, silently, so the game
 // runs the same with or without sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last stage of the sound before the device: a look-ahead limiter that
 // keeps music and any number of overlapping effects under full scale, and
 // the short fade that starts a fresh tune from silence without a click.

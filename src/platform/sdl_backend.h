@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // State shared by the pieces of the SDL2 backend. Nothing outside
 // src/platform includes this header.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blitter of the back buffer. SDL's own blit cannot skip a picture's
 // transparent runs or copy its opaque ones, and its scaled blit allocates;
 // this one does neither and draws the very same pixels.

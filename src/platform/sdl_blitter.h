@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's own blitter onto the back buffer: keyed pictures as runs of
 // transparent, opaque and translucent pixels, blended and scaled to the bit
 // as SDL's software blender would, so that frames do not depend on which of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame captures: the back buffer of the listed frames as PNG files, each
 // written whole or not at all. The first failure stops the captures with
 // one line (a full disk would otherwise cost a line and a broken file per

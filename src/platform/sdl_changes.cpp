@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What changed in the back buffer since the last present, so that only that
 // reaches the window. Most of a frame is its backdrop, unchanged from the
 // frame before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's draws, kept until the frame is read. A pixel's colour is made
 // by the draws that cover it, in their order, from the last one that covers
 // the whole screen opaquely (a clear or a backdrop). Where this frame's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image handles: pictures and the cells of sprite sheets, and the drawing
 // operations on the back buffer.
 #include <algorithm>

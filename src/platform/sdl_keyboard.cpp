@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: SDL scancodes into DirectInput codes and latched key
 // presses. Scripts and recording are the game's side (replay/).
 #include <cstring>

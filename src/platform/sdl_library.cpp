@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shutdown of the SDL2 backend: options, window, renderer,
 // the one-copy lock, the start-up question, time and chance.
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory all pictures together may take once decoded. Each picture has
 // a size cap of its own, but a Material folder of many pictures at that cap
 // would still take gigabytes and many seconds to start; past the budget a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding pictures with the key colour in force, and the surfaces they are
 // drawn from.
 #include <SDL_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding the Material's pictures on a few threads ahead of the loader:
 // start-up is mostly decoding, and the manifest knows every picture the
 // loader will ask for, in order. The loader still checks, logs and fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the picture files of the SDL2 backend share: the decode and the
 // drawing forms it makes. Nothing outside src/platform includes this
 // header.

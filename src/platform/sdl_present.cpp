@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting the back buffer, frame pacing, captures and window events.
 #include <SDL_image.h>
 

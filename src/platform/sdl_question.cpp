@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up question in a window of the game's own, for large screens:
 // the system's message box draws in a fixed small font that a 4K screen
 // makes unreadable.

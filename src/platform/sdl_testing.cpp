@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Read-back of the back buffer for tests.
 #include <SDL_image.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text: Shift-JIS to UTF-8, Windows face names to installed fonts, outlined
 // and anti-aliased rendering, and a cache of rendered strings.
 #ifndef __EMSCRIPTEN__

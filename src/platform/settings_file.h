@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's settings file: plain "key = value" lines with # comments,
 // read at start and written back only when a setting changed. What the file
 // says is advice: a missing, unreadable or odd file costs at most a line on

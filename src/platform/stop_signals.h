@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals that ask the game to stop (TERM, INT, HUP, QUIT) end the run the
 // way closing the window does: the frame loop sees the request at the next
 // frame, so the record is completed and the state dump written, and the

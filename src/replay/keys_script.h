@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys file: a scripted keyboard for reproducible runs, and the format
 // the recorder writes.
 //

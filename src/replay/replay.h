@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's keyboard, whatever the backend: the platform's real keyboard,
 // a keys file played back, or a key source such as the autoplay; and the
 // recorder, which writes what the game was given as a keys file. Every

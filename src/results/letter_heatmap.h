@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard as a heatmap of accuracy, shared by the panel and the records
 // screen.
 #pragma once

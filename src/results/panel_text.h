@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts with figures in them, drawn in pieces: every digit, point, sign and
 // capital on its own, the words between them whole. The platform keeps each
 // text it has drawn, so a new attempt's figures reuse the digits already

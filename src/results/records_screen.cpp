@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "assets/assets.h"
 #include "core/keys.h"
 #include "core/palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing results: what the player typed during each stage, the figures drawn
 // from it, the records kept across attempts, the panel after a stage and the
 // records screen on the title. The game's rules never read any of it: it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outer loop of the web build in a page. A browser tab must never block,
 // so the frames are driven by the browser's frame callback, which runs at
 // the display's rate (60, 120, 144 Hz...); the game still steps at 60 Hz by

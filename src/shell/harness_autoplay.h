@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player that plays the game for tests and benchmarks: it reads the shown
 // letter and presses it at a set pace, fires the special when it can, and
 // walks through the menu, STAGE CLEAR and the ending. Only --autoplay turns it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game finds its Material folder: the current folder, beside the
 // program, the installed data folder, then $XDG_DATA_DIRS/games/sorvelin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's settings between the command line and the game: read from
 // the settings file (a headless run reads none unless named), overridden by
 // flags, and written back when the player changed one in play.

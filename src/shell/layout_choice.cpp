@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which keyboard layout labels the letters: one named on the command line
 // (or in the settings file), else the system's when the game has a window,
 // else a US keyboard's, so headless runs and replays never depend on the

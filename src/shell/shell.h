@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game shell, the top of the program: start-up, the frame loop, the
 // frame-rate readout, the reset of every global and the state dump. Nothing
 // in the game includes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state dump of the headless harness: every global the tests compare,
 // as one JSON object. Its fields and their order are fixed, so equal states
 // give equal bytes; each folder writes the fields of its own state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen: the menu and the turning ring of enemy pictures.
 #pragma once
 

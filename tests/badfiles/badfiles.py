@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Bad Material files: the whole game played headless with one file broken.
 
 For one file under Material/ and one kind of damage, the game is played

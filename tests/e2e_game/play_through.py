@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole games through the real binary, headless.
 
     play_through.py autoplay|game_over|escape PATH-TO-SORVELIN

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A whole march of STAGE01 through the real binary, headless, with a keys
 file that presses the letter the game shows.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Walks the title menu down to STAGE02 with scripted keys and checks the
 stage it starts, from the state the game dumps when it ends.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A headless STAGE01 played from typing.keys: the dump's extras.typing must
 hold the counts worked out by hand from the keys file, and a scripted run
 writes no history unless told where.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording stand-in for the platform, linked in place of SDL for the
 // game-logic tests. Every platform call is appended to Calls(); images and
 // sounds exist only when a test registers their paths; the keyboard is

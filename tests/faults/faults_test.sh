@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Faults of the machine around the game, through the real binary:
 #   faults_test.sh no-audio GAME    no sound device: plays silently, one line,
 #                                   the same game as with the dummy driver

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzer's seed corpus: one small, valid file of each kind the
 // game loads (24- and 32-bit BMP, RGBA PNG, JPEG, 8- and 16-bit WAV), so the
 // mutations start from inputs that reach deep into each decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target over the platform's file loading: every input is written
 // to a file and loaded the ways the game loads its Material, as a picture, as
 // two sprite sheets and as a sound, then drawn and played. The library runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Golden frames: headless captures of each scene compared pixel for pixel.
 
   golden.py --game BIN --run-dir DIR --out DIR            compare

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads and writes 8-bit PNG files with nothing but the standard library.
 
 Enough for the game's captures (RGB, 8 bits, no interlace) and for anything

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Small inputs never cost unbounded memory or time: a long frame list, keys
 # files that are not files or too large, and a Material folder of pictures
 # each at the size cap.

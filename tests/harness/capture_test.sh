@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --capture writes exactly the listed frames as 640x480 PNG files.
 source "$(dirname "$0")/lib.sh"
 

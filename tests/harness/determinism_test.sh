@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same seed and keys give byte-identical state dumps.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --help, --version and bad command lines.
 source "$(dirname "$0")/lib.sh"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fonts as found on the machine, through fontconfig's own configuration
 # file: none at all, or only a Latin one.
 source "$(dirname "$0")/lib.sh"

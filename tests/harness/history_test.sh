@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The typing history through the real binary: a finished stage appends one
 # line, scripted runs keep none unless told where, a folder that cannot be
 # written or a full disk costs one line on stderr and nothing else, and the

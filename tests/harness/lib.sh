@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the harness tests: a scratch folder and small assertions.
 set -uo pipefail
 : "${SORVELIN:?the game binary}"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one-copy lock never keeps a player out: whatever state the runtime
 # folder or the private folder in TMPDIR is in, a windowed start plays (the
 # lock moved to a private folder, or a warning that there is none); only a

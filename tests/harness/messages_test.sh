@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each fault the player can make or meet is named in words: what is wrong,
 # with which file, against which limit.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every output (state dump, keys record, captures) against every way a
 # write can fail: a full disk, a read-only folder, a missing folder, a
 # folder where the file should be, a file-size limit. Each time: the old

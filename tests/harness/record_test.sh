@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --record in a real window, then the recording replayed headless: the same
 # state dump. Needs Xvfb and xdotool.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The settings file through the real binary: a headless run reads none
 # unless --settings names it, flags win over it, its faults cost one line
 # each and never the game, and a run that changes nothing writes nothing.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # TERM, INT, HUP and QUIT end a run the way closing the window does: the
 # record is complete (it replays to the same state), the dump is written,
 # and the exit status is 128 + the signal's number. A closed pipe on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history file on disk: lines are only ever added, whole; damaged lines
 // are passed over and kept; failing folders and disks are reported, never
 // half-written.

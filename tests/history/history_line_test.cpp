@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One history line: what is written, and which lines are read back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The files an install ships beside the program: the menu entry and the
 AppStream data pass their validators, the man page formats without a warning
 and lists the options --help lists, and every file names the same release."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` with DESTDIR into a scratch folder lays down exactly these
 # files: the table below, plus the build's Material without hidden files
 # (older builds left generator stamps there).

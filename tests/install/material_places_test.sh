@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's search for its Material: it reads its own folder and
 # $XDG_DATA_DIRS, and stops with one line when no place has a Material.
 source "$(dirname "$0")/../harness/lib.sh"

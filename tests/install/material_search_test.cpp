@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which Material folder the game plays with: the order of the places, how
 // $XDG_DATA_DIRS is read, and the line shown when no place has one.
 #include <gtest/gtest.h>

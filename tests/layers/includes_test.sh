@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles one include per case with exactly the include folders of a
 # library and checks that it builds where the layers allow it and fails, for
 # want of the header, where they do not.

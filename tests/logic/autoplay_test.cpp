@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The autoplay: what it presses in each situation, and whole games played by
 // it through the frame loop against the recording fake.
 #include <gtest/gtest.h>

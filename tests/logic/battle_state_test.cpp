@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effect pools hand out their lowest free entry and report a full pool.
 #include <gtest/gtest.h>
 

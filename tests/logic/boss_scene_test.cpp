@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boss fight frame by frame: the striking window, the boss attack, STAGE
 // CLEAR and GAME OVER, against the recording fake.
 #include <gtest/gtest.h>

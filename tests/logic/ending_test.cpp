@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The captioned ending frame by frame against the recording fake.
 #include "ending/ending.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ResetGameState is what lets tests and repeated runs in one process start
 // alike: a game played after it must be the game played the first time,
 // call for call, whatever the game before it left behind.

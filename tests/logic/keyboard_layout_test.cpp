@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letter table on each keyboard layout: labels follow what the keys
 // type, positions (and so stages and draws) stay.
 #include "core/keyboard_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard layout in the running game: where the letters come from (a
 // name, the system's, or a US keyboard's), relabelling when the system's
 // changes, and what follows the layout on screen: the target letter, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay sits above the platform, so the recording fake replays a keys
 // file and records exactly as the SDL2 backend does (tests/replay).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The typing results the player sees: the figures, the records kept across
 // attempts, the panel on STAGE CLEAR and GAME OVER, and the records screen
 // the title opens with TAB.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up sequence, the frame loop's exits, key edge marking and the
 // frame-rate readout, against the recording platform.
 #include "shell/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests write the game's texts readably, in UTF-8; the game draws and
 // measures Shift-JIS (CP932). Sjis converts with the C library's own table,
 // so a text the build's catalogue turned into the wrong bytes fails here.

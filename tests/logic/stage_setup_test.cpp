@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a stage: what it resets and keeps, its sound and music, the target
 // letter, and the generated line of enemies and boss, against the recording
 // platform with fixed seeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring of enemy pictures on the title: its first frame, the back-to-front
 // order and one full turn, frame by frame through the real frame loop.
 #include <gtest/gtest.h>

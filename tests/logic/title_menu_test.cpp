@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title menu frame by frame through the real frame loop: its texts and
 // their centring, the cursor with its auto-repeat, and what SPACE does on each
 // item.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the typing results count, frame by frame through the real frame loop
 // against the recording fake: which frames are live, which presses are hits
 // or misses, how long each letter waited, and when an attempt ends.

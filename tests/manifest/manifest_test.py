@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The manifest reader refuses malformed lines and reads the real table."""
 import os
 import sys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated pictures: every file the game loads exists, decodes, has its
 // size and cell layout, respects its key, and comes out the same each run.
 #include <SDL.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Broken generated files come back from the next build, byte for byte.
 
 Builds the copy targets, then for each kind of damage breaks one picture,

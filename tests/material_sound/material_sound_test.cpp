@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the Material the sound generator writes: every file is there and
 // decodes through the libraries the game uses, has its intended length,
 // loops without a click, sits at one loudness without clipping, and comes

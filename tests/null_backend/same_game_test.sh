@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same games on the SDL2 backend headless and on the null backend: the
 # state dumps must be byte for byte the same. Whole autoplayed games, a keys
 # file, and a Material with a missing and two cut-short pictures, which both

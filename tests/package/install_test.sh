@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it: built and checked by lintian,
 # installed with apt-get, played from an empty folder exactly as the build
 # folder's game plays, found by man and the desktop tools, and gone without

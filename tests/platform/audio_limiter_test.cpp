@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The limiter after the mix: transparent under its knee, never at full
 // scale however much is summed into it, smooth when it acts, and the fade
 // that starts a fresh tune.

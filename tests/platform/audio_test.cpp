@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound effects and music: voices round-robin on the real (dummy-driver)
 // mixer, silent play without a device, bad files.
 #include <cmath>

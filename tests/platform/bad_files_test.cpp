@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile picture, sound and music files: each is refused (or,
 // for a sound cut short, played as far as it goes) with exactly one line of
 // ours naming the file, nothing from the decoders, and no memory committed

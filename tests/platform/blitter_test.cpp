@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's blitter against SDL's own, bit for bit: the back buffer's
 // pictures are drawn by the one and must look as the other would draw them.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and chance: MT19937 draws scaled exactly, seeds from the options or
 // the clock. A keys file's seed is the replay's (tests/replay).
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shift-JIS decoding by the game's own table. Before the table the native
 // game decoded with glibc's iconv, so every code must still decode to what
 // glibc gives (that keeps native frames unchanged), and broken bytes must

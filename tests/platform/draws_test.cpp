@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame is drawn again only where its draws differ from the frame
 // before's. Whatever a sequence of frames draws (things moved, added,
 // dropped, reordered, a backdrop changed, no backdrop at all, more draws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading small input files without trusting them.
 #include "platform/file_input.h"
 

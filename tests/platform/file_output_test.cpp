@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-or-nothing output files: a write that fails leaves the old file as
 // it was, says why in one line and is remembered for the exit status; a path
 // that cannot work is found before anything is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures against the real backend: sheets, keys, alpha, rectangles,
 // mirrored and stretched drawing, bad handles and bad files.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: scan-code translation and latched taps. Keys scripts, the
 // recorder and key sources are the replay's (tests/replay).
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, shutdown, frames, captures and window events of the backend.
 #include <sys/stat.h>
 

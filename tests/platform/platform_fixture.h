@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared set-up of the backend tests: a headless library with a fixed seed,
 // a scratch folder for fixture files, and stderr capture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same frames drawn headless and through a window (dummy video driver)
 // come out the same, pixel for pixel, and so does what the window shows:
 // golden frames are taken headless, and a player sees the window. Frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file as players leave it: a table of files and what they
 // put in force, with the messages they cost; and writes that leave either
 // the old file or the new one, never a part.

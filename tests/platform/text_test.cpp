@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text against the real backend: byte lengths of Shift-JIS texts, face
 // names, outlines and the rendered-string cache. The game's texts are
 // written as their Shift-JIS bytes.

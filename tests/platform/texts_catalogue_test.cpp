@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text in both languages, measured by the real backend with the
 // game's own fonts: none missing, none wider than the place it is drawn in,
 // none longer than the buffer the platform converts it into.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed backend under the dummy video driver: the one-copy lock,
 // pacing to 60 frames a second, and refusing to run without a display.
 #include <sys/file.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game at -O0 and at -O2 from the source tree (and at -O2 with a
 # second compiler, when one is given), then checks that every build plays
 # the same games as the reference binary, byte for byte.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the same games on several builds of the game and checks that every
 # build writes byte-identical state dumps: whole autoplayed games (won, and
 # lost to every boss) and keyboard scripts with a fixed seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up of GameMain up to the frame loop, in process and headless,
 // on the Material built beside the game: the proofs then drive RunFrame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short soak in one process: the autoplay plays the game over and over
 // through the real SDL2 backend headless, and the resident memory after many
 // frames stays within a megabyte of what it was after the first loops.

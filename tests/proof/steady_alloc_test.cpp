@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts heap allocations made on the game's thread while the autoplay plays
 // through the real SDL2 backend headless, and checks that once every scene
 // has been seen, its steady frames allocate nothing: no new, no malloc, no

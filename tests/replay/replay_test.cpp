@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's keyboard over the SDL2 backend: keys scripts parsed and played
 // back, the recorder, key sources, and the seed a keys file names.
 #include "replay/replay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
 // The web build's speed in headless Chromium, for scripts/web-figures.sh:
 //   node tests/web/figures.js SITE_URL [MARCH_SECONDS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
 // The web build in Debian's headless Chromium, driven by puppeteer-core:
 //   node --test tests/web/page_test.js

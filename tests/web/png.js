@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
 // Just enough PNG for comparing screenshots: 8-bit RGB or RGBA, not
 // interlaced (what Chromium and the game's captures write).

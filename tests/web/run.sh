@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build's tests: under node the wasm game gives the native game's
 # dumps byte for byte; in Debian's headless Chromium the page works
 # (page_test.js). Expects bash scripts/web.sh to have built build-web/.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: layout_test.sh GAME OUTDIR
 # The letters on French, German and Dvorak keyboards in a real X window, the
 # layout set with setxkbmap as a player's desktop would:

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: screens_test.sh GAME OUTDIR
 # The window on screens a new player has: it opens at 2x on 1920x1080 and
 # at 4x on 3840x2160; full screen fills the display, letterboxed, both on a

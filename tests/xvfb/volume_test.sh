@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: volume_test.sh GAME OUTDIR
 # The volume keys in a real window, heard through SDL's disk audio driver
 # (the mixed output written to a file as it plays): F5/F6 turn the music

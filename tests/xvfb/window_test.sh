@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: window_test.sh GAME OUTDIR
 # Starts the game with --windowed on a private Xvfb display, waits for its
 # window, takes a screenshot, checks that a second copy is refused with a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the real-window tests share; sourced, not run. Each test keeps its own
 # fail() and clean-up, which differ in what they print and stop.
 

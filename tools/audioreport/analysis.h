@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of a recording: clipping, long-term spectrum, onsets and the
 // pitch of a voice.
 #ifndef SORVELIN_TOOLS_AUDIOREPORT_ANALYSIS_H_

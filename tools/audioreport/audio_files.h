@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound files the report reads: the disk driver's raw output, the
 // effects' WAVs and the tunes' MP3s, all as float samples.
 #ifndef SORVELIN_TOOLS_AUDIOREPORT_AUDIO_FILES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // audioreport: what a listener would notice about the game's sound.
 //
 //   audioreport silence IN.wav OUT.wav

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Effect sheets: 192x192 cells with soft alpha. Every sequence appears,
 // peaks and fades over its cells.
 #include <cmath>

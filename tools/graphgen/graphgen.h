@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Material picture generator: shared drawing helpers and the list of
 // every picture the game loads.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop icons, drawn from the hero's portrait. They are installed, not
 # loaded by the game, so they live outside Material/ (in SORVELIN_ICON_DIR).
 add_executable(graphgen_icons icons.cpp shapes.cpp swordsman.cpp)

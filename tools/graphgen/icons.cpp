@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // graphgen_icons OUTDIR: the desktop icon, the hero's calm portrait card from
 // face.png, drawn again at each size of OUTDIR/hicolor/NxN/apps/sorvelin.png
 // so that every size is sharp rather than a scaled copy of one bitmap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // graphgen OUTDIR: draws every picture the game loads into OUTDIR/Graph/ and
 // a review sheet into OUTDIR/../contact-sheet.png.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The twelve marching enemies and the four bosses. Each is drawn facing
 // right and mirrored so that it faces left, walking in towards the player,
 // with its feet on the bottom row of its picture.

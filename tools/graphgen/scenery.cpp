@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full-screen pictures (title, stage backdrops, ending), the ground tile and
 // the keyboard pictures.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small drawing helpers shared by every painter, and the review sheet.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The swordsman: one skeleton posed per frame, with his clothes, head and
 // blade hung on its bones. He is built facing right and mirrored into the
 // sheets, where he faces left (the game mirrors him back).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building blocks for writing tunes: scale-degree melodies, chord charts,
 // drum grids and rhythm-section patterns, all laid into a Tune.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_COMPOSE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small signal-processing pieces shared by the effects and the music mix.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_DSP_H_
 #define SORVELIN_TOOLS_SOUNDGEN_DSP_H_

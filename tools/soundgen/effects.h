@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four sound effects: cursor tick, blade whoosh, heavy slash, shout.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_
 #define SORVELIN_TOOLS_SOUNDGEN_EFFECTS_H_

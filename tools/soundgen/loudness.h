@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loudness as a listener hears it (K-weighted, gated, in LUFS), shared by
 // the generator, which levels every tune by it, and the audio report, which
 // checks the game's output with the same yardstick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // soundgen OUTDIR: writes the game's sound effects (OUTDIR/SE) and music
 // (OUTDIR/BGM), the same bytes on every run.
 #include <fluidsynth.h>

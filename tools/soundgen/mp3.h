@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MP3 encoding with LAME, gapless: the info tag carries the encoder delay and
 // padding so decoders return exactly the samples that went in.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_MP3_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Offline rendering of a composed tune into one seamless stereo loop.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_RENDER_H_
 #define SORVELIN_TOOLS_SOUNDGEN_RENDER_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tune as the generator composes it: channel setups and timed MIDI events,
 // with the loop length fixed to a whole number of bars.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_SCORE_H_

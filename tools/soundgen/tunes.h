@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six tunes of the game, composed in code.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_TUNES_H_
 #define SORVELIN_TOOLS_SOUNDGEN_TUNES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 16-bit PCM WAV files.
 #ifndef SORVELIN_TOOLS_SOUNDGEN_WAV_H_
 #define SORVELIN_TOOLS_SOUNDGEN_WAV_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform with no SDL at all: nothing is shown or heard, but pictures,
 // sounds and fonts are looked up, sized and cut, the frames are counted and
 // chance is dealt exactly as the SDL2 backend does headless, so the game
