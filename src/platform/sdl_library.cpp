@@ -299,7 +299,6 @@ bool OpenWindow() {
     Log("cannot open the window: %s", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(b.window, kScreenWidth / 2, kScreenHeight / 2);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   b.vsync = false;
   OpenGpuPresenter();
@@ -308,6 +307,9 @@ bool OpenWindow() {
     // put an OpenGL renderer behind it, which is the CPU-emulated GPU again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
+  // Only now: a GPU renderer may have made SDL open the window again, and
+  // the window system never heard the first one's minimum.
+  SDL_SetWindowMinimumSize(b.window, kScreenWidth / 2, kScreenHeight / 2);
   SDL_ShowWindow(b.window);
   b.scalingDirty = true;
   SDL_ShowCursor(b.fullscreen ? SDL_DISABLE : SDL_ENABLE);
@@ -462,9 +464,12 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
   if (!noLabel.empty()) {
     Cp932ToUtf8(noLabel.data(), noLabel.size(), no, sizeof no);
   }
+  // The system's box shows no sign of which key answers: its buttons say.
+  const std::string yesWithKey = std::string(yes) + " (Enter)";
+  const std::string noWithKey = std::string(no) + " (Esc)";
   const SDL_MessageBoxButtonData buttons[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, yes},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, no},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, yesWithKey.c_str()},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, noWithKey.c_str()},
   };
   // The system's box draws in a small fixed font: on a large screen the
   // question is asked in a window of the game's own, scaled like its window.
