@@ -65,6 +65,14 @@ check "--stats gives each stage's attempts and KPM" bash -c "
   grep -q '^STAGE04  attempts 0' '$scratch/stats' &&
   grep -q '^Slowest letters (mean reaction): R 1.10 s, ' '$scratch/stats' &&
   grep -q '^Most missed letters: S 13 (mostly D), ' '$scratch/stats'"
+# The trend's sign and the whole of each list: a faster player reads +, and
+# each list names five letters.
+check "--stats gives the trend of the last attempts, newer minus older" bash -c "
+  grep -qx '         last 6 KPM: 79.8 94.8 91.8 109.8 117.6 130.8  (trend +30.6)' '$scratch/stats' &&
+  grep -qx '         last 2 KPM: 60.0 73.8  (trend +13.8)' '$scratch/stats'"
+check "--stats names the five slowest and five most-missed letters" bash -c "
+  grep -qx 'Slowest letters (mean reaction): R 1.10 s, B 1.05 s, G 0.98 s, T 0.92 s, N 0.91 s' '$scratch/stats' &&
+  grep -qx 'Most missed letters: S 13 (mostly D), A 12 (mostly D), I 12 (mostly O), P 11 (mostly O), D 10 (mostly A)' '$scratch/stats'"
 "$SORVELIN" --stats --history "$scratch/nothing.jsonl" >"$scratch/empty-stats" 2>&1
 check "--stats of no history says how to make one" grep -q "No attempts yet" "$scratch/empty-stats"
 check "--stats-csv writes a row per attempt" bash -c "

@@ -227,18 +227,39 @@ TEST(LetterStrike, LowestIndexInReachIsSlainFirst) {
 }
 
 TEST(LetterStrike, GaugeRisesByTenUpToItsCeiling) {
-  FakeReset();
-  ResetGameState();
-  SetUpMarch();
-  for (int i = 0; i < 20; ++i) Enemies[i].X = 100.0 + 20 * i;
-  for (int strike = 1; strike <= 18; ++strike) {
-    PressTarget();
-    StrikeLetter();
-    ReleaseAll();
-    StrikeLetter();
-    EXPECT_EQ(Player.Gauge, strike < 15 ? 150 + 10 * strike : 300)
-        << "strike " << strike;
-    EXPECT_EQ(Player.Kills, strike);
+  // Both kinds of strike fill the gauge, and both stop at its ceiling.
+  struct Case {
+    const char* name;
+    void (*setUp)();
+    bool killsEachStrike;
+  } const cases[] = {
+      {"an enemy in the march",
+       [] {
+         SetUpMarch();
+         for (int i = 0; i < 20; ++i) Enemies[i].X = 100.0 + 20 * i;
+       },
+       true},
+      {"the boss",
+       [] {
+         SetUpBossFight();
+         Bosses[0].Hp = Bosses[0].MaxHp = 5000;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeReset();
+    ResetGameState();
+    c.setUp();
+    for (int strike = 1; strike <= 18; ++strike) {
+      PressTarget();
+      StrikeLetter();
+      ReleaseAll();
+      StrikeLetter();
+      EXPECT_EQ(Player.Gauge, strike < 15 ? 150 + 10 * strike : 300)
+          << "strike " << strike;
+      EXPECT_EQ(Player.Kills, c.killsEachStrike ? strike : 0);
+    }
   }
 }
 
