@@ -119,6 +119,13 @@ void UpdatePose();
 void DrawPlayerStatus();
 void DrawPortrait();
 
+// What a hit does, the same for a letter strike and the special attack:
+// the gauge grows below its ceiling, an enemy is knocked back (two draws of
+// RandomUpTo), a boss out of life falls and counts as a kill.
+void ChargeGauge();
+void KnockBackEnemy(Enemy& enemy);
+void DefeatBossIfBeaten(Boss& boss);
+
 // Letter strike.
 void StrikeLetter();
 // Shows the typing results this frame's keys before the strike takes them.

@@ -10,7 +10,7 @@ namespace {
 void StepEnemy(Enemy& enemy) {
   // Drawn from where it stood before this frame's step; only what overlaps
   // the screen horizontally is drawn.
-  if (enemy.Width + enemy.X >= 0.0 && enemy.X <= 640.0) {
+  if (enemy.Width + enemy.X >= 0.0 && enemy.X <= SCREEN_WIDTH) {
     DrawImage(ScreenCoordinate(enemy.X), ScreenCoordinate(enemy.Y), enemy.Image,
               1);
   }

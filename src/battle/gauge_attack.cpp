@@ -13,8 +13,7 @@ namespace {
 int FirstEnemyBehindWave() {
   for (int i = 0; i < ENEMY_COUNT; ++i) {
     const Enemy& enemy = Enemies[i];
-    if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0 &&
-        enemy.X <= FireWave.X) {
+    if (enemy.State == 0 && InReach(enemy.X) && enemy.X <= FireWave.X) {
       return i;
     }
   }
@@ -50,9 +49,7 @@ void UpdateFireWave() {
   if (target < 0) return;
   Enemy& enemy = Enemies[target];
   PlaySoundHandle(HitVoice, 1, 1);
-  enemy.Vx = -15 - RandomUpTo(10);
-  enemy.Vy = -15 - RandomUpTo(10);
-  enemy.State = 1;
+  KnockBackEnemy(enemy);
   enemy.BlastActive = 1;
   enemy.BlastFrame = 0;
   enemy.BlastX = ScreenCoordinate(enemy.Width / 2 + enemy.X - 96);
@@ -67,15 +64,9 @@ void BurstOnBoss() {
   if (slot == NONE_FREE) return;
 
   Boss& boss = Bosses[Stage];
-  boss.Hp -= 1000;
+  boss.Hp -= SPECIAL_DAMAGE;
   Player.Gauge -= SPECIAL_COST;
-  if (boss.Hp <= 0) {
-    Player.Kills += 1;
-    boss.Hp = 0;
-    boss.Vx = -15.0;
-    boss.Vy = -25.0;
-    boss.Defeated = 1;
-  }
+  DefeatBossIfBeaten(boss);
   SpawnShake(50);
   PlaySoundHandle(HeavySlashSound, 1, 1);
   PlaySoundHandle(HitVoice, 1, 1);

@@ -2,6 +2,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "core/keys.h"
+#include "core/rules.h"
 #include "core/scene.h"
 #include "platform/platform.h"
 #include "results/results.h"
@@ -12,7 +13,7 @@ namespace {
 int FirstEnemyInReach() {
   for (int i = 0; i < ENEMY_COUNT; ++i) {
     const Enemy& enemy = Enemies[i];
-    if (enemy.State == 0 && enemy.X > 64.0 && enemy.X <= 640.0) return i;
+    if (enemy.State == 0 && InReach(enemy.X)) return i;
   }
   return -1;
 }
@@ -22,13 +23,10 @@ void StrikeEnemy() {
   if (target < 0) return;  // the swing misses
   Enemy& enemy = Enemies[target];
 
-  if (Player.Gauge < Player.GaugeMax) Player.Gauge += 10;
+  ChargeGauge();
   Player.Kills += 1;
   PlaySoundHandle(HitVoice, 1, 1);
-
-  enemy.Vx = -15 - RandomUpTo(10);
-  enemy.Vy = -15 - RandomUpTo(10);
-  enemy.State = 1;
+  KnockBackEnemy(enemy);
 
   // The enemy falls even when every slash is still on screen; it only goes
   // without its own flash.
@@ -53,15 +51,9 @@ void StrikeBoss() {
   const int slot = FindFreeSlashEffect();
   if (slot == NONE_FREE) return;
 
-  if (Player.Gauge < Player.GaugeMax) Player.Gauge += 10;
-  boss.Hp -= 100;
-  if (boss.Hp <= 0) {
-    Player.Kills += 1;
-    boss.Hp = 0;
-    boss.Vx = -15.0;
-    boss.Vy = -25.0;
-    boss.Defeated = 1;
-  }
+  ChargeGauge();
+  boss.Hp -= SLASH_DAMAGE;
+  DefeatBossIfBeaten(boss);
   SpawnShake(25);
   PlaySoundHandle(HitVoice, 1, 1);
 

@@ -3,6 +3,7 @@
 #include "battle/battle.h"
 #include "core/keys.h"
 #include "core/palette.h"
+#include "core/rules.h"
 #include "core/scene.h"
 #include "core/texts.h"
 #include "platform/platform.h"
@@ -33,8 +34,8 @@ void UpdateMarchScene() {
 
   const char* letter = Letters[TargetIndex].Text;
   const int width = MeasureTextWithFont(letter, 1, SmallFont, 0);
-  DrawTextWithFont((640 - width) >> 1, 228, letter, MakeColor(255, 255, 255),
-                   SmallFont, 0, 0);
+  DrawTextWithFont((SCREEN_WIDTH - width) >> 1, 228, letter,
+                   MakeColor(255, 255, 255), SmallFont, 0, 0);
 
   UpdatePose();
   // Every march frame is live, the one the boss arrives in too.
@@ -43,8 +44,10 @@ void UpdateMarchScene() {
   UpdateSpecial();
 
   DrawRect(270, 255, 370, 270, Orange, 1);
-  DrawRect(270, 255, 270 + static_cast<int>(Player.Gauge / 300.0 * 100), 270,
-           Green, 1);
+  DrawRect(270, 255,
+           270 + static_cast<int>(Player.Gauge /
+                                  static_cast<double>(GAUGE_CEILING) * 100),
+           270, Green, 1);
   DrawTextFormat(270, 255, NearBlack, "%d", Player.Gauge);
 
   // Acts while held, not only on the frame it goes down.

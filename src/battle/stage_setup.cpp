@@ -44,8 +44,8 @@ void ResetPlayer() {
   Player.MaxHp = 1000;
   Player.Pose = POSE_WALK;
   Player.PoseFrame = 0;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
+  Player.Gauge = GAUGE_START;
+  Player.GaugeMax = GAUGE_CEILING;
   Player.Kills = 0;
 }
 
@@ -122,7 +122,7 @@ void GenerateStage() {
   boss.AttackFrame = 0;
   boss.Y = kGroundLine - boss.Height;
   boss.Defeated = 0;
-  boss.X = Enemies[ENEMY_COUNT - 1].X + kSpacing + 640;
+  boss.X = Enemies[ENEMY_COUNT - 1].X + kSpacing + SCREEN_WIDTH;
   boss.AttackFrames = numbers.AttackFrames;
   boss.AttackLastFrame = numbers.AttackLastFrame;
   boss.Hp = numbers.Hp;

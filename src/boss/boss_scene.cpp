@@ -19,7 +19,7 @@ void PlayOnce(int sound) { PlaySoundHandle(sound, 1, 1); }
 void DrawCentredBigText(int text) {
   const int w =
       MeasureTextWithFont(GameText(text), GameTextLength(text), BigFont, 0);
-  DrawTextWithFont((640 - w) >> 1, 228, GameText(text),
+  DrawTextWithFont((SCREEN_WIDTH - w) >> 1, 228, GameText(text),
                    MakeColor(255, 255, 255), BigFont, 0, 0);
 }
 
@@ -55,10 +55,12 @@ void DrawWindowBars(const Boss& b) {
 
   DrawRect(ScreenCoordinate(left), 255, ScreenCoordinate(left + 100.0), 270,
            Orange, 1);
-  DrawRect(
-      ScreenCoordinate(left), 255,
-      ScreenCoordinate(ScreenCoordinate(Player.Gauge / 300.0 * 100.0) + left),
-      270, Green, 1);
+  DrawRect(ScreenCoordinate(left), 255,
+           ScreenCoordinate(
+               ScreenCoordinate(Player.Gauge /
+                                static_cast<double>(GAUGE_CEILING) * 100.0) +
+               left),
+           270, Green, 1);
   DrawTextFormat(ScreenCoordinate(b.X - 40.0), 255, NearBlack, "%3d",
                  Player.Gauge);
 }

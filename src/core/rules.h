@@ -16,8 +16,20 @@ constexpr int MENU_EXIT_ITEM = 5;
 constexpr int MENU_ITEMS = 6;
 constexpr int STAGE_COUNT = 4;
 
-// Gauge spent by one special attack.
+// A marching enemy can be struck once its left edge is past the player's
+// stand and on the screen: REACH_LEFT < x <= SCREEN_WIDTH.
+constexpr double REACH_LEFT = 64.0;
+inline bool InReach(double x) { return x > REACH_LEFT && x <= SCREEN_WIDTH; }
+
+// The gauge: where a stage starts it, what each hit adds while it is below
+// its ceiling, and what one special attack spends.
+constexpr int GAUGE_START = 150;
+constexpr int GAUGE_PER_HIT = 10;
+constexpr int GAUGE_CEILING = 300;
 constexpr int SPECIAL_COST = 100;
+// What a boss loses to a letter strike and to the special attack.
+constexpr int SLASH_DAMAGE = 100;
+constexpr int SPECIAL_DAMAGE = 1000;
 // Frames of the player's striking window before each boss attack.
 constexpr int BOSS_WINDOW_FRAMES = 420;
 // A beaten boss has left the screen once its top reaches the bottom edge;

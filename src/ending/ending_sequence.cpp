@@ -31,7 +31,8 @@ constexpr int kEndFrame = ENDING_LAST_FRAME;
 
 void DrawCaption(const Caption& caption) {
   const char* text = GameText(caption.Text);
-  const int x = (640 - MeasureText(text, GameTextLength(caption.Text), 0)) >> 1;
+  const int x =
+      (SCREEN_WIDTH - MeasureText(text, GameTextLength(caption.Text), 0)) >> 1;
   DrawText(x, caption.Y, text, White, NearBlack);
 }
 

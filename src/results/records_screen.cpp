@@ -2,6 +2,7 @@
 #include "assets/assets.h"
 #include "core/keys.h"
 #include "core/palette.h"
+#include "core/rules.h"
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
@@ -20,8 +21,10 @@ constexpr int kChartHeight = 50;
 constexpr int kBarPitch = kChartWidth / RECENT_ATTEMPTS;
 
 void DrawCentred(int y, int text, int colour) {
-  DrawText((640 - MeasureText(GameText(text), GameTextLength(text), 0)) >> 1, y,
-           GameText(text), colour, NearBlack);
+  DrawText(
+      (SCREEN_WIDTH - MeasureText(GameText(text), GameTextLength(text), 0)) >>
+          1,
+      y, GameText(text), colour, NearBlack);
 }
 
 // KPM as bars scaled to the stage's best, accuracy as a mark at its share of
@@ -64,11 +67,11 @@ void DrawStageRow(int stage) {
 }
 
 void DrawRecords() {
-  DrawRect(0, 0, 640, 480, MakeColor(12, 14, 24), 1);
+  DrawRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, MakeColor(12, 14, 24), 1);
   const char* heading = GameText(TEXT_RECORDS_HEADING);
   const int w = MeasureTextWithFont(
       heading, GameTextLength(TEXT_RECORDS_HEADING), SmallFont, 0);
-  DrawTextWithFont((640 - w) >> 1, 8, heading, White, SmallFont, 0, 0);
+  DrawTextWithFont((SCREEN_WIDTH - w) >> 1, 8, heading, White, SmallFont, 0, 0);
 
   if (AttemptsOnRecord() == 0) {
     DrawCentred(180, TEXT_RECORDS_EMPTY, White);
@@ -80,8 +83,8 @@ void DrawRecords() {
     DrawText(16, 312, GameText(TEXT_RECORDS_HEATMAP), White, NearBlack);
     bool lit[LETTER_COUNT];
     for (bool& on : lit) on = true;
-    DrawLetterHeatmap((640 - HEATMAP_WIDTH) / 2, 334, AllTimeLetters.Correct,
-                      AllTimeLetters.Missed, lit);
+    DrawLetterHeatmap((SCREEN_WIDTH - HEATMAP_WIDTH) / 2, 334,
+                      AllTimeLetters.Correct, AllTimeLetters.Missed, lit);
   }
   DrawCentred(450, TEXT_RECORDS_CLOSE, Yellow);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/rules.h"
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -10,7 +11,7 @@ int GameMain() {
                                  MB_YESNO | MB_ICONQUESTION);
   if (answer == IDNO) ChangeWindowMode(1);
   if (InitGameLibrary() == -1) return -1;
-  SetScreenMode(640, 480, 16, 60);
+  SetScreenMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 60);
   SetDrawTarget(BACK_BUFFER);
   RunGame();
   EndGameLibrary();

@@ -96,7 +96,7 @@ const char* const kLabels[kMenuItems] = {
     nullptr, "STAGE01", "STAGE02", "STAGE03", "STAGE04", "EXIT",
 };
 
-int CentredX(int width) { return (640 - width) >> 1; }
+int CentredX(int width) { return (SCREEN_WIDTH - width) >> 1; }
 
 void DrawCentredLine(int y, const char* text, int length, int colour) {
   DrawText(CentredX(MeasureText(text, length, 0)), y, text, colour, NearBlack);
