@@ -89,7 +89,16 @@ void DrawSlashEffects() {
 void WatchStrike() {
   int codes[LETTER_COUNT];
   for (int k = 0; k < LETTER_COUNT; ++k) codes[k] = Letters[k].Code;
-  CountTypingFrame(TargetIndex, KeysNow, codes);
+  // As StrikeEnemy and StrikeBoss will find it this frame: a swing with no
+  // enemy in reach, or with every slash of the fight still showing, lands
+  // on nothing.
+  bool strikes = false;
+  if (Scene == SCENE_MARCH) {
+    strikes = FirstEnemyInReach() >= 0;
+  } else if (Scene == SCENE_BOSS) {
+    strikes = FindFreeSlashEffect() != NONE_FREE;
+  }
+  CountTypingFrame(TargetIndex, KeysNow, codes, strikes);
 }
 
 void StrikeLetter() {

@@ -55,3 +55,20 @@ int DrawPiecesFormat(int x, int y, int colour, const char* format, ...) {
   va_end(args);
   return DrawPieces(x, y, text, colour);
 }
+
+void WarmPieces(int colour) {
+  constexpr int kKept = 8;
+  static int warmed[kKept];
+  static int count = 0;
+  for (int i = 0; i < count; ++i) {
+    if (warmed[i] == colour) return;
+  }
+  if (count == kKept) return;
+  warmed[count++] = colour;
+  const char* const pieces = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ.%-+";
+  for (const char* p = pieces; *p != '\0'; ++p) {
+    const char piece[2] = {*p, '\0'};
+    DrawText(0, -64, piece, colour, NearBlack);
+    MeasureText(piece, 1, 0);
+  }
+}

@@ -11,3 +11,8 @@ int DrawPieces(int x, int y, const char* text, int colour);
 // printf-style, then in pieces.
 int DrawPiecesFormat(int x, int y, int colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// Draws every piece a figure can be made of (digits, capitals, signs) in
+// this colour once a run, off the screen: a later panel naming other letters
+// than the first then renders nothing new while it is shown.
+void WarmPieces(int colour);

@@ -17,19 +17,42 @@ constexpr int ATTEMPT_CLEAR = 1;
 constexpr int ATTEMPT_GAME_OVER = 2;
 
 // Counters of one attempt, indexed by the letter table's entries: Confused
-// is [target][pressed instead].
+// is [target][pressed instead]. Every time is in live frames (frames the
+// letter strike watches), 60 to the second.
 struct TypingCounts {
   int LiveFrames;
   int Correct[LETTER_COUNT];
+  // From a target's first live frame to its hit, the hit's frame included.
   int ReactionFrames[LETTER_COUNT];
   int Confused[LETTER_COUNT][LETTER_COUNT];
+  // The part of ReactionFrames in which a press would have struck: an enemy
+  // in reach on the march, the boss open to a slash in the fight. Waiting
+  // for the next enemy or for the boss to walk in is not the player's time.
+  int ReachFrames[LETTER_COUNT];
+  // [a][b]: hits on b straight after a hit on a, no other press between
+  // them (a frame with a wrong press in it breaks the chain, as the order
+  // inside a frame is not known), and the frames from the first to the
+  // second.
+  int PairFrames[LETTER_COUNT][LETTER_COUNT];
+  int PairCount[LETTER_COUNT][LETTER_COUNT];
+  // The gaps between one hit and the next, misses or not, for the spread of
+  // the player's pace: how many, their sum and the sum of their squares.
+  int GapCount;
+  int GapFrames;
+  long long GapSquares;
 };
 
 // The current attempt, or the last one once its stage has been left (zeros
 // before the first stage).
 extern TypingCounts Typing;
-// Live frames the current target has been shown for.
+// Live frames the current target has been shown for, and the part of them
+// in which a press would have struck.
 extern int TargetAge;
+extern int ReachAge;
+// The entry of the last hit while it can still start a pair (-1: none), and
+// the live frames since the last hit.
+extern int PairFrom;
+extern int SinceHit;
 extern int AttemptOpen;
 extern int AttemptStage;
 
@@ -53,8 +76,10 @@ extern int ClassicScreens;
 void BeginTypingAttempt(int stage);
 // One live frame of the letter strike: target is the entry current when the
 // strike starts, keys the frame's key state, codes the scan code of each of
-// the 26 entries.
-void CountTypingFrame(int target, const unsigned char* keys, const int* codes);
+// the 26 entries, strikes whether a press of the target this frame lands
+// (on an enemy or the boss) rather than cutting the air.
+void CountTypingFrame(int target, const unsigned char* keys, const int* codes,
+                      bool strikes);
 // Closes the attempt; a finished one goes to the records and the sink.
 void EndTypingAttempt(int outcome, int kills, int hp);
 
@@ -68,12 +93,29 @@ double KeysPerMinute(const TypingCounts& counts);
 double WordsPerMinute(const TypingCounts& counts);
 // Mean live frames from a letter's appearance to its press; 0 if never hit.
 double MeanReactionFrames(const TypingCounts& counts, int target);
+// Mean of ReachFrames over the letter's hits: how long the player took once
+// a press would have struck; 0 if never hit.
+double MeanReachFrames(const TypingCounts& counts, int target);
 // Up to three entries, worst first, ties to the lower index; returns how
-// many. Slowest needs at least one hit, most missed at least one miss.
+// many. Slowest (by MeanReachFrames) needs at least one hit and some time in
+// reach, most missed at least one miss.
 int SlowestLetters(const TypingCounts& counts, int out[3]);
 int MostMissedLetters(const TypingCounts& counts, int out[3]);
 // The entry pressed most often in place of target (lowest index on a tie).
 int MostPressedInstead(const TypingCounts& counts, int target);
+
+// A key pair: a hit on Second straight after a hit on First.
+struct LetterPair {
+  int First;
+  int Second;
+  double MeanFrames;
+  long long Samples;
+};
+// Pairs seen at least PAIR_MIN_SAMPLES times, slowest mean first (ties:
+// First, then Second, in table order); at most max of them; returns how
+// many.
+constexpr int PAIR_MIN_SAMPLES = 3;
+int SlowestPairs(const TypingCounts& counts, LetterPair* out, int max);
 
 // Records of every finished attempt this run knows of (the history read at
 // start, then this run's).
@@ -91,15 +133,24 @@ struct StageRecord {
   int RecentNext;
 };
 
-// Per letter over all attempts: hits and misses as its target.
+// Per letter over all attempts: hits and misses as its target, the times
+// of its hits, and the pairs (as in TypingCounts).
 struct LetterTotals {
   long long Correct[LETTER_COUNT];
   long long Missed[LETTER_COUNT];
   long long ReactionFrames[LETTER_COUNT];
+  long long ReachFrames[LETTER_COUNT];
+  long long Confused[LETTER_COUNT][LETTER_COUNT];
+  long long PairFrames[LETTER_COUNT][LETTER_COUNT];
+  long long PairCount[LETTER_COUNT][LETTER_COUNT];
 };
 
 extern StageRecord StageRecords[STAGE_COUNT];
 extern LetterTotals AllTimeLetters;
+
+// The same figures over all attempts on record.
+double MeanReachFrames(const LetterTotals& totals, int target);
+int SlowestPairs(const LetterTotals& totals, LetterPair* out, int max);
 
 void AddAttemptToRecords(int stage, const TypingCounts& counts);
 // The i-th of a stage's recent attempts, oldest first.

@@ -52,7 +52,7 @@ void DrawSlowestLine(int y) {
     const int t = slowest[i];
     DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
                      GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
-                     MeanReactionFrames(Typing, t) / 60.0);
+                     MeanReachFrames(Typing, t) / 60.0);
   }
 }
 
@@ -76,6 +76,7 @@ void DrawMissedLine(int y) {
 
 void DrawResultsPanel(int stage) {
   if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
+  WarmPieces(White);
   DrawPanelBox();
   const double kpm = KeysPerMinute(Typing);
   int y = kTop + 8;

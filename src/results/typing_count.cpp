@@ -6,6 +6,9 @@
 
 TypingCounts Typing;
 int TargetAge;
+int ReachAge;
+int PairFrom = -1;
+int SinceHit = -1;
 int AttemptOpen;
 int AttemptStage;
 AttemptSink FinishedAttemptSink;
@@ -14,26 +17,53 @@ int ClassicScreens;
 void BeginTypingAttempt(int stage) {
   std::memset(&Typing, 0, sizeof Typing);
   TargetAge = 0;
+  ReachAge = 0;
+  PairFrom = -1;
+  SinceHit = -1;
   AttemptOpen = 1;
   AttemptStage = stage;
 }
 
-void CountTypingFrame(int target, const unsigned char* keys, const int* codes) {
+void CountTypingFrame(int target, const unsigned char* keys, const int* codes,
+                      bool strikes) {
   if (target < 0 || target >= LETTER_COUNT) return;
   TargetAge += 1;
+  if (strikes) ReachAge += 1;
+  if (SinceHit >= 0) SinceHit += 1;
   Typing.LiveFrames += 1;
+  bool hit = false;
+  bool wrong = false;
   for (int k = 0; k < LETTER_COUNT; ++k) {
     if (keys[codes[k]] != 2) continue;
     if (k == target) {
-      Typing.Correct[target] += 1;
-      Typing.ReactionFrames[target] += TargetAge;
+      hit = true;
     } else {
+      wrong = true;
       Typing.Confused[target][k] += 1;
     }
   }
+  if (!hit) {
+    if (wrong) PairFrom = -1;
+    return;
+  }
+  Typing.Correct[target] += 1;
+  Typing.ReactionFrames[target] += TargetAge;
+  Typing.ReachFrames[target] += ReachAge;
+  if (PairFrom >= 0 && !wrong) {
+    Typing.PairFrames[PairFrom][target] += SinceHit;
+    Typing.PairCount[PairFrom][target] += 1;
+  }
+  if (SinceHit >= 0) {
+    Typing.GapCount += 1;
+    Typing.GapFrames += SinceHit;
+    Typing.GapSquares += static_cast<long long>(SinceHit) * SinceHit;
+  }
+  PairFrom = wrong ? -1 : target;
+  SinceHit = 0;
   // A hit always brings a new target, even when the same letter comes up
   // again, so its wait starts over.
-  if (keys[codes[target]] == 2) TargetAge = 0;
+  TargetAge = 0;
+  ReachAge = 0;
 }
 
 void EndTypingAttempt(int outcome, int kills, int hp) {
@@ -49,6 +79,9 @@ void EndTypingAttempt(int outcome, int kills, int hp) {
 void ResetResults() {
   std::memset(&Typing, 0, sizeof Typing);
   TargetAge = 0;
+  ReachAge = 0;
+  PairFrom = -1;
+  SinceHit = -1;
   AttemptOpen = 0;
   AttemptStage = 0;
   ClassicScreens = 0;
@@ -79,5 +112,15 @@ void WriteTypingExtras(JsonWriter& json) {
   json.Open("confused", '[');
   for (const auto& row : Typing.Confused) WriteCounts(json, nullptr, row);
   json.Close(']');
+  WriteCounts(json, "reach_frames", Typing.ReachFrames);
+  json.Open("pair_frames", '[');
+  for (const auto& row : Typing.PairFrames) WriteCounts(json, nullptr, row);
+  json.Close(']');
+  json.Open("pair_count", '[');
+  for (const auto& row : Typing.PairCount) WriteCounts(json, nullptr, row);
+  json.Close(']');
+  json.Int("gap_count", Typing.GapCount);
+  json.Int("gap_frames", Typing.GapFrames);
+  json.Int("gap_squares", Typing.GapSquares);
   json.Close('}');
 }

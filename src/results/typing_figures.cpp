@@ -40,6 +40,18 @@ double MeanReactionFrames(const TypingCounts& counts, int target) {
                   : 0.0;
 }
 
+double MeanReachFrames(const TypingCounts& counts, int target) {
+  const int hits = counts.Correct[target];
+  return hits > 0 ? static_cast<double>(counts.ReachFrames[target]) / hits
+                  : 0.0;
+}
+
+double MeanReachFrames(const LetterTotals& totals, int target) {
+  const long long hits = totals.Correct[target];
+  return hits > 0 ? static_cast<double>(totals.ReachFrames[target]) / hits
+                  : 0.0;
+}
+
 namespace {
 
 // The three largest scores above zero, by a stable selection: equal scores
@@ -65,7 +77,7 @@ int TopThree(const double (&score)[LETTER_COUNT], int out[3]) {
 int SlowestLetters(const TypingCounts& counts, int out[3]) {
   double score[LETTER_COUNT];
   for (int t = 0; t < LETTER_COUNT; ++t) {
-    score[t] = MeanReactionFrames(counts, t);
+    score[t] = MeanReachFrames(counts, t);
   }
   return TopThree(score, out);
 }
@@ -82,4 +94,41 @@ int MostPressedInstead(const TypingCounts& counts, int target) {
     if (counts.Confused[target][k] > counts.Confused[target][best]) best = k;
   }
   return best;
+}
+
+namespace {
+
+template <typename Count>
+int PickSlowestPairs(const Count (&frames)[LETTER_COUNT][LETTER_COUNT],
+                     const Count (&samples)[LETTER_COUNT][LETTER_COUNT],
+                     LetterPair* out, int max) {
+  int found = 0;
+  for (int a = 0; a < LETTER_COUNT; ++a) {
+    for (int b = 0; b < LETTER_COUNT; ++b) {
+      if (samples[a][b] < PAIR_MIN_SAMPLES) continue;
+      const LetterPair pair{a, b,
+                            static_cast<double>(frames[a][b]) / samples[a][b],
+                            static_cast<long long>(samples[a][b])};
+      // Insertion into the sorted few: a later pair passes only a strictly
+      // faster one, so ties keep the table's order.
+      int at = found;
+      while (at > 0 && out[at - 1].MeanFrames < pair.MeanFrames) --at;
+      if (at >= max) continue;
+      const int last = found < max ? found : max - 1;
+      for (int i = last; i > at; --i) out[i] = out[i - 1];
+      out[at] = pair;
+      if (found < max) found += 1;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+int SlowestPairs(const TypingCounts& counts, LetterPair* out, int max) {
+  return PickSlowestPairs(counts.PairFrames, counts.PairCount, out, max);
+}
+
+int SlowestPairs(const LetterTotals& totals, LetterPair* out, int max) {
+  return PickSlowestPairs(totals.PairFrames, totals.PairCount, out, max);
 }

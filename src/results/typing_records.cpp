@@ -38,6 +38,12 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
     AllTimeLetters.Correct[t] += counts.Correct[t];
     AllTimeLetters.Missed[t] += misses[t];
     AllTimeLetters.ReactionFrames[t] += counts.ReactionFrames[t];
+    AllTimeLetters.ReachFrames[t] += counts.ReachFrames[t];
+    for (int k = 0; k < LETTER_COUNT; ++k) {
+      AllTimeLetters.Confused[t][k] += counts.Confused[t][k];
+      AllTimeLetters.PairFrames[t][k] += counts.PairFrames[t][k];
+      AllTimeLetters.PairCount[t][k] += counts.PairCount[t][k];
+    }
   }
 }
 

@@ -26,8 +26,10 @@ top = ["FrameCount", "Scene", "Stage", "TargetIndex", "BossTurnTimer", "GroundSc
        "ShakeParticles"]
 # Additions go under "extras", after every older field.
 assert list(d) == top + ["extras"], list(d)
-assert set(d["extras"]["typing"]) == {"live_frames", "correct", "reaction_frames",
-                                      "confused"}
+# The typing counters older tools read come first, in their order.
+assert list(d["extras"]["typing"])[:4] == ["live_frames", "correct",
+                                           "reaction_frames", "confused"]
+assert {"reach_frames", "pair_frames", "pair_count"} <= set(d["extras"]["typing"])
 assert d["FrameCount"] == 1500
 assert len(d["Enemies"]) == 99 and len(d["Bosses"]) == 4
 assert len(d["SlashEffects"]) == 100 and len(d["BurstEffects"]) == 10

@@ -81,10 +81,14 @@ TEST(TypingFigures, FromTheCounters) {
   counts.LiveFrames = 1800;                // half a minute
   counts.Correct[kQ] = 30;
   counts.ReactionFrames[kQ] = 600;
+  counts.ReachFrames[kQ] = 600;
   counts.Correct[kW] = 10;
   counts.ReactionFrames[kW] = 400;
+  counts.ReachFrames[kW] = 400;
   counts.Correct[kE] = 5;
-  counts.ReactionFrames[kE] = 100;
+  // E waited long for the next enemy: only its time in reach is slow.
+  counts.ReactionFrames[kE] = 5000;
+  counts.ReachFrames[kE] = 100;
   counts.Confused[kT][kR] = 4;
   counts.Confused[kT][kE] = 1;
   counts.Confused[kW][kQ] = 5;
@@ -93,6 +97,8 @@ TEST(TypingFigures, FromTheCounters) {
   EXPECT_DOUBLE_EQ(WordsPerMinute(counts), 18.0);
   EXPECT_DOUBLE_EQ(MeanReactionFrames(counts, kW), 40.0);
   EXPECT_EQ(MeanReactionFrames(counts, kT), 0.0);  // never hit
+  EXPECT_DOUBLE_EQ(MeanReachFrames(counts, kE), 20.0);
+  EXPECT_EQ(MeanReachFrames(counts, kT), 0.0);
 
   int out[3];
   ASSERT_EQ(SlowestLetters(counts, out), 3);
@@ -103,6 +109,39 @@ TEST(TypingFigures, FromTheCounters) {
   EXPECT_EQ(out[0], kW);  // 5 misses each: the table's order decides
   EXPECT_EQ(out[1], kT);
   EXPECT_EQ(MostPressedInstead(counts, kT), kR);
+}
+
+TEST(TypingFigures, SlowestPairsNeedThreeSamples) {
+  TypingCounts counts{};
+  const struct {
+    int a, b, frames, samples;
+  } pairs[] = {
+      {kT, kR, 90, 3},   // 30 frames
+      {kQ, kW, 200, 2},  // slowest of all, but two samples only
+      {kE, kR, 60, 3},   // 20
+      {kW, kE, 100, 4},  // 25
+      {kR, kT, 80, 4},   // 20, after E-R in the table's order
+      {kQ, kE, 30, 3},   // 10: the fourth
+  };
+  for (const auto& p : pairs) {
+    counts.PairFrames[p.a][p.b] = p.frames;
+    counts.PairCount[p.a][p.b] = p.samples;
+  }
+  LetterPair out[10];
+  ASSERT_EQ(SlowestPairs(counts, out, 10), 5);
+  const int want[5][2] = {{kT, kR}, {kW, kE}, {kE, kR}, {kR, kT}, {kQ, kE}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out[i].First, want[i][0]);
+    EXPECT_EQ(out[i].Second, want[i][1]);
+  }
+  EXPECT_DOUBLE_EQ(out[0].MeanFrames, 30.0);
+  EXPECT_EQ(out[0].Samples, 3);
+  // Only the slowest few kept, the same ones first.
+  ASSERT_EQ(SlowestPairs(counts, out, 3), 3);
+  EXPECT_EQ(out[2].First, kE);
+  EXPECT_EQ(SlowestPairs(counts, out, 0), 0);
+  EXPECT_EQ(SlowestPairs(TypingCounts{}, out, 3), 0);
 }
 
 TEST(TypingRecords, KeepTheBestTheLastAndTheLatestThirty) {
@@ -166,9 +205,11 @@ TEST_F(ResultsScreensTest, ThePanelNamesTheSlowAndTheMissedLetters) {
   StageClear(600.0);
   Typing.LiveFrames = 600;
   Typing.Correct[kQ] = 2;
-  Typing.ReactionFrames[kQ] = 60;  // 0.50 s each
+  Typing.ReachFrames[kQ] = 60;  // 0.50 s each in reach
+  Typing.ReactionFrames[kQ] = 900;
   Typing.Correct[kT] = 1;
-  Typing.ReactionFrames[kT] = 90;  // 1.50 s
+  Typing.ReachFrames[kT] = 90;  // 1.50 s
+  Typing.ReactionFrames[kT] = 90;
   Typing.Confused[kT][kR] = 4;
   Typing.Confused[kT][kE] = 1;
   Typing.Confused[kQ][kW] = 2;
