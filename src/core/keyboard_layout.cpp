@@ -16,6 +16,7 @@ const std::uint8_t kSpareLetterPositions[12] = {
     0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B, 0x33, 0x34, 0x35, 0x56};
 
 KeyboardLayout LayoutInForce;
+char LayoutNameInForce[16] = "us";
 
 char32_t KeyLabel(int code) {
   if (code < 0 || code > 255) return 0;

@@ -50,6 +50,10 @@ extern const std::uint8_t kSpareLetterPositions[12];
 // beside the letter table's (the keyboard picture, the menu keys). All 0
 // until a layout other than the letters of a US keyboard is applied.
 extern KeyboardLayout LayoutInForce;
+// Its name as the typing history records it: a built-in name, or "system"
+// for a system layout whose letters are those of none of them; "us" until
+// a layout is applied.
+extern char LayoutNameInForce[16];
 
 // The label a key shows on the layout in force: its letter in upper case,
 // else what it types; 0 for a key that types nothing printable.

@@ -48,22 +48,50 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
 bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry);
 
 // Appends one whole line under an exclusive lock and syncs it to the disk,
-// creating the file and its folder if need be. On failure nothing of the
-// line stays in the file and error says why.
-bool AppendHistoryLine(const std::string& path, const char* line, int length,
-                       std::string& error);
+// creating the file and its folder if need be. The lock is never waited
+// for: BUSY, with nothing written, while another program holds it. On
+// failure nothing of the line stays in the file and error says why; a pipe,
+// a device or a folder at the path is a failure, never written into.
+enum HistoryAppend {
+  HISTORY_APPEND_WRITTEN,
+  HISTORY_APPEND_BUSY,
+  HISTORY_APPEND_FAILED
+};
+HistoryAppend TryAppendHistoryLine(const std::string& path, const char* line,
+                                   int length, std::string& error);
 
-// Calls onEntry for every good line in file order. Damaged lines are skipped
-// (and left in the file) with one warning each on stderr naming the file and
-// line. A missing file is an empty history. False, with error, if the file
-// exists but cannot be read.
+// How much of the history the game reads at start: the records of a larger
+// file take its newest lines, so a huge file costs the start a bounded time.
+constexpr long long HISTORY_START_READ_MAX = 16LL << 20;
+
+// Calls onEntry for every good line in file order, reading the file a piece
+// at a time (memory stays bounded whatever its size; the holes of a sparse
+// file are passed over). Damaged lines are skipped (and left in the file)
+// with one warning each on stderr naming the file and line, up to ten, then
+// one line for the rest; a byte-order mark before the first line is passed
+// over. newestBytes > 0 reads only the lines that start in the file's last
+// newestBytes, saying so in one line. A missing file is an empty history.
+// False, with error, if the file exists but cannot be read or is not a
+// regular file (a pipe or device is never opened for good nor waited on).
 using HistoryVisitor = void (*)(const HistoryEntry& entry, void* context);
 bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
-                 std::string& error);
+                 std::string& error, long long newestBytes = 0);
+
+// Does path hold a typing history (a regular file whose first line is a
+// history line)? An output about to be written over it is refused.
+bool HoldsHistory(const std::string& path);
 
 // Start-up: the history into the records, and this run's finished attempts
-// appended to it. An empty path keeps no history.
-void UseHistoryFile(const std::string& path, const char* layout);
+// appended to it, each with the keyboard layout in force when it ended. An
+// empty path keeps no history; so does a path that is not a regular file
+// (one line on stderr says so).
+void UseHistoryFile(const std::string& path);
+// Appends what waits for the lock another program holds, without waiting;
+// the frame loop calls it through WaitingAttemptsSink.
+void KeepWaitingHistory();
+// At the end of the run: a few seconds more for what still waits (a stop
+// signal ends them), then one line for what could not be kept.
+void FinishHistory();
 
 // The command line's reports; false (with a message on stderr) on failure.
 bool PrintHistoryStats(const std::string& path, std::FILE* out);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,24 @@
 
 namespace {
 
-struct Attempt {
-  double Kpm;
-  double Accuracy;
+// Per stage, what the report shows: the median takes every KPM, kept up to
+// kKpmKept (8 MB a stage); a larger history's median is that of its newest
+// kKpmKept attempts. The rest are running figures.
+constexpr std::size_t kKpmKept = 1u << 20;
+constexpr std::size_t kTrendKept = 10;
+
+struct StageSummary {
+  std::size_t Attempts = 0;
+  std::vector<double> Kpm;  // a ring once full: oldest at KpmNext
+  std::size_t KpmNext = 0;
+  double BestKpm = 0;
+  double LastKpm = 0;
+  double LastAccuracy = 0;
+  double Recent[kTrendKept] = {};  // the newest, a ring by Attempts
 };
 
 struct Summary {
-  std::vector<Attempt> Stages[STAGE_COUNT];
+  StageSummary Stages[STAGE_COUNT];
   long long Hits[STAGE_COUNT] = {};
   long long Presses[STAGE_COUNT] = {};
   long long Correct[LETTER_COUNT] = {};
@@ -33,7 +45,19 @@ struct Summary {
 void Collect(const HistoryEntry& entry, void* context) {
   Summary& s = *static_cast<Summary*>(context);
   const TypingCounts& c = entry.Counts;
-  s.Stages[entry.Stage].push_back({KeysPerMinute(c), TypingAccuracy(c)});
+  StageSummary& stage = s.Stages[entry.Stage];
+  const double kpm = KeysPerMinute(c);
+  if (stage.Kpm.size() < kKpmKept) {
+    stage.Kpm.push_back(kpm);
+  } else {
+    stage.Kpm[stage.KpmNext] = kpm;
+    stage.KpmNext = (stage.KpmNext + 1) % kKpmKept;
+  }
+  if (stage.Attempts == 0 || kpm > stage.BestKpm) stage.BestKpm = kpm;
+  stage.Recent[stage.Attempts % kTrendKept] = kpm;
+  stage.Attempts += 1;
+  stage.LastKpm = kpm;
+  stage.LastAccuracy = TypingAccuracy(c);
   s.Hits[entry.Stage] += TotalCorrect(c);
   s.Presses[entry.Stage] += TotalCorrect(c) + TotalConfused(c);
   for (int t = 0; t < LETTER_COUNT; ++t) {
@@ -43,21 +67,25 @@ void Collect(const HistoryEntry& entry, void* context) {
   }
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double>& values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The i-th of a stage's last n attempts, oldest first (n <= kTrendKept).
+double RecentKpmOf(const StageSummary& stage, std::size_t n, std::size_t i) {
+  return stage.Recent[(stage.Attempts - n + i) % kTrendKept];
+}
+
 // The newer half of the last ten against the older half: positive when the
 // player is getting faster.
-double Trend(const std::vector<Attempt>& attempts) {
-  const std::size_t n = std::min<std::size_t>(attempts.size(), 10);
-  const std::size_t from = attempts.size() - n;
+double Trend(const StageSummary& stage) {
+  const std::size_t n = std::min<std::size_t>(stage.Attempts, kTrendKept);
   const std::size_t half = n / 2;
   double older = 0, newer = 0;
-  for (std::size_t i = 0; i < half; ++i) older += attempts[from + i].Kpm;
-  for (std::size_t i = n - half; i < n; ++i) newer += attempts[from + i].Kpm;
+  for (std::size_t i = 0; i < half; ++i) older += RecentKpmOf(stage, n, i);
+  for (std::size_t i = n - half; i < n; ++i) newer += RecentKpmOf(stage, n, i);
   return half > 0 ? (newer - older) / half : 0.0;
 }
 
@@ -67,15 +95,13 @@ long long MissesOf(const Summary& s, int t) {
   return sum;
 }
 
-void PrintStage(std::FILE* out, const Summary& s, int stage) {
-  const std::vector<Attempt>& attempts = s.Stages[stage];
-  std::fprintf(out, "STAGE%02d  attempts %zu", stage + 1, attempts.size());
-  if (attempts.empty()) {
+void PrintStage(std::FILE* out, Summary& s, int stage) {
+  StageSummary& summary = s.Stages[stage];
+  std::fprintf(out, "STAGE%02d  attempts %zu", stage + 1, summary.Attempts);
+  if (summary.Attempts == 0) {
     std::fputs("\n", out);
     return;
   }
-  std::vector<double> kpm;
-  for (const Attempt& a : attempts) kpm.push_back(a.Kpm);
   const double accuracy =
       s.Presses[stage] > 0
           ? static_cast<double>(s.Hits[stage]) / s.Presses[stage]
@@ -83,16 +109,14 @@ void PrintStage(std::FILE* out, const Summary& s, int stage) {
   std::fprintf(out,
                "  KPM best %.1f  median %.1f  last %.1f  accuracy %.1f%% "
                "(last %.1f%%)\n",
-               *std::max_element(kpm.begin(), kpm.end()), Median(kpm),
-               kpm.back(), accuracy * 100.0, attempts.back().Accuracy * 100.0);
-  const std::size_t from = attempts.size() > 10 ? attempts.size() - 10 : 0;
-  std::fprintf(out, "         last %zu KPM:", attempts.size() - from);
-  for (std::size_t i = from; i < attempts.size(); ++i) {
-    std::fprintf(out, " %.1f", attempts[i].Kpm);
+               summary.BestKpm, Median(summary.Kpm), summary.LastKpm,
+               accuracy * 100.0, summary.LastAccuracy * 100.0);
+  const std::size_t n = std::min<std::size_t>(summary.Attempts, kTrendKept);
+  std::fprintf(out, "         last %zu KPM:", n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::fprintf(out, " %.1f", RecentKpmOf(summary, n, i));
   }
-  if (attempts.size() - from >= 2) {
-    std::fprintf(out, "  (trend %+.1f)", Trend(attempts));
-  }
+  if (n >= 2) std::fprintf(out, "  (trend %+.1f)", Trend(summary));
   std::fputs("\n", out);
 }
 
@@ -146,12 +170,15 @@ void Plain(const char (&in)[N], char (&out)[N]) {
   out[n] = '\0';
 }
 
+// Rows go straight into the file being written, so memory stays bounded
+// whatever the history's size.
 struct CsvContext {
-  std::string text;
+  std::FILE* out;
+  bool ok;
 };
 
 void AddCsvRow(const HistoryEntry& e, void* context) {
-  std::string& text = static_cast<CsvContext*>(context)->text;
+  CsvContext& csv = *static_cast<CsvContext*>(context);
   char row[256];
   // Texts come from the file as written: keep them out of the quoting.
   char layout[sizeof e.Layout];
@@ -167,20 +194,21 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
                 TotalCorrect(e.Counts), TotalConfused(e.Counts),
                 TypingAccuracy(e.Counts), KeysPerMinute(e.Counts),
                 WordsPerMinute(e.Counts));
-  text += row;
+  if (csv.ok && std::fputs(row, csv.out) < 0) csv.ok = false;
 }
 
 }  // namespace
 
 bool PrintHistoryStats(const std::string& path, std::FILE* out) {
-  Summary summary;
+  // Some megabytes of running figures: kept off the stack.
+  auto summary = std::make_unique<Summary>();
   std::string error;
-  if (!ReadHistory(path, Collect, &summary, error)) {
+  if (!ReadHistory(path, Collect, summary.get(), error)) {
     std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
     return false;
   }
   std::size_t total = 0;
-  for (const auto& stage : summary.Stages) total += stage.size();
+  for (const auto& stage : summary->Stages) total += stage.Attempts;
   std::fprintf(out, "Typing history: %s (%zu attempts)\n", path.c_str(), total);
   if (total == 0) {
     std::fputs("No attempts yet: play a stage to STAGE CLEAR or GAME OVER.\n",
@@ -188,28 +216,31 @@ bool PrintHistoryStats(const std::string& path, std::FILE* out) {
     return true;
   }
   for (int stage = 0; stage < STAGE_COUNT; ++stage) {
-    PrintStage(out, summary, stage);
+    PrintStage(out, *summary, stage);
   }
-  PrintWeakest(out, summary);
+  PrintWeakest(out, *summary);
   return true;
 }
 
 bool WriteHistoryCsv(const std::string& path, const std::string& csvPath) {
-  CsvContext csv;
-  csv.text =
-      "time,stage,outcome,layout,kills,hp,live_frames,correct,missed,"
-      "accuracy,kpm,wpm\n";
   std::string error;
-  if (!ReadHistory(path, AddCsvRow, &csv, error)) {
-    std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
-    return false;
-  }
   // The whole file or none of it, as every file the game writes.
   AtomicFile file;
-  if (!file.Begin(csvPath, error) ||
-      std::fwrite(csv.text.data(), 1, csv.text.size(), file.Stream()) !=
-          csv.text.size() ||
-      !file.Commit(error)) {
+  bool ok = file.Begin(csvPath, error);
+  if (ok) {
+    CsvContext csv{file.Stream(), true};
+    csv.ok = std::fputs(
+                 "time,stage,outcome,layout,kills,hp,live_frames,"
+                 "correct,missed,accuracy,kpm,wpm\n",
+                 csv.out) >= 0;
+    if (!ReadHistory(path, AddCsvRow, &csv, error)) {
+      std::fprintf(stderr, "sorvelin: %s\n", error.c_str());
+      return false;
+    }
+    if (!csv.ok) error = std::strerror(errno);
+    ok = csv.ok && file.Commit(error);
+  }
+  if (!ok) {
     if (error.empty()) error = std::strerror(errno);
     std::fprintf(stderr, "sorvelin: cannot write %s: %s\n", csvPath.c_str(),
                  error.c_str());

@@ -242,6 +242,47 @@ bool CheckOutputFolder(const std::string& folder, std::string& error) {
   return CheckOutputPath(folder + "/.sorvelin-probe", error);
 }
 
+namespace {
+
+// Where a name points: its file's, or if there is none yet its folder's
+// device and inode with the name in it.
+struct Place {
+  dev_t device;
+  ino_t inode;
+  std::string name;  // empty for a file that is there
+};
+
+bool PlaceOf(const std::string& path, Place& place) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    place = {info.st_dev, info.st_ino, ""};
+    return true;
+  }
+  // A dangling link names the file it would make.
+  char target[PATH_MAX];
+  std::string named = path;
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  if (n > 0) {
+    target[n] = '\0';
+    named =
+        target[0] == '/' ? std::string(target) : FolderOf(path) + "/" + target;
+  }
+  if (stat(FolderOf(named).c_str(), &info) != 0) return false;
+  place = {info.st_dev, info.st_ino, NameOf(named)};
+  return true;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  Place first, second;
+  if (a.empty() || b.empty() || !PlaceOf(a, first) || !PlaceOf(b, second)) {
+    return false;
+  }
+  return first.device == second.device && first.inode == second.inode &&
+         first.name == second.name;
+}
+
 void NoteWriteFailure() { gWriteFailed = true; }
 
 bool AnyWriteFailed() { return gWriteFailed; }

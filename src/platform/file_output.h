@@ -50,6 +50,11 @@ bool CheckOutputPath(const std::string& path, std::string& error);
 // The same for a folder that files will be written into (made if missing).
 bool CheckOutputFolder(const std::string& folder, std::string& error);
 
+// Do a and b name one file (the same device and inode once symbolic links
+// are followed)? Names of files not there yet are the same file when their
+// folders are one folder and their names are alike.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The process-wide note that some output was lost; the exit status reads it.
 void NoteWriteFailure();
 bool AnyWriteFailed();

@@ -68,6 +68,10 @@ struct FinishedAttempt {
 // none when no history is kept.
 using AttemptSink = void (*)(const FinishedAttempt& attempt);
 extern AttemptSink FinishedAttemptSink;
+// Called once a frame while a finished attempt waits to be kept (another
+// program holds the history's lock); none otherwise.
+using WaitingSink = void (*)();
+extern WaitingSink WaitingAttemptsSink;
 
 // 1: the original screens only (no panel, no prompt, no records screen).
 extern int ClassicScreens;

@@ -12,6 +12,7 @@ int SinceHit = -1;
 int AttemptOpen;
 int AttemptStage;
 AttemptSink FinishedAttemptSink;
+WaitingSink WaitingAttemptsSink;
 int ClassicScreens;
 
 void BeginTypingAttempt(int stage) {

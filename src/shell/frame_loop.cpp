@@ -73,6 +73,7 @@ bool RunFrame() {
   MarkKeyEdges();
   CallScene();
   EndAttemptIfStageLeft();
+  if (WaitingAttemptsSink != nullptr) WaitingAttemptsSink();
   DrawFrameRate();
   ++FrameCount;
   PresentFrame();

@@ -330,6 +330,33 @@ bool Parse(int argc, char** argv, CommandLine& line) {
 
 // Outputs that cannot be written are found before the first frame rather
 // than after a long run.
+// An output written over a typing history would replace every attempt in
+// it (two arguments swapped are enough): the history in force, the default
+// one, or any file that holds one, refused before anything is written.
+bool RefuseHistoryAsOutput(const std::string& history,
+                           const CommandLine& line) {
+  const struct {
+    const std::string& path;
+    const char* what;
+  } outputs[] = {
+      {line.dumpFile, "the state dump"},
+      {line.replay.recordFile, "the record"},
+      {line.statsCsvFile, "the CSV"},
+      {line.settings.file, "the settings"},
+  };
+  const std::string standard = DefaultHistoryPath();
+  for (const auto& o : outputs) {
+    if (o.path.empty()) continue;
+    const bool same = SameFile(o.path, history) || SameFile(o.path, standard);
+    if (!same && !HoldsHistory(o.path)) continue;
+    std::fprintf(stderr, "sorvelin: cannot write %s to %s: it %s\n", o.what,
+                 o.path.c_str(),
+                 same ? "is the typing history" : "holds a typing history");
+    return false;
+  }
+  return true;
+}
+
 bool CheckOutputs(const CommandLine& line) {
   struct Output {
     const std::string& path;
@@ -368,6 +395,7 @@ bool WriteDump(const std::string& path) {
 // and the exit status, never the other outputs.
 int FinishRun(const CommandLine& line, int result, double seconds) {
   std::string error;
+  FinishHistory();
   if (result == -1) {
     AbandonReplay();
   } else if (!FinishReplay(error)) {
@@ -419,6 +447,7 @@ int RunFromCommandLine(int argc, char** argv) {
   if (line.stats || !line.statsCsvFile.empty()) {
     const std::string path =
         line.haveHistory ? line.historyFile : DefaultHistoryPath();
+    if (!RefuseHistoryAsOutput(path, line)) return 1;
     if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
     if (!line.statsCsvFile.empty() &&
         !WriteHistoryCsv(path, line.statsCsvFile)) {
@@ -435,6 +464,14 @@ int RunFromCommandLine(int argc, char** argv) {
   if (!ApplySettings(line.settings, line.platform)) return 2;
   CatchStopSignals();
   if (!CheckOutputs(line)) return 1;
+  // Runs that replay or test the game read and write no history of the
+  // player's unless told where.
+  const bool scripted =
+      line.platform.headless || line.autoplay || !line.replay.keysFile.empty();
+  const std::string history = line.haveHistory ? line.historyFile
+                              : scripted       ? std::string()
+                                               : DefaultHistoryPath();
+  if (!RefuseHistoryAsOutput(history, line)) return 1;
   const std::vector<std::string> places = MaterialPlacesOfThisProgram();
   line.platform.assetRoot = FindMaterialRoot(places);
   if (line.platform.assetRoot.empty()) {
@@ -443,15 +480,7 @@ int RunFromCommandLine(int argc, char** argv) {
     return 1;
   }
   ClassicScreens = line.classic ? 1 : 0;
-  // Runs that replay or test the game read and write no history of the
-  // player's unless told where.
-  const bool scripted =
-      line.platform.headless || line.autoplay || !line.replay.keysFile.empty();
-  if (line.haveHistory) {
-    UseHistoryFile(line.historyFile, "us");
-  } else if (!scripted) {
-    UseHistoryFile(DefaultHistoryPath(), "us");
-  }
+  if (!history.empty()) UseHistoryFile(history);
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.replay.keySource = AutoplayKeys;

@@ -83,6 +83,11 @@ void ApplyKeyboardLayout() {
   // A keys file names positions: a run replays alike only with the same
   // letter table, so the recording says which one was in force.
   const char* same = BuiltInWithLetters(letters);
+  // The history files each attempt under the layout it was typed on.
+  std::snprintf(LayoutNameInForce, sizeof LayoutNameInForce, "%s",
+                !fromSystem       ? (gNamedLayout ? gNamedLayout : "us")
+                : same != nullptr ? same
+                                  : "system");
   char note[80];
   if (!fromSystem) {
     std::snprintf(note, sizeof note, "layout %s",
@@ -133,4 +138,5 @@ void ResetLayoutChoice() {
   }
   UseLayoutLetters(labels, codes);
   LayoutInForce = KeyboardLayout{};
+  std::snprintf(LayoutNameInForce, sizeof LayoutNameInForce, "us");
 }

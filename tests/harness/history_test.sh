@@ -87,6 +87,65 @@ check "--stats reads the history the game keeps by default" bash -c "
   mkdir -p '$home/data/sorvelin' && cp '$fixture' '$home/data/sorvelin/history.jsonl' &&
   '$SORVELIN' --stats | grep -q 'STAGE02  attempts 3'"
 
+# Paths that are no file: refused at once in one line, and the game played
+# as without a history. A pipe used to hold open() for ever, TERM or not.
+mkfifo "$scratch/fifo"
+for path in "$scratch/fifo" /dev/zero /dev/null "$scratch"; do
+  timeout -s KILL 60 "$SORVELIN" --headless --autoplay --frames 10 \
+    --history "$path" >/dev/null 2>"$scratch/nofile.err"
+  check "--history $path ends at once, exit 0" test $? -eq 0
+  check "... with one line saying it is not used" bash -c \
+    "[ \$(wc -l <'$scratch/nofile.err') -eq 1 ] && grep -q 'not a file' '$scratch/nofile.err'"
+done
+
+# Each attempt names the layout it was typed on.
+for layout in fr dvorak us; do
+  rm -f "$scratch/layout.jsonl"
+  play "$scratch/layout.jsonl" "$scratch/layout.json" --layout "$layout"
+  check "--layout $layout writes \"layout\":\"$layout\"" \
+    grep -q "\"layout\":\"$layout\"" "$scratch/layout.jsonl"
+done
+
+# An output over a history (its own or one swapped in by mistake) is
+# refused before anything is written; the history stays as it was.
+kept=$scratch/kept/history.jsonl
+mkdir -p "$scratch/kept"
+ln -s history.jsonl "$scratch/kept/link.jsonl"
+while IFS='|' read -r what flags; do
+  cp "$fixture" "$kept"
+  # shellcheck disable=SC2086  # the flags are words
+  (cd "$scratch/kept" && timeout -s KILL 60 "$SORVELIN" $flags) >/dev/null 2>"$scratch/over.err"
+  status=$?
+  check "$what: refused (exit 1)" test $status -eq 1
+  check "... saying so" grep -q "typing history" "$scratch/over.err"
+  check "... and the history is whole" cmp -s "$fixture" "$kept"
+done <<'CASES'
+two arguments swapped|--history a.csv --stats-csv history.jsonl
+--stats-csv over the history read|--history history.jsonl --stats --stats-csv history.jsonl
+--stats-csv through a link to it|--history history.jsonl --stats-csv link.jsonl
+--dump-state over it|--headless --frames 10 --history history.jsonl --dump-state history.jsonl
+--dump-state through a link|--headless --frames 10 --history history.jsonl --dump-state link.jsonl
+--record over it|--headless --frames 10 --history history.jsonl --record history.jsonl
+--settings naming it|--headless --frames 10 --history link.jsonl --settings history.jsonl
+CASES
+
+# Another program holding the history's lock never holds up play: the
+# attempt waits, then is reported lost at the end, and the run ends.
+locked=$scratch/locked.jsonl
+cp "$fixture" "$locked"
+# The lock is taken on the subshell's descriptor, which sleep then keeps.
+(exec 9<"$locked" && flock -x 9 && exec sleep 600) &
+holder=$!
+for _ in $(seq 600); do flock -n "$locked" true || break; sleep 0.05; done
+check "the other program holds the lock" bash -c "! flock -n '$locked' true"
+timeout -s KILL 120 bash -c "$(declare -f play); SORVELIN='$SORVELIN' play '$locked' '$scratch/locked.json'"
+check "a run with the history locked elsewhere ends, exit 0" test $? -eq 0
+check "... saying the attempt is not kept" grep -q "another program kept the file locked" "$scratch/locked.json.err"
+check "... and plays the same game" cmp -s "$scratch/one.json" "$scratch/locked.json"
+check "... leaving the history as it was" cmp -s "$fixture" "$locked"
+kill "$holder"
+wait "$holder" 2>/dev/null
+
 # A read-only folder and a disk that fills in mid-line, on tmpfs mounts of a
 # private namespace (where the machine allows one).
 if unshare -rm true 2>/dev/null; then

@@ -4,6 +4,8 @@
 // half-written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +55,9 @@ std::string LineFor(int stage, int kills) {
 bool Append(const std::string& path, const std::string& line,
             std::string* why = nullptr) {
   std::string error;
-  const bool ok = AppendHistoryLine(path, line.data(),
-                                    static_cast<int>(line.size()), error);
+  const bool ok =
+      TryAppendHistoryLine(path, line.data(), static_cast<int>(line.size()),
+                           error) == HISTORY_APPEND_WRITTEN;
   if (why != nullptr) *why = error;
   return ok;
 }
@@ -81,11 +84,11 @@ void KeepKills(const HistoryEntry& entry, void* context) {
   static_cast<std::vector<int>*>(context)->push_back(entry.Kills);
 }
 
-Read ReadBack(const std::string& path) {
+Read ReadBack(const std::string& path, long long newestBytes = 0) {
   Read read;
   std::string error;
   ::testing::internal::CaptureStderr();
-  read.ok = ReadHistory(path, KeepKills, &read.kills, error);
+  read.ok = ReadHistory(path, KeepKills, &read.kills, error, newestBytes);
   read.warnings = ::testing::internal::GetCapturedStderr();
   return read;
 }
@@ -133,6 +136,18 @@ TEST_F(HistoryFileTest, DamagedLinesAreSkippedWithAWarningAndKept) {
        {1, 9},
        {}},
       {"blank lines and Windows line ends", "\n" + body + "\r\n\n", {1}, {}},
+      {"a byte-order mark before the first line",
+       "\xEF\xBB\xBF" + LineFor(0, 1) + LineFor(1, 2),
+       {1, 2},
+       {}},
+      {"a byte-order mark on a later line is damage",
+       LineFor(0, 1) + "\xEF\xBB\xBF" + LineFor(1, 2),
+       {1},
+       {2}},
+      {"a line longer than any the game writes",
+       LineFor(0, 1) + std::string(100000, ' ') + body + "\n" + LineFor(1, 2),
+       {1, 2},
+       {2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +237,13 @@ TEST_F(HistoryFileTest, TwoWritersAtOnceNeverInterleaveALine) {
       bool ok = n > 0;
       for (int i = 0; ok && i < kLines; ++i) {
         std::string error;
-        ok = AppendHistoryLine(path, buffer, n, error);
+        HistoryAppend result;
+        // The other writer's lock is never waited for: tried again.
+        while ((result = TryAppendHistoryLine(path, buffer, n, error)) ==
+               HISTORY_APPEND_BUSY) {
+          sched_yield();
+        }
+        ok = result == HISTORY_APPEND_WRITTEN;
       }
       _exit(ok ? 0 : 1);
     }
@@ -271,4 +292,176 @@ TEST_F(HistoryFileTest, TheDefaultPlaceFollowsXdgDataHome) {
     unsetenv("XDG_DATA_HOME");
   }
   if (savedHome != nullptr) setenv("HOME", keepHome.c_str(), 1);
+}
+
+TEST_F(HistoryFileTest, OnlyARegularFileIsReadOrWritten) {
+  // Each is refused at once: a pipe would wait in open() for a writer or a
+  // reader, a device would read on for ever or as nothing.
+  ASSERT_EQ(mkdir((folder + "/sorvelin").c_str(), 0755), 0);
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {"a pipe", fifo, "is a pipe, not a file"},
+      {"an endless device", "/dev/zero", "is a device, not a file"},
+      {"an empty device", "/dev/null", "is a device, not a file"},
+      {"a folder", folder + "/sorvelin", "is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(ReadHistory(c.path, KeepKills, nullptr, error));
+    EXPECT_NE(error.find(c.path + " " + c.why), std::string::npos) << error;
+    std::string why;
+    EXPECT_FALSE(Append(c.path, LineFor(0, 1), &why));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  // Nothing went into the pipe: a reader now finds it empty.
+  const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  char byte;
+  EXPECT_EQ(read(fd, &byte, 1), 0);
+  close(fd);
+}
+
+TEST_F(HistoryFileTest, ALockHeldElsewhereIsNeverWaitedFor) {
+  ASSERT_TRUE(Append(path, LineFor(0, 1)));
+  // Another open file holds the lock, as another program would.
+  const int holder = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  const struct {
+    const char* name;
+    int how;
+  } cases[] = {{"a writer's lock", LOCK_EX}, {"a reader's lock", LOCK_SH}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(flock(holder, c.how), 0);
+    std::string error;
+    EXPECT_EQ(
+        TryAppendHistoryLine(path, LineFor(1, 2).data(),
+                             static_cast<int>(LineFor(1, 2).size()), error),
+        HISTORY_APPEND_BUSY);
+    EXPECT_EQ(error, "");
+    // The reading goes on without it.
+    const Read read = ReadBack(path);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.kills, (std::vector<int>{1}));
+    ASSERT_EQ(flock(holder, LOCK_UN), 0);
+  }
+  close(holder);
+  EXPECT_TRUE(Append(path, LineFor(1, 2)));
+  EXPECT_EQ(ReadBack(path).kills, (std::vector<int>{1, 2}));
+}
+
+TEST_F(HistoryFileTest, TheGameKeepsAnAttemptUntilTheLockIsFree) {
+  ASSERT_TRUE(Append(path, LineFor(0, 1)));
+  const int holder = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  UseHistoryFile(path);
+  ASSERT_NE(FinishedAttemptSink, nullptr);
+  TypingCounts counts{};
+  counts.LiveFrames = 100;
+  FinishedAttemptSink({2, ATTEMPT_CLEAR, 7, 300, &counts});
+  // Not written, and not lost: the frame loop is asked to try again.
+  EXPECT_EQ(ReadBack(path).kills, (std::vector<int>{1}));
+  ASSERT_NE(WaitingAttemptsSink, nullptr);
+  WaitingAttemptsSink();
+  EXPECT_EQ(ReadBack(path).kills, (std::vector<int>{1}));
+  ASSERT_EQ(flock(holder, LOCK_UN), 0);
+  WaitingAttemptsSink();
+  EXPECT_EQ(WaitingAttemptsSink, nullptr);
+  EXPECT_EQ(ReadBack(path).kills, (std::vector<int>{1, 7}));
+  // Held to the end of the run: one line says the attempt is lost.
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  FinishedAttemptSink({2, ATTEMPT_CLEAR, 8, 300, &counts});
+  ::testing::internal::CaptureStderr();
+  FinishHistory();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      said.find("1 attempt of this run is not in the typing history " + path),
+      std::string::npos)
+      << said;
+  EXPECT_EQ(WaitingAttemptsSink, nullptr);
+  close(holder);
+  UseHistoryFile("");
+  EXPECT_EQ(ReadBack(path).kills, (std::vector<int>{1, 7}));
+}
+
+TEST_F(HistoryFileTest, AHugeFileIsReadInBoundedPieces) {
+  ASSERT_EQ(mkdir((folder + "/sorvelin").c_str(), 0755), 0);
+  const long long kHole = 8LL << 30;  // sparse: costs the disk nothing
+  // The hole and the newline after it read as a line of zeros.
+  const std::string first = LineFor(0, 1), last = "\n" + LineFor(1, 2);
+  const struct {
+    const char* name;
+    long long newestBytes;
+    std::vector<int> kills;
+    int warnings;
+  } cases[] = {
+      // The hole reads as zeros: the line it ends is damaged.
+      {"read whole", 0, {1, 2}, 1},
+      {"only its newest lines", 1 << 20, {2}, 1},  // the line that says so
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, first.data(), first.size()),
+              static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(pwrite(fd, last.data(), last.size(), kHole),
+              static_cast<ssize_t>(last.size()));
+    close(fd);
+    const Read read = ReadBack(path, c.newestBytes);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.kills, c.kills);
+    EXPECT_EQ(CountLines(read.warnings), c.warnings) << read.warnings;
+  }
+  EXPECT_NE(ReadBack(path, 1 << 20).warnings.find("has 8.0 GB"),
+            std::string::npos);
+}
+
+TEST_F(HistoryFileTest, TheNewestLinesStartAtAWholeLine) {
+  ASSERT_EQ(mkdir((folder + "/sorvelin").c_str(), 0755), 0);
+  const std::string a = LineFor(0, 1), b = LineFor(1, 2), c = LineFor(2, 3);
+  WriteAll(path, a + b + c);
+  const long long size = static_cast<long long>(a.size() + b.size() + c.size());
+  const struct {
+    const char* name;
+    long long newestBytes;
+    std::vector<int> kills;
+  } cases[] = {
+      {"the cut inside a line passes over it",
+       size - static_cast<long long>(a.size()) - 1,
+       {3}},
+      {"the cut just after a newline keeps the next line",
+       size - static_cast<long long>(a.size()),
+       {2, 3}},
+      {"the cut inside the last line", 10, {}},
+      {"more than the file", size + 1, {1, 2, 3}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Read read = ReadBack(path, k.newestBytes);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.kills, k.kills);
+    // The line that says older lines were left, and no damaged line.
+    EXPECT_EQ(read.warnings.find("damaged"), std::string::npos)
+        << read.warnings;
+  }
+}
+
+TEST_F(HistoryFileTest, ManyDamagedLinesCostAFewLinesOfWarning) {
+  ASSERT_EQ(mkdir((folder + "/sorvelin").c_str(), 0755), 0);
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "not a line\n";
+  WriteAll(path, text + LineFor(0, 1));
+  const Read read = ReadBack(path);
+  EXPECT_EQ(read.kills, (std::vector<int>{1}));
+  EXPECT_EQ(CountLines(read.warnings), 11) << read.warnings.substr(0, 400);
+  EXPECT_NE(read.warnings.find("4990 more damaged history lines skipped"),
+            std::string::npos);
 }
