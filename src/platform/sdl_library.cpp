@@ -206,6 +206,21 @@ bool RasterisesOnTheCpu(SDL_Renderer* renderer) {
          std::strstr(text, "swrast") || std::strstr(text, "Software");
 }
 
+// A GPU renderer needs a GPU the kernel knows of. Without a DRM device (or
+// NVIDIA's own) SDL can only find Mesa's CPU rasteriser, which
+// RasterisesOnTheCpu then turns down, after about a tenth of a second of
+// loading it before the first frame. A render driver the user names is
+// tried whatever the machine has.
+bool MachineMayHaveAGpu() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the browser's canvas, not a device node
+#else
+  if (std::getenv("SDL_RENDER_DRIVER")) return true;
+  struct stat st {};
+  return stat("/dev/dri", &st) == 0 || stat("/dev/nvidia0", &st) == 0;
+#endif
+}
+
 // True when the user named the video driver, as the tests do with dummy.
 bool VideoDriverChosen() {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -218,7 +233,7 @@ bool VideoDriverChosen() {
 // scaling it ourselves into the window's own surface.
 void OpenGpuPresenter() {
   Backend& b = State();
-  if (SoftwareOnlyVideo()) return;
+  if (SoftwareOnlyVideo() || !MachineMayHaveAGpu()) return;
   // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
   // elsewhere the timer does.
   SDL_DisplayMode mode;

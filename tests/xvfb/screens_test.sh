@@ -42,12 +42,7 @@ fail() {
 start_screen() {
   start_xvfb "${1}x24" "$out/display" "$out/xvfb-$1-${2:-}.log" -noreset
   if [ "${2:-}" = wm ]; then
-    openbox >"$out/openbox.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 1 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-      sleep 0.05
-    done
+    start_openbox "$out/openbox.log"
   fi
 }
 

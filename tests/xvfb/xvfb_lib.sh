@@ -93,3 +93,19 @@ stop_pid() {
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 }
+
+# start_openbox LOG: openbox on the current display (its pid in wm_pid),
+# once it has finished starting. It names itself in
+# _NET_SUPPORTING_WM_CHECK early and goes on setting up for a tenth of a
+# second or so; a window mapped in that time may never be mapped, and SDL
+# waits for the map forever. _OB_THEME is the last thing it sets.
+start_openbox() {
+  openbox >"$1" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 200); do
+    xprop -root _OB_THEME 2>/dev/null | grep -q '=' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
