@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,8 +136,18 @@ HistoryAppend TryAppendHistoryLine(const std::string& path, const char* line,
     // inside the line.
     const ssize_t written = write(fd, buffer, total);
     if (written != total) {
-      error = written < 0 && errno == EFBIG
-                  ? "the file-size limit is reached: cannot write to " + path
+      // A short write is a full disk or the file-size limit: which one
+      // decides what the player must do.
+      rlimit limit{};
+      const bool pastLimit =
+          (written < 0 && errno == EFBIG) ||
+          (written >= 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+           limit.rlim_cur != RLIM_INFINITY &&
+           static_cast<unsigned long long>(info.st_size) + total >
+               static_cast<unsigned long long>(limit.rlim_cur));
+      error = pastLimit ? "the file-size limit (ulimit -f) is reached: "
+                          "cannot write to " +
+                              path
               : written < 0 ? Describe("cannot write to", path)
                             : "the disk is full: cannot write to " + path;
       // A part of the line would read as a damaged line forever: take it

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/copy_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,7 +46,52 @@ std::string RuntimeFolder() {
   return PrivateFolder(runtime, why) ? std::string(runtime) : std::string();
 }
 
+// The program a process runs, as its /proc entry names it ("" if unknown);
+// a program replaced since it started reads "PATH (deleted)".
+std::string ProgramOf(const std::string& pid) {
+  char path[4096];
+  const ssize_t n =
+      readlink(("/proc/" + pid + "/exe").c_str(), path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  std::string name(path, static_cast<std::size_t>(n));
+  const std::string deleted = " (deleted)";
+  if (name.size() > deleted.size() &&
+      name.compare(name.size() - deleted.size(), deleted.size(), deleted) ==
+          0) {
+    name.resize(name.size() - deleted.size());
+  }
+  return name;
+}
+
+// Does process pid have the file open (the lock is on one of its
+// descriptors)?
+bool HasOpen(long pid, const struct stat& file) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  if (fds == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat info;
+    if (stat((folder + "/" + entry->d_name).c_str(), &info) == 0 &&
+        info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
+      found = true;
+      break;
+    }
+  }
+  closedir(fds);
+  return found;
+}
+
 }  // namespace
+
+bool HolderIsThisGame(long pid, int lockFile) {
+  if (pid <= 1 || pid == long(getpid())) return false;
+  struct stat lock;
+  if (fstat(lockFile, &lock) != 0) return false;
+  const std::string program = ProgramOf(std::to_string(pid));
+  return !program.empty() && program == ProgramOf("self") && HasOpen(pid, lock);
+}
 
 CopyLock TakeCopyLock(const std::string& name, int& fd, std::string& message,
                       long* holder) {
@@ -86,6 +132,9 @@ CopyLock TakeCopyLock(const std::string& name, int& fd, std::string& message,
       if (pread(file, text, sizeof text - 1, 0) > 0) {
         *holder = std::strtol(text, nullptr, 10);
       }
+      // A stale or planted number must never send a signal to another
+      // program: only this game, with the lock file open, is named.
+      if (!HolderIsThisGame(*holder, file)) *holder = 0;
     }
     close(file);
     if (error == EWOULDBLOCK) {

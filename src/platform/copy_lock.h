@@ -20,6 +20,11 @@ enum class CopyLock {
 // created private, and refused if it belongs to someone else or others may
 // write into it. message is one line for the player when not kTaken.
 // holder, when given, gets the process id the holder wrote into the lock
-// file (0 if none), so a refused copy can ask it to come to the front.
+// file, so a refused copy can ask it to come to the front; 0 unless that
+// process is this game and has the lock file open.
 CopyLock TakeCopyLock(const std::string& name, int& fd, std::string& message,
                       long* holder = nullptr);
+
+// Is process pid another run of this same program, with lockFile's file
+// open? Read from /proc; false when it cannot be told.
+bool HolderIsThisGame(long pid, int lockFile);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +29,12 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Reason(int error) { return std::strerror(error); }
+// A file-size limit (ulimit -f) is named as such: "File too large" reads
+// as a fault of the file.
+std::string Reason(int error) {
+  if (error == EFBIG) return "the file-size limit (ulimit -f) is reached";
+  return std::strerror(error);
+}
 
 // The mode a new file gets from the user's umask, or the old file's mode,
 // so that replacing a file keeps who may read it.
@@ -37,6 +44,36 @@ mode_t ModeFor(const std::string& path) {
   const mode_t mask = umask(022);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// A temporary ".NAME.PID.XXXXXX" whose process is gone was left by a
+// writer killed before its rename: no one will finish it. Only names of
+// that pattern for this NAME are touched.
+void RemoveStaleTemporaries(const std::string& folder,
+                            const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = "." + name + ".";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string found = entry->d_name;
+    if (found.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = found.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.size() != dot + 7) {
+      continue;
+    }
+    bool digits = true;
+    for (std::size_t i = 0; i < dot && digits; ++i) {
+      digits = rest[i] >= '0' && rest[i] <= '9';
+    }
+    if (!digits || dot > 9) continue;
+    const pid_t pid =
+        static_cast<pid_t>(std::atol(rest.substr(0, dot).c_str()));
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(dir), found.c_str(), 0);
+  }
+  closedir(dir);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -103,7 +140,11 @@ bool AtomicFile::Begin(const std::string& path, std::string& error) {
     error = folder + " is not a folder";
     return false;
   }
-  std::string pattern = folder + "/." + NameOf(path_) + ".XXXXXX";
+  RemoveStaleTemporaries(folder, NameOf(path_));
+  // Named by the process, so two copies never share one, and a killed
+  // one's is known for stale by the next write.
+  std::string pattern = folder + "/." + NameOf(path_) + "." +
+                        std::to_string(getpid()) + ".XXXXXX";
   std::string buffer = pattern;
   const int fd = mkstemp(&buffer[0]);
   if (fd < 0) {
@@ -122,7 +163,7 @@ bool AtomicFile::Begin(const std::string& path, std::string& error) {
   return true;
 }
 
-bool AtomicFile::Commit(std::string& error) {
+bool AtomicFile::Commit(std::string& error, void (*beforeRename)()) {
   if (!stream_) {
     error = "nothing was being written";
     return false;
@@ -143,6 +184,7 @@ bool AtomicFile::Commit(std::string& error) {
   if (std::fclose(stream_) != 0 && failure == 0) failure = errno;
   stream_ = nullptr;
   if (failure == 0 && !temporary_.empty()) {
+    if (beforeRename != nullptr) beforeRename();
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
       failure = errno;
     } else {

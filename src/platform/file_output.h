@@ -18,7 +18,9 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside path; false with the reason in error.
+  // Creates the temporary file beside path (".NAME.PID.XXXXXX", this
+  // process's own), first removing those a killed writer left (their
+  // process is gone); false with the reason in error.
   bool Begin(const std::string& path, std::string& error);
   // The temporary file, open for writing (after a successful Begin).
   std::FILE* Stream() const { return stream_; }
@@ -27,7 +29,9 @@ class AtomicFile {
   const std::string& TemporaryPath() const { return temporary_; }
   // Flushes, syncs and renames into place; false with the reason in error
   // (the temporary file is then removed and the old file left alone).
-  bool Commit(std::string& error);
+  // beforeRename, if given, runs between the sync and the rename (tests
+  // kill the process there).
+  bool Commit(std::string& error, void (*beforeRename)() = nullptr);
   // Removes the temporary file.
   void Abandon();
 

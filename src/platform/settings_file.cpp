@@ -11,6 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <utility>
+
+#include "platform/file_output.h"
 
 namespace {
 
@@ -156,11 +160,15 @@ std::string KeyOfLine(const std::string& line) {
   return Trim(text.substr(0, equals));
 }
 
-bool Seen(const std::vector<std::string>& list, const std::string& key) {
-  for (const std::string& k : list) {
-    if (k == key) return true;
+// A file of thousands of faults is named in a few lines, not thousands.
+constexpr std::size_t kMessagesMax = 20;
+
+void Say(SettingsFile& file, std::size_t& unsaid, std::string message) {
+  if (file.messages.size() < kMessagesMax) {
+    file.messages.push_back(std::move(message));
+  } else {
+    ++unsaid;
   }
-  return false;
 }
 
 }  // namespace
@@ -198,41 +206,36 @@ SettingsFile ParseSettings(const std::string& bytes) {
     start = end + 1;
   }
 
-  std::vector<std::string> set;
-  std::vector<std::string> warned;
+  // Sets, so a file of many keys costs no more than its length.
+  std::set<std::string> set;
+  std::set<std::string> warned;
+  std::size_t unsaid = 0;
   const Settings defaults;
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
     const std::string& line = file.lines[i];
     const std::string where = "line " + std::to_string(i + 1);
     if (line.size() > kLongestLine) {
-      file.messages.push_back(where + " is too long to be a setting; ignored");
+      Say(file, unsaid, where + " is too long to be a setting; ignored");
       continue;
     }
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
-      file.messages.push_back(where + " is not \"key = value\"; ignored");
+      Say(file, unsaid, where + " is not \"key = value\"; ignored");
       continue;
     }
     const std::string key = Trim(trimmed.substr(0, equals));
     const std::string value = ValueText(trimmed.substr(equals + 1));
     if (!Known(key)) {
-      if (!Seen(warned, key)) {
-        warned.push_back(key);
-        file.messages.push_back("unknown key \"" + key +
-                                "\" is kept but not used");
+      if (warned.insert(key).second) {
+        Say(file, unsaid,
+            "unknown key \"" + key.substr(0, 40) + "\" is kept but not used");
       }
       continue;
     }
-    if (Seen(set, key)) {
-      if (!Seen(warned, key)) {
-        warned.push_back(key);
-        file.messages.push_back(key + " is set more than once; the last " +
-                                "one counts");
-      }
-    } else {
-      set.push_back(key);
+    if (!set.insert(key).second && warned.insert(key).second) {
+      Say(file, unsaid, key + " is set more than once; the last one counts");
     }
     const char* meaning = "";
     Settings tried = file.values;
@@ -243,12 +246,16 @@ SettingsFile ParseSettings(const std::string& bytes) {
       Settings fallback = file.values;
       Apply(fallback, key, ValueOf(defaults, key), meaning);
       file.values = fallback;
-      file.messages.push_back(key + " = " + value.substr(0, 40) +
-                              " is not valid (" + meaning + "); using " +
-                              (ValueOf(defaults, key).empty()
-                                   ? std::string("none")
-                                   : ValueOf(defaults, key)));
+      Say(file, unsaid,
+          key + " = " + value.substr(0, 40) + " is not valid (" + meaning +
+              "); using " +
+              (ValueOf(defaults, key).empty() ? std::string("none")
+                                              : ValueOf(defaults, key)));
     }
+  }
+  if (unsaid > 0) {
+    file.messages.push_back(std::to_string(unsaid) +
+                            " more faults like these are not listed");
   }
   return file;
 }
@@ -338,20 +345,6 @@ bool MakeFolders(const std::string& folder) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WriteSettingsFile(const std::string& path, const std::string& text,
@@ -363,34 +356,46 @@ bool WriteSettingsFile(const std::string& path, const std::string& text,
     error = "cannot make the folder " + folder + ": " + std::strerror(errno);
     return false;
   }
-  // One name, not one a process: only one copy of the game runs, and the
-  // leftover of a write that was cut short is taken by the next one.
-  const std::string temporary = path + ".tmp";
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
+  // The shared writer: a temporary of this process's own beside the file
+  // (through a symbolic link, beside the file it names), the old file's
+  // mode, then the rename.
+  AtomicFile file;
+  if (!file.Begin(path, error)) {
+    error = "cannot write " + path + ": " + error;
     return false;
   }
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  const int reason = errno;
-  if (close(fd) != 0 || !written) {
-    error = "cannot write " + temporary + ": " +
-            std::strerror(written ? errno : reason);
-    unlink(temporary.c_str());
+  if (!text.empty() &&
+      std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size()) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (beforeRename) beforeRename();
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot put " + path + " in place: " + std::strerror(errno);
-    unlink(temporary.c_str());
+  if (!file.Commit(error, beforeRename)) {
+    error = "cannot write " + path + ": " + error;
     return false;
-  }
-  // The rename itself reaches the disk with its folder.
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
   }
   return true;
+}
+
+bool SaveChangedSettings(const std::string& path, const Settings& before,
+                         const Settings& after, std::string& error) {
+  // The file as it is now: another copy may have saved since this one read
+  // it, and what it changed stays.
+  SettingsFile now = ReadSettingsFile(path);
+  if (now.tooLarge) return true;
+  Settings kept = now.values;
+  if (after.language != before.language) kept.language = after.language;
+  if (after.musicVolume != before.musicVolume) {
+    kept.musicVolume = after.musicVolume;
+  }
+  if (after.effectsVolume != before.effectsVolume) {
+    kept.effectsVolume = after.effectsVolume;
+  }
+  if (after.mute != before.mute) kept.mute = after.mute;
+  if (after.fullscreen != before.fullscreen) kept.fullscreen = after.fullscreen;
+  if (after.layout != before.layout) kept.layout = after.layout;
+  if (after.windowScale != before.windowScale) {
+    kept.windowScale = after.windowScale;
+  }
+  if (SameSettings(kept, now.values)) return true;
+  return WriteSettingsFile(path, SettingsText(now, kept), error);
 }

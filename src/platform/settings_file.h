@@ -47,9 +47,17 @@ std::string SettingsText(const SettingsFile& file, const Settings& values);
 
 bool SameSettings(const Settings& a, const Settings& b);
 
-// Writes text whole or not at all: a temporary file in the same folder,
-// flushed to the disk, renamed over the old file. The folder is made if
-// missing. False with the reason in error. beforeRename, if given, runs
-// between the sync and the rename (the tests stop the process there).
+// Writes text whole or not at all through the shared atomic writer: a
+// temporary file of this process's own in the same folder, flushed to the
+// disk, renamed over the old file (through a symbolic link, over the file it
+// names), keeping the old file's mode. The folder is made if missing. False
+// with the reason in error. beforeRename, if given, runs between the sync
+// and the rename (the tests stop the process there).
 bool WriteSettingsFile(const std::string& path, const std::string& text,
                        std::string& error, void (*beforeRename)() = nullptr);
+
+// Saves into path, as it is on disk now, only the keys whose value went
+// from `before` to `after` in this run: another copy's changes since are
+// kept. Nothing is written when the file already says it all.
+bool SaveChangedSettings(const std::string& path, const Settings& before,
+                         const Settings& after, std::string& error);

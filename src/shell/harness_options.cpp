@@ -114,8 +114,10 @@ bool ParseUnsigned(const char* text, unsigned long long max,
 constexpr unsigned long long kLastFrame = UINT32_MAX;
 
 bool Fail(const char* message, const char* detail) {
-  std::fprintf(stderr, "sorvelin: %s%s\nTry 'sorvelin --help'.\n", message,
-               detail);
+  // A value is echoed only as far as it helps: a long one is cut.
+  const int shown = std::strlen(detail) > 60 ? 60 : -1;
+  std::fprintf(stderr, "sorvelin: %s%.*s%s\nTry 'sorvelin --help'.\n", message,
+               shown, detail, shown < 0 ? "" : "...");
   return false;
 }
 
@@ -212,7 +214,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       }
       line.platform.startupAnswer = answer;
     } else if (flag == "--lang") {
-      if (!value(text)) return false;
+      if (!name(text, "ja, en or auto")) return false;
       line.settings.language = text;
     } else if (flag == "--music-volume" || flag == "--effects-volume") {
       if (!value(text)) return false;
@@ -226,7 +228,7 @@ bool Parse(int argc, char** argv, CommandLine& line) {
     } else if (flag == "--mute") {
       line.settings.mute = true;
     } else if (flag == "--settings") {
-      if (!value(text)) return false;
+      if (!name(text, "a file")) return false;
       line.settings.file = text;
     } else if (flag == "--headless") {
       line.platform.headless = true;

@@ -38,10 +38,12 @@ std::string ResolveLanguage(const std::string& setting) {
 bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (!flags.language.empty() && flags.language != "ja" &&
       flags.language != "en" && flags.language != "auto") {
+    // Echoed only as far as it helps: a long value is cut.
     std::fprintf(stderr,
-                 "sorvelin: --lang takes ja, en or auto, not %s\n"
+                 "sorvelin: --lang takes ja, en or auto, not %.40s%s\n"
                  "Try 'sorvelin --help'.\n",
-                 flags.language.c_str());
+                 flags.language.c_str(),
+                 flags.language.size() > 40 ? "..." : "");
     return false;
   }
   // A headless run is a test or a replay: no player's settings may steer it.
@@ -85,17 +87,15 @@ bool KeepChangedSettings() {
     return true;
   }
   // Only what changed in play is kept; a flag's one-off value is not.
-  Settings kept = File.values;
-  if (now.music != AtStart.musicVolume) kept.musicVolume = now.music;
-  if (now.effects != AtStart.effectsVolume) kept.effectsVolume = now.effects;
-  if (now.muted != AtStart.mute) kept.mute = now.muted;
-  if (SameSettings(kept, File.values)) return true;
+  Settings changed = AtStart;
+  changed.musicVolume = now.music;
+  changed.effectsVolume = now.effects;
+  changed.mute = now.muted;
   std::string error;
-  if (!WriteSettingsFile(Path, SettingsText(File, kept), error)) {
+  if (!SaveChangedSettings(Path, AtStart, changed, error)) {
     std::fprintf(stderr, "sorvelin: the settings were not saved: %s\n",
                  error.c_str());
     return false;
   }
-  File.values = kept;
   return true;
 }

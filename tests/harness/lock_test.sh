@@ -104,7 +104,11 @@ run_user() {
   $(as_words "$user") env XDG_RUNTIME_DIR="$base/xdg" SDL_VIDEODRIVER=dummy \
     SDL_AUDIODRIVER=dummy "$game" --windowed --seed 1 >/dev/null 2>&1 &
   local first=$!
-  sleep 1
+  # Once the first copy has written its number into the lock, it holds it.
+  for _ in $(seq 600); do
+    grep -qx "$first" "$base/xdg"/*.lock 2>/dev/null && break
+    sleep 0.05
+  done
   local code; code=$(play "$user" "$base/xdg" "$base/tmp")
   check "$user: a second copy is refused with 255 (got $code)" test "$code" -eq 255
   check "$user: and told why" grep -q "another copy" "$scratch/err"
@@ -112,6 +116,36 @@ run_user() {
   code=$(play "$user" "$base/xdg" "$base/tmp")
   check "$user: after the first copy was killed, the game starts (exit $code)" test "$code" -eq 0
 }
+
+# A refused copy signals only this game holding the lock: a number left in
+# the lock file by a run long gone, or planted, names another program.
+signals() {
+  local base=$scratch/signals
+  mkdir -p "$base/tmp" "$base/xdg"; chmod 700 "$base/xdg"
+  play "$(id -un)" "$base/xdg" "$base/tmp" >/dev/null  # makes the lock file
+  local lock; lock=$(ls "$base/xdg"/*.lock)
+  local named
+  for named in "an unrelated program" "the holder, which is not the game"; do
+    sleep 600 &
+    local victim=$!
+    # The lock taken on the subshell's descriptor, which sleep then keeps.
+    (exec 9<"$lock" && flock -x 9 && exec sleep 600) &
+    local holder=$!
+    for _ in $(seq 600); do flock -n "$lock" true || break; sleep 0.05; done
+    local pid=$victim
+    [ "$named" = "an unrelated program" ] || pid=$holder
+    echo "$pid" >"$lock"
+    local code; code=$(play "$(id -un)" "$base/xdg" "$base/tmp")
+    check "the lock held and naming $named: refused (exit $code)" test "$code" -eq 255
+    kill "$victim" "$holder" 2>/dev/null
+    wait "$pid"
+    local ended=$?
+    # 143: our TERM ended it; 138 would be the refused copy's SIGUSR1.
+    check "... and $named is not signalled (status $ended)" test "$ended" -eq 143
+    wait "$victim" "$holder" 2>/dev/null
+  done
+}
+signals
 
 run_user "$(id -un)"
 if [ $root = yes ] && id nobody >/dev/null 2>&1; then

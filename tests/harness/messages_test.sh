@@ -44,6 +44,48 @@ expect "an autoplay knob without --autoplay" 0 "--autoplay-lose does nothing wit
   --headless --frames 2 --autoplay-lose
 check "and only that line" test "$(grep -c . "$scratch/err")" -eq 1
 
+# Values that are no value, and a value too long to echo.
+expect "--lang \"\"" 2 "--lang needs ja, en or auto, not \"\"" -- --headless --frames 1 --lang ""
+expect "--settings \"\"" 2 "--settings needs a file, not \"\"" -- --headless --frames 1 --settings ""
+long=$(head -c 100000 /dev/zero | tr '\0' x)
+expect "a 100 kB --lang" 2 "--lang takes ja, en or auto, not x{40}\.\.\.$" -- --headless --frames 1 --lang "$long"
+check "... said in a short line" test "$(wc -c <"$scratch/err")" -lt 300
+expect "a 100 kB --frames" 2 "not x{60}\.\.\.$" -- --headless --frames "$long"
+check "... said in a short line" test "$(wc -c <"$scratch/err")" -lt 300
+
+# A file-size limit is not a full disk: the message says which.
+fixture=$(cd "$(dirname "$0")/../golden" && pwd)/history.jsonl
+# The history padded (with a blank line, which readers pass over) to 20
+# bytes short of a 5 kB limit.
+python3 -c "
+import sys
+text = open(sys.argv[1]).read()
+open(sys.argv[2], 'w').write(text + ' ' * (5100 - len(text) - 1) + '\n')" "$fixture" "$scratch/limit.jsonl"
+cp "$scratch/limit.jsonl" "$scratch/limit-before.jsonl"
+(ulimit -f 5 && exec "$SORVELIN" --headless --autoplay --seed 1 --frames 6915 \
+   --history "$scratch/limit.jsonl") >/dev/null 2>"$scratch/err"
+check "a history past the file-size limit: named as that limit" grep -q "file-size limit" "$scratch/err"
+check "... and not as a full disk" bash -c "! grep -q 'disk is full' '$scratch/err'"
+check "... the history as it was" cmp -s "$scratch/limit-before.jsonl" "$scratch/limit.jsonl"
+(ulimit -f 1 && exec "$SORVELIN" --headless --frames 2 --dump-state "$scratch/limit.json") \
+  >/dev/null 2>"$scratch/err"
+check "a dump past the file-size limit: named as that limit" grep -q "file-size limit" "$scratch/err"
+
+# A record whose writer was killed leaves a temporary of its own, taken
+# away by the next write to that name.
+"$SORVELIN" --headless --frames 100000000 --record "$scratch/r.keys" >/dev/null 2>&1 &
+writer=$!
+for _ in $(seq 600); do
+  compgen -G "$scratch/.r.keys.*" >/dev/null && break
+  sleep 0.05
+done
+check "the killed record's temporary is there" compgen -G "$scratch/.r.keys.*"
+kill -KILL "$writer"
+wait "$writer" 2>/dev/null
+"$SORVELIN" --headless --frames 2 --record "$scratch/r.keys" >/dev/null 2>&1
+check "the next record takes it away" bash -c "! compgen -G '$scratch/.r.keys.*'"
+check "... and is written" test -s "$scratch/r.keys"
+
 # Keys files that are not what they seem.
 printf '\xef\xbb\xbf5 tap A\n' >"$scratch/bom.keys"
 printf '5 tap A\n6 t\0ap B\n' >"$scratch/nul.keys"

@@ -143,6 +143,66 @@ TEST_F(FileOutputTest, AWriteCutShortLeavesTheOldFileIntact) {
   EXPECT_TRUE(AnyWriteFailed());
 }
 
+TEST_F(FileOutputTest, TemporariesAreEachWritersOwnAndStaleOnesCleared) {
+  const std::string path = Path("record.keys");
+  // Two writers at once never share a temporary file.
+  AtomicFile first, second;
+  std::string error;
+  ASSERT_TRUE(first.Begin(path, error)) << error;
+  ASSERT_TRUE(second.Begin(path, error)) << error;
+  EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
+  const std::string own = "/.record.keys." + std::to_string(getpid()) + ".";
+  EXPECT_NE(first.TemporaryPath().find(own), std::string::npos)
+      << first.TemporaryPath();
+  first.Abandon();
+  second.Abandon();
+  // What a killed writer left goes at the next write; a live writer's, and
+  // files of other names, stay.
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".record.keys.999999999.AbC123", false},  // no such process
+      {".record.keys." + std::to_string(getppid()) + ".AbC123", true},
+      {".record.keys.bak", true},
+      {".other.keys.999999999.AbC123", true},
+      {".record.keys.999999999.AbC1234", true},  // not our pattern
+  };
+  for (const auto& c : cases) Put(Path(c.name.c_str()), "left");
+  ASSERT_TRUE(WriteWholeFile(path, "new", "the record"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat info;
+    EXPECT_EQ(stat(Path(c.name.c_str()).c_str(), &info) == 0, c.stays);
+  }
+}
+
+TEST_F(FileOutputTest, SameFileFollowsLinksAndNamesNotYetThere) {
+  Put(Path("history.jsonl"), "x");
+  ASSERT_EQ(symlink("history.jsonl", Path("link").c_str()), 0);
+  ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(".", Path("sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("missing.json", Path("dangling").c_str()), 0);
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"history.jsonl", "history.jsonl", true},
+      {"history.jsonl", "link", true},
+      {"history.jsonl", "sub/../history.jsonl", true},
+      {"new.json", "sub/up/../new.json", true},  // neither there yet
+      {"dangling", "missing.json", true},
+      {"history.jsonl", "other.jsonl", false},
+      {"new.json", "sub/new.json", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+    EXPECT_EQ(SameFile(Path(c.a), Path(c.b)), c.same);
+  }
+  EXPECT_FALSE(SameFile("", Path("history.jsonl")));
+}
+
 TEST_F(FileOutputTest, OutputFoldersAreMadeOrRefusedByName) {
   std::string error;
   EXPECT_TRUE(CheckOutputFolder(Path("a/b/c"), error)) << error;

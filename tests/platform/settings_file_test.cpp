@@ -47,8 +47,25 @@ class SettingsFileTest : public PlatformTest {
   bool StartLibrary() override { return false; }
 };
 
+// A megabyte of distinct unknown keys: each is named once, and only the
+// first twenty faults, then one line for the rest.
+std::string ManyUnknownKeys(std::vector<std::string>& messages) {
+  std::string text;
+  int keys = 0;
+  for (; text.size() < (1 << 20); ++keys) {
+    text += "k" + std::to_string(keys) + " = 1\n";
+  }
+  for (int i = 0; i < 20; ++i) {
+    messages.push_back("unknown key \"k" + std::to_string(i) + "\"");
+  }
+  messages.push_back(std::to_string(keys - 20) + " more faults");
+  return text;
+}
+
 TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
   const std::string longLine(1 << 20, 'x');
+  std::vector<std::string> manyMessages;
+  const std::string many = ManyUnknownKeys(manyMessages);
   const FileCase cases[] = {
       {"empty", "", Settings(), {}},
       {"comments only", "# nothing\n  ; set\n\n", Settings(), {}},
@@ -96,6 +113,7 @@ TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
        "language = en\n" + longLine + "\nmusic_volume = 1\n",
        With([](Settings& s) { s.language = "en", s.musicVolume = 1; }),
        {"line 2 is too long"}},
+      {"a megabyte of unknown keys", many, Settings(), manyMessages},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,8 +225,60 @@ TEST_F(SettingsFileTest, WritesAreWholeOrNotAtAll) {
 
   // No temporary file is left: the killed write's is taken by the next.
   const std::string listing = Path("config/sorvelin");
-  std::string command = "ls -A '" + listing + "' | grep -c tmp > /dev/null";
+  std::string command =
+      "ls -A '" + listing + "' | grep -v '^settings.ini$' | grep -q .";
   EXPECT_NE(std::system(command.c_str()), 0) << "a temporary file was left";
+}
+
+TEST_F(SettingsFileTest, ALinkIsWrittenThroughAndTheModeKept) {
+  const std::string real = Path("real.ini"), link = Path("settings.ini");
+  WriteRaw(real, "music_volume = 1\n");
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+  std::string error;
+  ASSERT_TRUE(WriteSettingsFile(link, "music_volume = 2\n", error)) << error;
+  struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(ReadAll(real), "music_volume = 2\n");
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(SettingsFileTest, TwoCopiesEachKeepOnlyWhatTheyChanged) {
+  const std::string path = Path("settings.ini");
+  WriteRaw(path, "# mine\nmusic_volume = 5\neffects_volume = 5\nmute = no\n");
+  // Both copies read the file as it was at their start.
+  const Settings atStart = ReadSettingsFile(path).values;
+  const struct {
+    const char* name;
+    void (*change)(Settings&);
+  } copies[] = {
+      {"the first copy turns the effects down",
+       [](Settings& s) { s.effectsVolume = 3; }},
+      {"the second turns the music down",
+       [](Settings& s) { s.musicVolume = 2; }},
+      {"the second again, to mute", [](Settings& s) { s.mute = true; }},
+  };
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    Settings changed = atStart;
+    copy.change(changed);
+    std::string error;
+    ASSERT_TRUE(SaveChangedSettings(path, atStart, changed, error)) << error;
+  }
+  const SettingsFile now = ReadSettingsFile(path);
+  EXPECT_EQ(now.values.effectsVolume, 3);
+  EXPECT_EQ(now.values.musicVolume, 2);
+  EXPECT_TRUE(now.values.mute);
+  EXPECT_EQ(ReadAll(path).rfind("# mine\n", 0), 0u);
+  // A save that changes nothing leaves the file alone.
+  struct stat before, after;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::string error;
+  ASSERT_TRUE(SaveChangedSettings(path, atStart, atStart, error));
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
 TEST_F(SettingsFileTest, TheDefaultPlaceFollowsXdgConfigHome) {
