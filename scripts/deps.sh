@@ -8,7 +8,8 @@ packages=(
   build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
-  libcairo2-dev libfluidsynth-dev timgm6mb-soundfont libmp3lame-dev
+  libcairo2-dev libfluidsynth-dev fluidr3mono-gm-soundfont
+  libmp3lame-dev
   libmpg123-dev libespeak-ng-dev
 )
 if [ "${1:-}" = "--tests" ]; then

@@ -6,38 +6,13 @@
 #include <complex>
 
 #include "dsp.h"
+#include "spectrum.h"
 
 namespace audioreport {
 
 namespace {
 
 constexpr double kFullScale = 32767.0 / 32768.0;
-constexpr size_t kFft = 8192;
-
-void Fft(std::vector<std::complex<double>>* a) {
-  const size_t n = a->size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap((*a)[i], (*a)[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const double w = -2 * soundgen::kPi / static_cast<double>(len);
-    const std::complex<double> step(std::cos(w), std::sin(w));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> r(1, 0);
-      for (size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> u = (*a)[i + k];
-        const std::complex<double> v = (*a)[i + k + len / 2] * r;
-        (*a)[i + k] = u + v;
-        (*a)[i + k + len / 2] = u - v;
-        r *= step;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 Clipping MeasureClipping(const Stereo& x, size_t from, size_t to) {
@@ -72,43 +47,87 @@ Clipping MeasureClipping(const Stereo& x, size_t from, size_t to) {
   return c;
 }
 
-std::vector<double> BandCentres() {
-  std::vector<double> c;
-  for (int k = -15; k <= 12; ++k) c.push_back(1000 * std::pow(2.0, k / 3.0));
-  return c;
+std::vector<double> BandCentres() { return soundgen::ThirdOctaveCentres(); }
+
+std::vector<double> PowerSpectrum(const Stereo& x, size_t from, size_t to) {
+  return soundgen::PowerSpectrum(x.left.data(),
+                                 x.right.empty() ? nullptr : x.right.data(),
+                                 from, std::min(to, x.size()));
+}
+
+std::vector<double> BandsOf(const std::vector<double>& spectrum) {
+  return soundgen::ThirdOctaveBands(spectrum, kRate);
 }
 
 std::vector<double> BandPowers(const Stereo& x) {
-  std::vector<double> spectrum(kFft / 2 + 1, 0.0);
-  std::vector<double> window(kFft);
-  for (size_t i = 0; i < kFft; ++i) {
-    window[i] =
-        0.5 - 0.5 * std::cos(2 * soundgen::kPi * static_cast<double>(i) /
-                             static_cast<double>(kFft));
+  return BandsOf(PowerSpectrum(x));
+}
+
+double ShareAbove(const std::vector<double>& spectrum, double hz) {
+  return soundgen::ShareAbove(spectrum, hz, kRate);
+}
+
+std::vector<double> OctaveCentres() {
+  std::vector<double> c;
+  for (int k = 0; k < soundgen::kOctaves; ++k) {
+    c.push_back(soundgen::OctaveCentre(k));
   }
-  std::vector<std::complex<double>> a(kFft);
-  size_t frames = 0;
-  for (size_t at = 0; at + kFft <= x.size(); at += kFft / 2) {
-    for (const std::vector<float>* side : {&x.left, &x.right}) {
-      if (side->empty()) continue;
-      for (size_t i = 0; i < kFft; ++i) a[i] = (*side)[at + i] * window[i];
-      Fft(&a);
-      for (size_t k = 0; k <= kFft / 2; ++k) spectrum[k] += std::norm(a[k]);
+  return c;
+}
+
+std::vector<double> OctaveLevelsDb(const std::vector<double>& bands) {
+  return soundgen::OctaveLevelsDb(bands);
+}
+
+double PinkDeviationDb(const std::vector<double>& octave_db) {
+  return soundgen::RmsDb(soundgen::PinkDeparture(octave_db));
+}
+
+double TruePeakDb(const Stereo& x, size_t from, size_t to) {
+  to = std::min(to, x.size());
+  // Windowed-sinc interpolation at the three points between samples.
+  constexpr int kTaps = 16;  // on each side
+  constexpr int kPhases = 4;
+  double kernel[kPhases][2 * kTaps];
+  for (int p = 1; p < kPhases; ++p) {
+    const double frac = static_cast<double>(p) / kPhases;
+    for (int k = 0; k < 2 * kTaps; ++k) {
+      const double t = static_cast<double>(k - kTaps + 1) - frac;
+      const double sinc = std::sin(soundgen::kPi * t) / (soundgen::kPi * t);
+      const double w = 0.5 + 0.5 * std::cos(soundgen::kPi * t / (kTaps + 1));
+      kernel[p][k] = sinc * w;
     }
-    ++frames;
   }
-  const std::vector<double> centres = BandCentres();
-  std::vector<double> bands(centres.size(), 0.0);
-  for (size_t b = 0; b < centres.size(); ++b) {
-    const double lo = centres[b] / std::pow(2.0, 1 / 6.0);
-    const double hi = centres[b] * std::pow(2.0, 1 / 6.0);
-    for (size_t k = 1; k <= kFft / 2; ++k) {
-      const double hz = static_cast<double>(k) * kRate / kFft;
-      if (hz >= lo && hz < hi) bands[b] += spectrum[k];
+  double peak = 0;
+  for (const std::vector<float>* side : {&x.left, &x.right}) {
+    if (side->empty()) continue;
+    const std::vector<float>& v = *side;
+    for (size_t i = from; i < to; ++i) {
+      peak = std::max(peak, static_cast<double>(std::fabs(v[i])));
+      if (i < kTaps || i + kTaps >= v.size()) continue;
+      for (int p = 1; p < kPhases; ++p) {
+        double y = 0;
+        for (int k = 0; k < 2 * kTaps; ++k) {
+          y += kernel[p][k] * v[i + static_cast<size_t>(k) - kTaps + 1];
+        }
+        peak = std::max(peak, std::fabs(y));
+      }
     }
-    if (frames) bands[b] /= static_cast<double>(frames);
   }
-  return bands;
+  return peak > 0 ? 20 * std::log10(peak) : -200;
+}
+
+double LargestStepDb(const Stereo& x, size_t from, size_t to) {
+  to = std::min(to, x.size());
+  double step = 0;
+  for (const std::vector<float>* side : {&x.left, &x.right}) {
+    if (side->empty()) continue;
+    for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
+      step = std::max(
+          step, static_cast<double>(std::fabs((*side)[i] - (*side)[i - 1])));
+    }
+  }
+  return step > 0 ? 20 * std::log10(step) : -200;
 }
 
 double RangeDb(const std::vector<double>& bands, double lo, double hi) {

@@ -25,6 +25,27 @@ Clipping MeasureClipping(const Stereo& x, size_t from, size_t to);
 // BandCentres()), averaged over the whole signal.
 std::vector<double> BandCentres();
 std::vector<double> BandPowers(const Stereo& x);
+// The mean power spectrum (8192-point, Hann, half overlap, both sides
+// summed) and the third-octave bands made from it.
+std::vector<double> PowerSpectrum(const Stereo& x, size_t from = 0,
+                                  size_t to = static_cast<size_t>(-1));
+std::vector<double> BandsOf(const std::vector<double>& spectrum);
+// The share of the power above `hz`, 0-1.
+double ShareAbove(const std::vector<double>& spectrum, double hz);
+// Octave bands from 63 Hz to 8 kHz (each three third-octave bands), in dB.
+std::vector<double> OctaveCentres();
+std::vector<double> OctaveLevelsDb(const std::vector<double>& bands);
+// How far the octave levels stray from the slope of pink noise (−3 dB/octave
+// in density, so the same power in every octave): the RMS of their
+// differences from their mean, in dB.
+double PinkDeviationDb(const std::vector<double>& octave_db);
+
+// The largest magnitude between samples, found by 4x oversampling: what a
+// converter's reconstruction reaches (dBTP).
+double TruePeakDb(const Stereo& x, size_t from = 0,
+                  size_t to = static_cast<size_t>(-1));
+// The largest change from one sample to the next on either side, in dBFS.
+double LargestStepDb(const Stereo& x, size_t from, size_t to);
 // Mean power between two frequencies, from the band powers.
 double RangeDb(const std::vector<double>& bands, double lo, double hi);
 // How far apart two spectra are in shape, the overall level set aside:

@@ -32,21 +32,35 @@ using namespace audioreport;
 namespace {
 
 constexpr double kFps = 60;
-constexpr char kDefaultSoundfont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 struct Limits {
   double tune_lufs = -16, tune_lufs_slack = 1.5;
   double rock_distance_db = 5;
   double melody_lu = -3;
+  // The lead over the rest of the band, where it plays (LU).
+  double lead_lo = 0, lead_hi = 4;
+  // A rock tune's loudness range (LU) and its share of power under 100 Hz.
+  double rock_lra = 9, low_lo = 8, low_hi = 25;
+  // Air: the share of power above 8 kHz (%), and how far the octaves from
+  // 63 Hz to 8 kHz may stray from the pink slope (dB RMS).
+  double air_share = 3, pink_rms = 4;
+  double true_peak = -1.0;
   double whoosh_ms = 30, impact_ms = 40;
   double march_lo = 0, march_hi = 3, boss_hi = 4;
 };
 
-int g_failures = 0;
+int g_failures = 0, g_short = 0;
 void Verdict(bool ok, const char* what) {
   if (!ok) {
     ++g_failures;
     std::printf("  ** outside the limit: %s\n", what);
+  }
+}
+// A figure still short of where it is heading: shown, not failed.
+void Goal(bool ok, const char* what) {
+  if (!ok) {
+    ++g_short;
+    std::printf("  -- short of the goal: %s\n", what);
   }
 }
 
@@ -80,20 +94,32 @@ double MelodyAgainstMix(const soundgen::StereoLoop& mix,
   return 10 * std::log10(lead_sum / mix_sum);
 }
 
+// The lead against the rest of the band (the mix without it).
+double LeadOverBand(const soundgen::StereoLoop& mix,
+                    const soundgen::StereoLoop& lead) {
+  soundgen::StereoLoop band = mix;
+  for (size_t i = 0; i < band.left.size() && i < lead.left.size(); ++i) {
+    band.left[i] -= lead.left[i];
+    band.right[i] -= lead.right[i];
+  }
+  return soundgen::LeadOverBand(
+      band.left.data(), band.right.data(), lead.left.data(), lead.right.data(),
+      std::min(band.left.size(), lead.left.size()), kRate);
+}
+
 struct TuneFigures {
   std::string file;
   bool rock = false;
   double lufs = 0, lra = 0, peak_db = 0, first_db = 0;
   double harsh = 0, air = 0, below100 = 0, spread = 0;
-  double melody = -200;
-  std::vector<double> bands;
+  double melody = -200, lead_over_band = -200;
+  double air_share = 0, pink_rms = 0, true_peak = 0;
+  std::vector<double> bands, octaves;
 };
 
 void ReportTunes(const std::string& material, const Limits& limits) {
   const std::vector<soundgen::Tune> tunes = soundgen::ComposeAllTunes();
-  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
-  const std::string soundfont =
-      env_font && *env_font ? env_font : kDefaultSoundfont;
+  const std::string soundfont = soundgen::SoundfontPath();
   std::vector<TuneFigures> figures(tunes.size());
   std::vector<std::thread> threads;
   std::vector<std::string> errors(tunes.size());
@@ -117,7 +143,12 @@ void ReportTunes(const std::string& material, const Limits& limits) {
       f.first_db = 20 * std::log10(std::max(std::fabs(x.left[0]),
                                             std::fabs(x.right[0])) +
                                    1e-10);
-      f.bands = BandPowers(x);
+      const std::vector<double> spectrum = PowerSpectrum(x);
+      f.bands = BandsOf(spectrum);
+      f.air_share = 100 * ShareAbove(spectrum, 8000);
+      f.octaves = OctaveLevelsDb(f.bands);
+      f.pink_rms = PinkDeviationDb(f.octaves);
+      f.true_peak = TruePeakDb(x);
       f.harsh = RangeDb(f.bands, 2000, 3150) - RangeDb(f.bands, 80, 125);
       f.air = RangeDb(f.bands, 8000, 12500) - RangeDb(f.bands, 2000, 4000);
       double total = 0, low = 0;
@@ -142,6 +173,7 @@ void ReportTunes(const std::string& material, const Limits& limits) {
         std::string error;
         if (soundgen::RenderLoop(tune, soundfont, &mix, &error, &lead)) {
           f.melody = MelodyAgainstMix(mix, lead);
+          f.lead_over_band = LeadOverBand(mix, lead);
         } else {
           errors[t] = error;
         }
@@ -172,6 +204,34 @@ void ReportTunes(const std::string& material, const Limits& limits) {
     Verdict(f.peak_db < -0.5, "peak");
     if (f.rock) Verdict(f.melody >= limits.melody_lu, "melody against the mix");
   }
+  std::printf("\nTunes' balance (octave levels against their mean, dB)\n");
+  std::printf("%-26s", "");
+  for (double c : OctaveCentres()) {
+    std::printf(c < 1000 ? " %5.0f" : " %4.0fk", c < 1000 ? c : c / 1000);
+  }
+  std::printf("  pink RMS  >8kHz  lead/band  true peak\n");
+  for (const TuneFigures& f : figures) {
+    double mean = 0;
+    for (double v : f.octaves) mean += v;
+    mean /= static_cast<double>(f.octaves.size());
+    std::printf("%-26s", f.file.c_str());
+    for (double v : f.octaves) std::printf(" %+5.1f", v - mean);
+    char lead[32] = "     -";
+    if (f.rock) std::snprintf(lead, sizeof lead, "%+6.1f", f.lead_over_band);
+    std::printf("  %5.1f dB %5.1f %% %6s LU %6.2f dBTP\n", f.pink_rms,
+                f.air_share, lead, f.true_peak);
+    Goal(f.pink_rms <= limits.pink_rms, "octave balance off the pink slope");
+    Goal(f.air_share >= limits.air_share, "too little air above 8 kHz");
+    Verdict(f.true_peak <= limits.true_peak, "true peak");
+    if (f.rock) {
+      Goal(f.lead_over_band >= limits.lead_lo &&
+               f.lead_over_band <= limits.lead_hi,
+           "lead against the band");
+      Goal(f.lra <= limits.rock_lra, "loudness range");
+      Goal(f.below100 >= limits.low_lo && f.below100 <= limits.low_hi,
+           "low end (power under 100 Hz)");
+    }
+  }
   std::printf("\nSpectral distance between tunes (dB)\n%-26s", "");
   for (const TuneFigures& f : figures) {
     std::printf(" %10.10s", f.file.c_str() + f.file.find('-') + 1);
@@ -187,7 +247,7 @@ void ReportTunes(const std::string& material, const Limits& limits) {
     }
     std::printf("\n");
   }
-  std::printf("closest two rock tunes: %.1f dB\n", closest);
+  std::printf("closest two rock tunes: %.2f dB\n", closest);
   Verdict(closest >= limits.rock_distance_db, "rock tunes too alike");
 }
 
@@ -358,6 +418,7 @@ int main(int argc, char** argv) {
   }
   ReportTunes(material, limits);
   ReportEffects(material, limits);
-  std::printf("\n%d figure(s) outside their limits\n", g_failures);
+  std::printf("\n%d figure(s) outside their limits, %d short of their goals\n",
+              g_failures, g_short);
   return check && g_failures ? 1 : 0;
 }

@@ -129,6 +129,37 @@ inline double LoudnessRange(const float* left, const float* right, size_t n,
   return at(0.95) - at(0.10);
 }
 
+// The melody against the rest of the band (LU), over the 400 ms blocks
+// where it plays: where it is within 25 LU of the whole mix. The melody is
+// taken at `gain`.
+inline double LeadOverBand(const float* band_left, const float* band_right,
+                           const float* lead_left, const float* lead_right,
+                           size_t n, double rate, double gain = 1) {
+  const size_t block = static_cast<size_t>(0.4 * rate);
+  const size_t hop = std::max<size_t>(block / 4, 1);
+  std::vector<float> mix_left(band_left, band_left + n);
+  std::vector<float> mix_right(band_right, band_right + n);
+  for (size_t i = 0; i < n; ++i) {
+    mix_left[i] += static_cast<float>(gain * lead_left[i]);
+    mix_right[i] += static_cast<float>(gain * lead_right[i]);
+  }
+  const std::vector<double> m =
+      BlockPowers(mix_left.data(), mix_right.data(), n, rate, block, hop);
+  const std::vector<double> l =
+      BlockPowers(lead_left, lead_right, n, rate, block, hop);
+  const std::vector<double> b =
+      BlockPowers(band_left, band_right, n, rate, block, hop);
+  const double power_gain = gain * gain;
+  double lead_sum = 0, band_sum = 0;
+  for (size_t i = 0; i < m.size() && i < l.size() && i < b.size(); ++i) {
+    if (PowerToLufs(power_gain * l[i]) < PowerToLufs(m[i]) - 25) continue;
+    lead_sum += power_gain * l[i];
+    band_sum += b[i];
+  }
+  if (band_sum <= 0 || lead_sum <= 0) return -200;
+  return 10 * std::log10(lead_sum / band_sum);
+}
+
 }  // namespace soundgen
 
 #endif  // SORVELIN_TOOLS_SOUNDGEN_LOUDNESS_H_

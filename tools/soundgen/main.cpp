@@ -25,8 +25,6 @@ using namespace soundgen;
 
 namespace {
 
-constexpr char kDefaultSoundfont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
 // Writes beside the target and renames, so an interrupted run never leaves a
 // half-written file under the final name.
 bool Publish(const fs::path& tmp, const fs::path& final_path,
@@ -185,13 +183,10 @@ int main(int argc, char** argv) {
     fail(error);
   }
 
-  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
-  const std::string soundfont =
-      env_font && *env_font ? env_font : kDefaultSoundfont;
+  const std::string soundfont = SoundfontPath();
   if (!fs::is_regular_file(soundfont)) {
-    fail("soundfont " + soundfont +
-         " not found (install timgm6mb-soundfont or set "
-         "SORVELIN_SOUNDFONT); no music written");
+    fail("soundfont " + soundfont + " not found (install " + kSoundfontPackage +
+         " or set SORVELIN_SOUNDFONT); no music written");
     return status;
   }
 

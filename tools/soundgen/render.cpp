@@ -4,10 +4,12 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "dsp.h"
 #include "loudness.h"
+#include "spectrum.h"
 
 namespace soundgen {
 
@@ -47,6 +49,9 @@ bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
       new_fluid_settings());
   fluid_settings_setnum(settings.get(), "synth.sample-rate", kSampleRate);
   fluid_settings_setint(settings.get(), "synth.cpu-cores", 1);
+  // Only the samples of the programs a bus plays are decoded: a compressed
+  // soundfont is otherwise unpacked whole for every bus.
+  fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
   fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
   fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
@@ -63,8 +68,8 @@ bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
     return false;
   }
   if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED) {
-    *error = "cannot load the soundfont " + soundfont +
-             " (install timgm6mb-soundfont or set SORVELIN_SOUNDFONT)";
+    *error = "cannot load the soundfont " + soundfont + " (install " +
+             kSoundfontPackage + " or set SORVELIN_SOUNDFONT)";
     return false;
   }
   fluid_synth_set_interp_method(synth.get(), -1, FLUID_INTERP_7THORDER);
@@ -166,6 +171,11 @@ void GuitarTone(std::vector<float>* x, double drive, double wet) {
 
 }  // namespace
 
+std::string SoundfontPath() {
+  const char* env_font = std::getenv("SORVELIN_SOUNDFONT");
+  return env_font && *env_font ? env_font : kDefaultSoundfont;
+}
+
 bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
                 std::string* error, StereoLoop* lead) {
   StereoLoop buses[kBusCount];
@@ -182,42 +192,29 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
     Biquad under = Biquad::Peak(kSampleRate, 1900, 0.8, m.under_lead_db);
     Circular(side, [&](double v) { return under.Run(v); });
   }
-  const double lead_gain = DbToGain(m.lead_db);
   // A guitar lead is driven like the rhythm guitars; brass, organ or a
   // synth lead keeps its own tone.
   bool lead_guitar = false;
   for (const ChannelSetup& c : tune.channels) {
     lead_guitar |= c.bus == kBusLead && c.program >= 24 && c.program <= 31;
   }
-  for (std::vector<float>* side :
-       {&buses[kBusLead].left, &buses[kBusLead].right}) {
-    if (lead_guitar) GuitarTone(side, 2.0, 0.6);
-    for (float& v : *side) v = static_cast<float>(v * lead_gain);
+  if (lead_guitar) {
+    GuitarTone(&buses[kBusLead].left, 2.0, 0.6);
+    GuitarTone(&buses[kBusLead].right, 2.0, 0.6);
   }
   const size_t n = buses[kBusDry].left.size();
-  out->left.assign(n, 0.f);
-  out->right.assign(n, 0.f);
-  for (const StereoLoop& b : buses) {
+  // The band (everything but the melody) and the melody, kept apart until
+  // the end so that the melody's level can be set against the band.
+  StereoLoop band, melody = buses[kBusLead];
+  band.left.assign(n, 0.f);
+  band.right.assign(n, 0.f);
+  for (int b = 0; b < kBusCount; ++b) {
+    if (b == kBusLead) continue;
     for (size_t i = 0; i < n; ++i) {
-      out->left[i] += b.left[i];
-      out->right[i] += b.right[i];
+      band.left[i] += buses[b].left[i];
+      band.right[i] += buses[b].right[i];
     }
   }
-  // The master: nothing under 35 Hz (a rumble a speaker cannot play eats
-  // headroom), the tune's own colour, less of the harsh 2-3 kHz and more
-  // air on top. The same filters shape the melody's stem so that it can be
-  // measured against the mix.
-  auto master = [&](std::vector<float>* side) {
-    Biquad hp1 = Biquad::HighPass(kSampleRate, 35, 0.5412);
-    Biquad hp2 = Biquad::HighPass(kSampleRate, 35, 1.3066);
-    Biquad bass = Biquad::LowShelf(kSampleRate, 120, m.bass_db);
-    Biquad body = Biquad::Peak(kSampleRate, m.mid_hz, 0.7, m.mid_db);
-    Biquad presence = Biquad::Peak(kSampleRate, 2500, 1.2, m.presence_db);
-    Biquad air = Biquad::HighShelf(kSampleRate, 7000, m.air_db);
-    Circular(side, [&](double v) {
-      return air.Run(presence.Run(body.Run(bass.Run(hp2.Run(hp1.Run(v))))));
-    });
-  };
   // A dull sample gains overtones of its own upper partials: they are made
   // by gently saturating what lies over 1.5 kHz and keeping only what is
   // new above 4 kHz.
@@ -239,14 +236,94 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
       (*side)[i] += static_cast<float>(m.sparkle * extra[i]);
     }
   };
-  sparkle(&out->left);
-  sparkle(&out->right);
-  master(&out->left);
-  master(&out->right);
+  sparkle(&band.left);
+  sparkle(&band.right);
+
+  // The master, in rounds: the tune's colour, then set the melody over the
+  // band, measure the mix's octaves and air, and move each octave's bell
+  // (and the air shelf) by what is left to reach the balance. Every round
+  // filters the untouched stems afresh, so nothing builds up. Nothing under
+  // 35 Hz: a rumble a speaker cannot play eats headroom.
+  const bool has_melody = Rms(melody.left) + Rms(melody.right) > 0;
+  double bell_db[kOctaves] = {}, balance[kOctaves] = {};
+  double air_db = 0;
+  const double melody_gain = DbToGain(m.lead_db);
+  StereoLoop shaped_band, shaped_melody;
+  auto shape = [&](const StereoLoop& in, StereoLoop* shaped) {
+    *shaped = in;
+    for (std::vector<float>* side : {&shaped->left, &shaped->right}) {
+      Biquad hp1 = Biquad::HighPass(kSampleRate, 35, 0.5412);
+      Biquad hp2 = Biquad::HighPass(kSampleRate, 35, 1.3066);
+      Biquad bass = Biquad::LowShelf(kSampleRate, 120, m.bass_db);
+      Biquad body = Biquad::Peak(kSampleRate, m.mid_hz, 0.7, m.mid_db);
+      Biquad presence = Biquad::Peak(kSampleRate, 2500, 1.2, m.presence_db);
+      Biquad colour_air = Biquad::HighShelf(kSampleRate, 7000, m.air_db);
+      Biquad bells[kOctaves];
+      for (int o = 0; o < kOctaves; ++o) {
+        bells[o] = Biquad::Peak(kSampleRate, OctaveCentre(o), 1.41, bell_db[o]);
+      }
+      Biquad air = Biquad::HighShelf(kSampleRate, 10000, air_db);
+      Circular(side, [&](double v) {
+        double y = hp2.Run(hp1.Run(v));
+        y = colour_air.Run(presence.Run(body.Run(bass.Run(y))));
+        for (Biquad& b : bells) y = b.Run(y);
+        return air.Run(y);
+      });
+    }
+  };
+  for (int round = 0; round < 5; ++round) {
+    shape(band, &shaped_band);
+    if (has_melody) shape(melody, &shaped_melody);
+    out->left = shaped_band.left;
+    out->right = shaped_band.right;
+    if (has_melody) {
+      for (size_t i = 0; i < n; ++i) {
+        out->left[i] += static_cast<float>(melody_gain * shaped_melody.left[i]);
+        out->right[i] +=
+            static_cast<float>(melody_gain * shaped_melody.right[i]);
+      }
+    }
+    if (round == 4) break;
+    const std::vector<double> spectrum =
+        PowerSpectrum(out->left.data(), out->right.data(), 0, n);
+    const std::vector<double> departure =
+        PinkDeparture(OctaveLevelsDb(ThirdOctaveBands(spectrum, kSampleRate)));
+    const double off = RmsDb(departure);
+    if (round == 0) {
+      // The shape the tune is to keep, no further off than allowed.
+      const double keep = off > m.balance_rms_db ? m.balance_rms_db / off : 1;
+      for (int o = 0; o < kOctaves; ++o) {
+        balance[o] = keep * departure[static_cast<size_t>(o)];
+      }
+    }
+    double moved = 0;
+    for (int o = 0; o < kOctaves; ++o) {
+      const double was = bell_db[o];
+      bell_db[o] = std::clamp(
+          was - 0.8 * (departure[static_cast<size_t>(o)] - balance[o]), -12.0,
+          12.0);
+      moved = std::max(moved, std::fabs(bell_db[o] - was));
+    }
+    const double share = ShareAbove(spectrum, 8000, kSampleRate);
+    if (share < m.air_share && share > 0) {
+      // Raising the top by g raises its share from s to s g / (s g + 1 - s).
+      const double g = m.air_share * (1 - share) / (share * (1 - m.air_share));
+      const double was = air_db;
+      air_db = std::min(12.0, air_db + 0.8 * 10 * std::log10(g));
+      moved = std::max(moved, std::fabs(air_db - was));
+    }
+    // Already where it should be: the mix just made stands.
+    if (moved < 0.05) break;
+  }
   if (lead) {
-    *lead = buses[kBusLead];
-    master(&lead->left);
-    master(&lead->right);
+    *lead = shaped_melody;
+    for (std::vector<float>* side : {&lead->left, &lead->right}) {
+      for (float& v : *side) v = static_cast<float>(v * melody_gain);
+    }
+    if (!has_melody) {
+      lead->left.assign(n, 0.f);
+      lead->right.assign(n, 0.f);
+    }
   }
   // Loudness as a listener hears it, then the peaks kept under the ceiling
   // with a memoryless knee, which keeps the loop seamless.

@@ -20,6 +20,13 @@ struct StereoLoop {
 constexpr double kTargetLufs = -16.0;
 constexpr double kMusicCeilingDb = -2.5;
 
+// The instruments the tunes are played on: FluidR3 Mono GM (MIT licence),
+// from Debian's fluidr3mono-gm-soundfont. SORVELIN_SOUNDFONT names another.
+constexpr char kDefaultSoundfont[] = "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3";
+constexpr char kSoundfontPackage[] = "fluidr3mono-gm-soundfont";
+// The soundfont to use: SORVELIN_SOUNDFONT when set, else the default.
+std::string SoundfontPath();
+
 // Renders the tune's loop with FluidSynth, folds the ringing tail back onto
 // the start (so the last bar rings on into the first), brightens the guitars,
 // matches loudness and softly limits peaks. Returns false with a message in

@@ -40,13 +40,22 @@ struct Event {
 };
 
 // How a tune is finished once its buses are mixed. Each tune has a colour
-// of its own, so the tunes differ in sound as well as in notes.
+// of its own, so the tunes differ in sound as well as in notes; measuring
+// the mix then keeps every one within bounds (none thin, boomy or dull)
+// whatever the soundfont's instruments are like.
 struct Mastering {
+  // The tune's colour: filters over the whole mix.
   double bass_db = 0;               // shelf under 120 Hz
   double mid_hz = 700, mid_db = 0;  // a broad bell for the body
   double presence_db = -2.5;  // bell at 2.5 kHz: where the guitars turn harsh
   double air_db = 3;          // shelf over 7 kHz
-  double lead_db = 5;         // the melody's bus over the band
+  // Then, measured on the mix: at least this share of the power above
+  // 8 kHz, and the octaves from 63 Hz to 8 kHz no further from the pink
+  // slope than `balance_rms_db` (RMS): a tune further off keeps its shape,
+  // made shallower.
+  double lead_db = 5;  // the melody's bus over the band
+  double air_share = 0;
+  double balance_rms_db = 100;
   double under_lead_db = -5;  // the rhythm guitars where the melody sings
   double sparkle = 0;  // overtones made above 4 kHz, for a dull instrument
 };

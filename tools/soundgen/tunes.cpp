@@ -267,11 +267,11 @@ Tune Neorock02() {
   s.pad_program = 48;
   s.drum_kit = 0;
   s.bass_program = 34;
-  s.mastering.bass_db = -1;
+  s.mastering.bass_db = -3;
   s.mastering.mid_hz = 400;
   s.mastering.mid_db = -2;
   s.mastering.air_db = 10;
-  s.mastering.lead_db = 7;
+  s.mastering.lead_db = 11;
   s.seed = 0x02u;
   const char* verse =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
@@ -332,7 +332,7 @@ Tune Neorock12() {
   s.mastering.mid_hz = 350;
   s.mastering.mid_db = 4;
   s.mastering.presence_db = -5;
-  s.mastering.air_db = -3;
+  s.mastering.air_db = -5;
   s.mastering.lead_db = 12;
   s.seed = 0x12u;
   // The riff comes back changed every four bars: an octave-leaping answer,
@@ -394,10 +394,11 @@ Tune Neorock05() {
   s.pad_program = 50;
   s.drum_kit = 24;
   s.bass_program = 38;
-  s.mastering.bass_db = -6;
-  s.mastering.mid_hz = 900;
-  s.mastering.mid_db = 7;
-  s.mastering.air_db = -6;
+  s.mastering.bass_db = 0;
+  s.mastering.mid_hz = 700;
+  s.mastering.mid_db = -6;
+  s.mastering.presence_db = 6;
+  s.mastering.air_db = 3;
   s.mastering.lead_db = 8;
   s.seed = 0x05u;
   const char* verse =
@@ -415,15 +416,15 @@ Tune Neorock05() {
   return BuildRock(
       s, {
              {4, "1 1 6 5:M", 4, &kGallopBeat, &kFillToms, kGallop, nullptr,
-              kBassGallop, nullptr, false, true, false, -3},
+              kBassGallop, nullptr, false, true, false, -2},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kGallopBeat, &kFillSnare, kGallop,
-              nullptr, kBassGallop, verse, false, true, false, -4},
+              nullptr, kBassGallop, verse, false, true, false, -3},
              {8, "1 6 7 1 1 6 5:M 5:M", 4, &kTwoBeat, &kFillToms, kChug8,
-              nullptr, kBass8, verse, true, true, false, -3},
+              nullptr, kBass8, verse, true, true, false, -2},
              {8, "4 7 3 6 4 5:M 1 5:M", 4, &kDriveBeat, &kFillSnare, kOpen8,
               nullptr, kBass8, chorus, false, true, true},
              {8, "1 1 6 6 4 4 5:M 5:M", 4, &kHalfTime, &kFillBig, kBreak,
-              nullptr, kBassPush, breakdown, false, true, false, -7},
+              nullptr, kBassPush, breakdown, false, true, false, -4},
              {8, "4 7 3 6 4 5:M 1 5:M", 4, &kGallopBeat, &kFillBig, kOpen8,
               nullptr, kBassGallop, chorus, true, true, true},
          });
@@ -454,7 +455,7 @@ Tune Neorock14() {
   s.mastering.mid_hz = 600;
   s.mastering.mid_db = -6;
   s.mastering.air_db = 6;
-  s.mastering.lead_db = 10;
+  s.mastering.lead_db = 12;
   s.seed = 0x14u;
   const char* verse =
       "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 6 - 3 - | 7 - 6 - 5 - 4 - "
