@@ -13,6 +13,8 @@ constexpr int KEY_RETURN = 0x1C;
 constexpr int KEY_UP = 0xC8;
 constexpr int KEY_DOWN = 0xD0;
 constexpr int KEY_F12 = 0x58;
+constexpr int KEY_F1 = 0x3B;
+constexpr int KEY_PAUSE = 0xC5;
 
 // 0 up, 1 held, 2 went down this frame.
 extern unsigned char KeysNow[256];

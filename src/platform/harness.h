@@ -29,6 +29,10 @@ struct PlatformOptions {
   int effectsVolume = 10;  // 0-10
   bool muted = false;
   int windowScale = 0;  // the window's size in whole 640x480s; 0 picks one
+  // The game draws its own pause while the window lacks the focus, so the
+  // platform goes on presenting frames then (it still sleeps while
+  // minimised); otherwise the game stands still inside PumpMessages.
+  bool gameShowsPause = false;
   // CP932 texts the platform shows itself, in the game's language: the
   // question's answers and the refusal of a second copy.
   std::string yesLabel;

@@ -42,6 +42,12 @@ bool ReadKeyboardLayout(char32_t typed[256]);
 // Counts the system's layout changes since start; a burst of them between
 // two frames is read once.
 unsigned KeyboardLayoutChanges();
+// Whether the player is at the window: false while it lacks the keyboard
+// focus or is minimised; always true with no window of the game's own
+// (headless runs; the page shows its own overlay).
+bool WindowHasFocus();
+// Mouse button presses on the window since start.
+unsigned MouseClicks();
 
 // Time and chance.
 int MillisecondCount();

@@ -107,6 +107,7 @@ struct Backend {
   bool closed = false;
   bool minimised = false;
   bool unfocused = false;
+  unsigned mouseClicks = 0;
   // The frame's events were read and the keyboard not yet: the frame's
   // first read of it follows at once and need not ask the X server again.
   bool eventsFresh = false;

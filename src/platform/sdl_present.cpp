@@ -368,6 +368,9 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_KEYMAPCHANGED:
       ++State().keymapChanges;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      ++b.mouseClicks;
+      break;
     case SDL_KEYUP:
       if (VolumeKey(e.key)) break;
       KeyboardEvent(e.key);
@@ -447,6 +450,16 @@ int PresentFrame() {
   return 0;
 }
 
+bool WindowHasFocus() {
+  const Backend& b = State();
+#ifdef __EMSCRIPTEN__
+  return true;
+#endif
+  return !b.window || b.options.headless || !(b.unfocused || b.minimised);
+}
+
+unsigned MouseClicks() { return State().mouseClicks; }
+
 int PumpMessages() {
   Backend& b = State();
   if (!b.initialised || StopSignal() != 0) return -1;
@@ -462,7 +475,8 @@ int PumpMessages() {
   // event wait rather than spinning. A browser tab cannot wait: there the
   // page stops calling the frame instead.
 #ifndef __EMSCRIPTEN__
-  while (!b.closed && b.window && (b.minimised || b.unfocused)) {
+  while (!b.closed && b.window &&
+         (b.minimised || (b.unfocused && !b.options.gameShowsPause))) {
     paused = true;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 250)) HandleEvent(e);

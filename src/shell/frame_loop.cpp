@@ -66,6 +66,15 @@ bool RunFrame() {
   // F12 is tested on the previous frame's read, so it ends the game at the
   // start of the frame after it was seen down.
   if (Scene == SCENE_EXIT || KeysNow[KEY_F12] != 0) return false;
+  switch (StepHold()) {
+    case HOLD_STEP_QUIT:
+      return false;
+    case HOLD_STEP_STILL:
+      PresentFrame();
+      return PumpMessages() == 0;
+    case HOLD_STEP_RUN:
+      break;
+  }
   // Relabelled before this frame's keys are read: targets keep their index.
   FollowKeyboardLayout();
   ClearDrawTarget();

@@ -19,6 +19,7 @@ void ResetGameState() {
   ResetResults();
   ResetReplayState();
   ResetLayoutChoice();
+  ResetHoldState();
   std::memset(FrameMillis, 0, sizeof FrameMillis);
   LastMillis = 0;
   AverageMillis = 0;

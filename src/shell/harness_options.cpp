@@ -405,6 +405,7 @@ int FinishRun(const CommandLine& line, int result, double seconds) {
     NoteWriteFailure();
   }
   if (!line.dumpFile.empty()) WriteDump(line.dumpFile);
+  if (HelpShown()) KeepSettingsFileAnyway();
   if (!KeepChangedSettings()) NoteWriteFailure();
   if (line.autoplay) {
     std::printf("frames: %u, seconds: %.3f, frames per second: %.1f\n",
@@ -483,6 +484,11 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   ClassicScreens = line.classic ? 1 : 0;
   if (!history.empty()) UseHistoryFile(history);
+  // Pauses and the help screen are the player's, in a window: a headless
+  // run never stands still, --classic keeps the original frames.
+  HoldsAllowed = !line.classic && !line.platform.headless;
+  line.platform.gameShowsPause = HoldsAllowed;
+  HelpAtStart = HoldsAllowed && !scripted && FirstStart();
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.replay.keySource = AutoplayKeys;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/harness_settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,9 @@ SettingsFile File;
 Settings InForce;
 // The volumes as the run began: only a change from these is the player's.
 Settings AtStart;
+// No file was there when the run began: the player's first start.
+bool FileIsNew = false;
+bool WriteEvenUnchanged = false;
 
 std::string Bytes(int id) {
   return std::string(GameText(id),
@@ -50,6 +56,9 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   Path = !flags.file.empty() ? flags.file
          : platform.headless ? std::string()
                              : DefaultSettingsPath();
+  struct stat st;
+  FileIsNew = !Path.empty() && stat(Path.c_str(), &st) != 0 && errno == ENOENT;
+  WriteEvenUnchanged = false;
   File = Path.empty() ? SettingsFile() : ReadSettingsFile(Path);
   for (const std::string& message : File.messages) {
     std::fprintf(stderr, "sorvelin: %s: %s\n", Path.c_str(), message.c_str());
@@ -79,11 +88,16 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   return true;
 }
 
+bool FirstStart() { return FileIsNew; }
+
+void KeepSettingsFileAnyway() { WriteEvenUnchanged = FileIsNew; }
+
 bool KeepChangedSettings() {
   if (Path.empty() || File.tooLarge) return true;
   const PlatformVolumes now = CurrentVolumes();
   if (now.music == AtStart.musicVolume &&
-      now.effects == AtStart.effectsVolume && now.muted == AtStart.mute) {
+      now.effects == AtStart.effectsVolume && now.muted == AtStart.mute &&
+      !WriteEvenUnchanged) {
     return true;
   }
   // Only what changed in play is kept; a flag's one-off value is not.
@@ -92,6 +106,16 @@ bool KeepChangedSettings() {
   changed.effectsVolume = now.effects;
   changed.mute = now.muted;
   std::string error;
+  // The first start's file: the settings as they were, every key named.
+  struct stat st;
+  if (WriteEvenUnchanged && stat(Path.c_str(), &st) != 0 && errno == ENOENT) {
+    WriteEvenUnchanged = false;
+    if (!WriteSettingsFile(Path, SettingsText(File, File.values), error)) {
+      std::fprintf(stderr, "sorvelin: the settings were not saved: %s\n",
+                   error.c_str());
+      return false;
+    }
+  }
   if (!SaveChangedSettings(Path, AtStart, changed, error)) {
     std::fprintf(stderr, "sorvelin: the settings were not saved: %s\n",
                  error.c_str());

@@ -28,6 +28,13 @@ const Settings& SettingsInForce();
 // a flag's value is wrong (reported).
 bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform);
 
+// True when the run began with no settings file where it is kept: the
+// player's first start.
+bool FirstStart();
+// Makes KeepChangedSettings write the file even when nothing changed, if
+// there was none (so the first start is seen only once).
+void KeepSettingsFileAnyway();
+
 // After the game: writes the file if the player changed a setting in play.
 // False (reported) when that failed.
 bool KeepChangedSettings();

@@ -52,6 +52,21 @@ void ResetLayoutChoice();
 void EndAttemptIfStageLeft();
 void EndOpenAttempt();
 
+// Frames that stand still over the game: the pause (the window lost the
+// focus, or the Pause key) and the help screen (F1, or the first start).
+// Allowed only in a window with the game's own screens (not headless, not
+// --classic); a held frame advances nothing of the game.
+extern bool HoldsAllowed;
+// Show the help screen before the first frame (no settings file yet).
+extern bool HelpAtStart;
+enum HoldStep { HOLD_STEP_RUN, HOLD_STEP_STILL, HOLD_STEP_QUIT };
+// Called at the top of each frame: whether the game runs this frame, stands
+// still (drawn and presented by the caller) or is asked to quit (F12).
+HoldStep StepHold();
+// Whether the help screen has been shown this run.
+bool HelpShown();
+void ResetHoldState();
+
 // Resets every global of the game to its program-start value, so tests and
 // repeated runs in one process start alike. Each folder resets its own.
 void ResetGameState();

@@ -59,6 +59,8 @@ unsigned char FakeKeyboard[256];
 bool FakeHasKeyboardLayout = false;
 char32_t FakeKeyboardLayout[256];
 unsigned FakeKeyboardLayoutChanges = 0;
+bool FakeWindowFocused = true;
+unsigned FakeMouseClicks = 0;
 int FakeMessageBoxAnswer = IDYES;
 int FakeInitResult = 0;
 int FakeMillis = 0;
@@ -96,6 +98,8 @@ void FakeReset() {
   FakeHasKeyboardLayout = false;
   for (char32_t& c : FakeKeyboardLayout) c = 0;
   FakeKeyboardLayoutChanges = 0;
+  FakeWindowFocused = true;
+  FakeMouseClicks = 0;
   FakeMessageBoxAnswer = IDYES;
   FakeInitResult = 0;
   FakeMillis = 0;
@@ -248,6 +252,8 @@ bool ReadKeyboardLayout(char32_t typed[256]) {
   return true;
 }
 unsigned KeyboardLayoutChanges() { return FakeKeyboardLayoutChanges; }
+bool WindowHasFocus() { return FakeWindowFocused; }
+unsigned MouseClicks() { return FakeMouseClicks; }
 
 int MillisecondCount() {
   Record("MillisecondCount", {});

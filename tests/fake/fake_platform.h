@@ -50,6 +50,9 @@ extern unsigned char FakeKeyboard[256];
 extern bool FakeHasKeyboardLayout;
 extern char32_t FakeKeyboardLayout[256];
 extern unsigned FakeKeyboardLayoutChanges;
+// What WindowHasFocus and MouseClicks answer (focused, none by default).
+extern bool FakeWindowFocused;
+extern unsigned FakeMouseClicks;
 
 // Chance: the next draws return these values (each must be <= its n; a test
 // that queues too large a value fails with a message in the log); once the

@@ -77,6 +77,20 @@ constexpr Space kSpaces[] = {
     {TEXT_RECORDS_HEATMAP, DEFAULT_FONT, 624, 0, false},
     {TEXT_RECORDS_CLOSE, DEFAULT_FONT, 640, 0, false},
     {TEXT_TITLE_RECORDS_HINT, DEFAULT_FONT, 96, 0, false},
+    // The pause's box, 360 wide in the middle; the help screen's labels and
+    // key lines from x 12 to the right edge, the boss's in the top right.
+    {TEXT_PAUSED, SMALL_FONT, 340, 0, false},
+    {TEXT_PAUSE_GO_ON, DEFAULT_FONT, 340, 0, false},
+    {TEXT_HELP_HEADING, SMALL_FONT, 640, 0, false},
+    {TEXT_HELP_LIFE, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_GAUGE, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_GAUGE_SPECIAL, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_LETTER, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_BOSS_LIFE, DEFAULT_FONT, 300, 0, false},
+    {TEXT_HELP_TITLE_KEYS, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_PLAY_KEYS, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_SOUND_KEYS, DEFAULT_FONT, 616, 0, false},
+    {TEXT_HELP_CLOSE, DEFAULT_FONT, 300, 0, false},
 };
 
 // A format as wide as it gets: each value at its widest (a letter is one

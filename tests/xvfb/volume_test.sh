@@ -13,7 +13,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb_lib.sh"
 need_tools "bash scripts/deps.sh --tests" Xvfb xdotool xwininfo python3
 fresh_out "$out"
-mkdir -p "$out/config"
+# A settings file already there: not the first start, which opens on help.
+mkdir -p "$out/config/sorvelin"
+echo "# kept by the volume keys" >"$out/config/sorvelin/settings.ini"
 export XDG_RUNTIME_DIR="$out/runtime" XDG_CONFIG_HOME="$out/config"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw"
 sanitizer_env

@@ -208,6 +208,8 @@ int PresentFrame() {
 // command line names a layout.
 bool ReadKeyboardLayout(char32_t*) { return false; }
 unsigned KeyboardLayoutChanges() { return 0; }
+bool WindowHasFocus() { return true; }
+unsigned MouseClicks() { return 0; }
 
 int ReadKeyboard(unsigned char* keys) {
   if (!keys) return -1;
