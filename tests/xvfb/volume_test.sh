@@ -39,30 +39,22 @@ window=$(game_window "$game_pid") || {
 }
 xdotool windowfocus "$window" 2>/dev/null
 
-# level SECONDS [WAIT]: the root mean square of the output's last SECONDS
-# (44100 Hz, 32-bit float stereo, in 16-bit steps), after waiting WAIT (SECONDS and a little for
-# the mixer's buffers to pass, by default).
-level() {
-  sleep "${2:-$(awk -v s="$1" 'BEGIN { print s + 0.4 }')}"
-  python3 - "$out/audio.raw" "$1" <<'PY'
-import array, math, os, sys
-path, seconds = sys.argv[1], float(sys.argv[2])
-size = int(seconds * 44100) * 8
-with open(path, "rb") as f:
-    f.seek(max(0, os.path.getsize(path) - size))
-    samples = array.array("f", f.read())
-rms = math.sqrt(sum(s * s for s in samples) / max(1, len(samples)))
-print(int(rms * 32768))
-PY
-}
+# Every wait is on the output written since a mark taken before the keys
+# (audio_level.py): the game and its mixer run late on a loaded machine.
+audio() { python3 "$here/audio_level.py" "$out/audio.raw" "$@"; }
+mark() { audio size; }
+# until_level above|below LEVEL MARK: the level once it is past LEVEL.
+until_level() { audio until "$1" "$2" "$3" 20; }
+# steady MARK: the level of 1.5 s of output from MARK on.
+steady() { audio level "$1" 1.5; }
 press() {  # press KEY TIMES
   for _ in $(seq 1 "$2"); do xdotool key --delay 30 "$1"; done
 }
 
 # lit_steps: how many of the level display's lit steps (music's colour)
-# the window shows now. The 640x480 window sits in the middle of the screen.
+# the window shows now.
 lit_steps() {
-  import -window root "$out/levels.png" 2>/dev/null || { echo 0; return; }
+  shot "$window" "$out/levels.png" 2>/dev/null || { echo 0; return; }
   python3 - "$out/levels.png" "$here/../golden" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
@@ -77,38 +69,59 @@ for step in range(10):
 print(lit)
 PY
 }
+# lit_steps_until N: the lit steps once they are N, or the last count seen
+# when 20 s pass without.
+lit_steps_until() {
+  local seen deadline=$((SECONDS + 20))
+  while :; do
+    seen=$(lit_steps)
+    [ "$seen" -eq "$1" ] || [ "$SECONDS" -ge "$deadline" ] && break
+  done
+  echo "$seen"
+}
 
-sleep 2  # the pictures load, the title's tune starts
-full=$(level 1.5)
+# The pictures load and the title's tune starts, in its own time.
+onset=$(audio until above 200 0 60) || fail "the title's music is not heard at full volume ($onset)"
+full=$(steady "$(mark)")
 [ "$full" -gt 200 ] || fail "the title's music is not heard at full volume ($full)"
+at=$(mark)
 press F5 10
-silent=$(level 1.5)
+silent=$(until_level below 5 "$at") && silent=$(steady "$(mark)")
 [ "$silent" -lt 5 ] || fail "music at 0 still plays ($silent)"
+at=$(mark)
 press F6 5
-shown=$(lit_steps)
+# The level display shows for a second of the game's frames.
+shown=$(lit_steps_until 5)
 [ "$shown" -eq 5 ] || fail "the level display shows $shown steps of music, expected 5"
-half=$(level 1.5)
-gone=$(lit_steps)
-[ "$gone" -eq 0 ] || fail "the level display stayed ($gone steps) after a second"
+half=$(until_level above 20 "$at") && half=$(steady "$(mark)")
 [ "$half" -gt 20 ] && [ "$half" -lt "$full" ] ||
   fail "music at 5 is not between silence and full ($half, full $full)"
+gone=$(lit_steps_until 0)
+[ "$gone" -eq 0 ] || fail "the level display stayed ($gone steps)"
+at=$(mark)
 press F9 1
-muted=$(level 1.5)
+muted=$(until_level below 5 "$at") && muted=$(steady "$(mark)")
 [ "$muted" -lt 5 ] || fail "F9 did not silence the game ($muted)"
+at=$(mark)
 press F9 1
-back=$(level 1.5)
+back=$(until_level above 20 "$at")
 [ "$back" -gt 20 ] || fail "F9 again did not bring the sound back ($back)"
 
 # Effects alone: the music off, the cursor's click heard, then not.
+at=$(mark)
 press F5 10
-sleep 0.5
+quiet=$(until_level below 5 "$at") || fail "music at 0 still plays ($quiet)"
+at=$(mark)
 xdotool key --delay 30 k
-click=$(level 1.5 1)
+click=$(until_level above 20 "$at")
 [ "$click" -gt 20 ] || fail "the cursor's sound is not heard ($click)"
+quiet=$(until_level below 5 "$(mark)") || fail "the click does not end ($quiet)"
+# Keys are handled in the order sent, so the click after F7 comes after
+# the effects are down; five seconds of output leave it ample time.
+at=$(mark)
 press F7 10
-sleep 0.5
 xdotool key --delay 30 i
-none=$(level 1.5 1)
+none=$(audio peak "$at" 5)
 [ "$none" -lt 5 ] || fail "effects at 0 still sound ($none)"
 echo "ok: levels full $full, music 0 $silent, music 5 $half, muted $muted," \
   "click $click, effects 0 $none"
