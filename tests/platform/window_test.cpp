@@ -75,7 +75,8 @@ TEST_F(WindowTest, FramesArePacedToSixtyASecond) {
   EXPECT_EQ(Pixel(4, 4), 0x090807u);  // the back buffer is readable
   PresentFrame();
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 30; ++i) {
+  constexpr int kFrames = 60;
+  for (int i = 0; i < kFrames; ++i) {
     ASSERT_EQ(PumpMessages(), 0);
     ClearDrawTarget();
     PresentFrame();
@@ -83,7 +84,10 @@ TEST_F(WindowTest, FramesArePacedToSixtyASecond) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
-  EXPECT_GE(seconds, 29.0 / 60.0);  // never faster than 60 a second
+  // Never faster than 60 a second. The schedule does not drift: frames that
+  // fell behind it (a loaded machine) run back to back until they are on
+  // it again, up to a tenth of a second behind, after which it starts over.
+  EXPECT_GE(seconds, (kFrames - 1) / 60.0 - 0.1);
 }
 
 TEST_F(WindowTest, MillisecondsRunWithTheClockAndVaryTheSeed) {
