@@ -18,8 +18,11 @@ Usage:
 --check exits 1 when the game (not the previous build) is over its bounds
 (BOUNDS below: twice the goals); the machine may be
 shared, hence the margin, and the best of the runs counts (other loads only
-ever add to a run's CPU time). Exits 77 when Xvfb or
-/usr/bin/time is missing.
+ever add to a run's CPU time). Beside every figure a busy loop measures the
+share of a core there is to spare: runs with less than LOADED of one are
+not checked (said as NOT CHECKED), start-up's wall time counts times that
+share, and when no figure could be checked it exits 77 (skipped). Exits 77
+too when Xvfb or /usr/bin/time is missing.
 """
 import argparse
 import os
@@ -48,6 +51,10 @@ GOALS = {"title": 3.0, "march": 3.0, "full1080": 8.0, "full2160": 20.0,
 # buffer, 2.7-3.6 % now).
 BOUNDS = {case: 2 * goal for case, goal in GOALS.items()}
 SETTLE = 2.0  # seconds after start-up before measuring: start-up is apart
+# Below this share of a core for a busy loop beside the measurement, the
+# machine is too loaded for a figure to mean anything: --check says so and
+# leaves that case unchecked rather than failing for another's load.
+LOADED = 0.25
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -55,6 +62,15 @@ def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def core_share(seconds=0.5):
+    """The share of one core a busy loop gets now: the reference that tells
+    a slow game from a loaded machine, measured beside each figure."""
+    w0, c0 = time.monotonic(), time.process_time()
+    while time.monotonic() - w0 < seconds:
+        sum(range(1000))
+    return (time.process_time() - c0) / (time.monotonic() - w0)
 
 
 def start_xvfb(screen, scratch):
@@ -101,9 +117,11 @@ def measure_cpu(game, case, seconds):
         if run.poll() is not None:
             raise RuntimeError(f"{game} ended early: "
                                f"{run.stderr.read().decode().strip()}")
+        share = core_share()
         g0, x0, t0 = cpu_ticks(run.pid), cpu_ticks(xvfb.pid), time.monotonic()
         time.sleep(seconds)
         g1, x1, t1 = cpu_ticks(run.pid), cpu_ticks(xvfb.pid), time.monotonic()
+        share = min(share, core_share())
         if run.poll() is not None:
             raise RuntimeError(f"{game} ended during the measurement")
     finally:
@@ -113,18 +131,21 @@ def measure_cpu(game, case, seconds):
         xvfb.wait()
         shutil.rmtree(scratch, ignore_errors=True)
     span = (t1 - t0) * TICKS
-    return 100.0 * (g1 - g0) / span, 100.0 * (x1 - x0) / span
+    return 100.0 * (g1 - g0) / span, 100.0 * (x1 - x0) / span, share
 
 
 def measure_startup(game):
-    """Wall time of a whole process that starts, draws one frame and ends."""
+    """Wall time of a whole process that starts, draws one frame and ends,
+    and the share of a core a busy loop got just before and after."""
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    share = core_share(0.3)
     t0 = time.monotonic()
     subprocess.run([os.path.abspath(game), "--headless", "--seed", "1",
                     "--frames", "1"], cwd=os.path.dirname(os.path.abspath(game)),
                    env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    return time.monotonic() - t0
+    took = time.monotonic() - t0
+    return took, min(share, core_share(0.3))
 
 
 def measure_memory(game):
@@ -175,33 +196,46 @@ def main():
                 if case in CASES:
                     got.append(measure_cpu(game, case, args.seconds))
                 elif case == "startup":
-                    got.extend((measure_startup(game),)
+                    got.extend(measure_startup(game)
                                for _ in range(args.startup_runs))
                 elif case == "memory":
-                    got.append((measure_memory(game),))
+                    got.append((measure_memory(game), 1.0))
                 else:
                     parser.error(f"unknown case {case}")
     print(f"| case | {' | '.join(name for name, _ in builds)} | goal |")
     print("|---|" + "---|" * len(builds) + "---|")
-    over = []
+    over, loaded = [], []
     for case in args.cases.split(","):
         cells = []
         for name, _ in builds:
             got = results[(name, case)]
+            # Only the runs measured with the machine's cores to spare count
+            # against the bound. Start-up is wall time: it counts as the
+            # time it took times the share of a core there was.
+            fair = [r for r in got if r[-1] >= LOADED]
             if case in CASES:
-                cell = spread([g for g, _ in got], " %", 1)
-                cell += " (X server " + spread([x for _, x in got], " %", 1) + ")"
-                best = min(g for g, _ in got)
+                cell = spread([g for g, _, _ in got], " %", 1)
+                cell += " (X server " + spread([x for _, x, _ in got], " %", 1) + ")"
+                best = min((g for g, _, _ in fair), default=None)
             elif case == "startup":
-                times = [t for (t,) in got]
+                times = [t for t, _ in got]
                 cell = (spread(times, " s", 3) +
                         f", median {statistics.median(times):.3f} s")
-                best = min(times)
+                best = min((t * min(1.0, c) for t, c in fair), default=None)
             else:
-                cell = spread([m for (m,) in got], " MB", 1)
-                best = min(m for (m,) in got)
+                cell = spread([m for m, _ in got], " MB", 1)
+                best = min(m for m, _ in got)
+            share = min(r[-1] for r in got)
+            if share < 0.9:
+                cell += f" (a busy loop beside it had {100 * share:.0f} % of a core)"
             cells.append(cell)
-            if name == "game" and best > BOUNDS[case]:
+            if name != "game":
+                continue
+            if best is None:
+                loaded.append(f"{case}: every run had under {100 * LOADED:.0f} % "
+                              f"of a core to spare (at worst {100 * share:.0f} %): "
+                              "the machine is too loaded to measure it")
+            elif best > BOUNDS[case]:
                 over.append(f"{case}: {best:.3f} at best is over the bound "
                             f"{BOUNDS[case]:g} (goal {GOALS[case]:g})")
         label = CASES[case][2] if case in CASES else {
@@ -209,9 +243,16 @@ def main():
             "memory": "peak memory, headless whole game"}[case]
         unit = {"startup": " s", "memory": " MB"}.get(case, " %")
         print(f"| {label} | {' | '.join(cells)} | ≤ {GOALS[case]:g}{unit} |")
+    for line in loaded:
+        print("NOT CHECKED: " + line)
     for line in over:
         print("OVER: " + line)
-    return 1 if args.check and over else 0
+    if args.check and over:
+        return 1
+    if args.check and len(loaded) == len(args.cases.split(",")):
+        print("SKIP: the machine was too loaded to check any figure")
+        return 77
+    return 0
 
 
 if __name__ == "__main__":
