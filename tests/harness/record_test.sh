@@ -2,7 +2,8 @@
 # --record in a real window, then the recording replayed headless: the same
 # state dump. Needs Xvfb and xdotool.
 source "$(dirname "$0")/lib.sh"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb"; exit 77; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
+  { echo "no Xvfb, xdotool or ImageMagick"; exit 77; }
 
 display=""
 for n in $(seq 140 190); do
@@ -21,8 +22,18 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
 XDG_RUNTIME_DIR=$scratch "$SORVELIN" --windowed --seed 77 --frames 420 \
   --record "$scratch/rec.keys" --dump-state "$scratch/live.json" 2>"$scratch/err" &
 game=$!
-sleep 1.5
-xdotool search --sync --onlyvisible --class "" >/dev/null 2>&1 || true
+# Keys go to the window that shows the title: SDL may open a first window
+# and replace it, and a loaded machine takes its time to get there.
+. "$(dirname "$0")/../xvfb/xvfb_lib.sh"
+window=$(game_window "$game") || { echo "FAILED: no game window"; exit 1; }
+drawn=0
+for _ in $(seq 1 100); do
+  shot "$window" "$scratch/start.png" 2>/dev/null &&
+    [ "$(convert "$scratch/start.png" -format '%[fx:mean>0.02]' info: 2>/dev/null)" = 1 ] &&
+    { drawn=1; break; }
+  sleep 0.2
+done
+check "the window shows the title" test $drawn -eq 1
 for key in k k space; do xdotool key "$key"; sleep 0.4; done
 for key in u i o p j k l m u i o p; do xdotool key "$key"; sleep 0.05; done
 wait $game
