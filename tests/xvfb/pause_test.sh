@@ -47,12 +47,7 @@ fail() {
 
 start_xvfb 1024x768x24 "$out/display" "$out/xvfb.log" -noreset ||
   fail "Xvfb did not start"
-openbox >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-  sleep 0.05
-done
+start_openbox "$out/openbox.log" || fail "openbox did not start"
 
 # What the screen shows, told by a few pixels of the 640x480 window:
 # "pause" the overlay's golden frame, "help" the help screen's panel and
