@@ -138,6 +138,12 @@ void UpdateSpecial();
 // particle eases out and back over forty updates.
 void SpawnShake(int m);
 void UpdateShake();
+// The player's comfort, not game state: 1 draws the shake at most a pixel
+// from where the boss stands (the particles move as ever).
+extern int ReduceMotion;
+// The shake's offset as drawn: the particles' sum, within a pixel when
+// motion is reduced.
+double DrawnShake(double offset);
 
 // Enemy march.
 void MarchEnemies();

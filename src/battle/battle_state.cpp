@@ -34,6 +34,7 @@ static void Zero(T& value) {
 }
 
 void ResetBattleState() {
+  ReduceMotion = 0;
   Stage = 0;
   TargetIndex = 0;
   BossTurnTimer = 0;

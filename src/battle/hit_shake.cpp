@@ -2,6 +2,13 @@
 #include "battle/battle.h"
 #include "platform/platform.h"
 
+int ReduceMotion;
+
+double DrawnShake(double offset) {
+  if (ReduceMotion == 0) return offset;
+  return offset > 1.0 ? 1.0 : offset < -1.0 ? -1.0 : offset;
+}
+
 void SpawnShake(int m) {
   // Both offsets are drawn even when no particle is free, so the sequence of
   // chance does not depend on how busy the pool is.

@@ -13,8 +13,8 @@ void DrawBoss() {
     sy += particle.Dy;
   }
   Boss& boss = Bosses[Stage];
-  DrawImage(ScreenCoordinate(sx + boss.X), ScreenCoordinate(sy + boss.Y),
-            boss.Image, 1);
+  DrawImage(ScreenCoordinate(DrawnShake(sx) + boss.X),
+            ScreenCoordinate(DrawnShake(sy) + boss.Y), boss.Image, 1);
   if (boss.Defeated == 1) {
     boss.X += boss.Vx;
     boss.Y += 2 * boss.FlightTime + boss.Vy;

@@ -33,6 +33,9 @@ struct PlatformOptions {
   // platform goes on presenting frames then (it still sleeps while
   // minimised); otherwise the game stands still inside PumpMessages.
   bool gameShowsPause = false;
+  // The frames are paced at this share of 60 a second (50-100); every frame
+  // is the same game, only slower. Headless runs are not paced at all.
+  int speedPercent = 100;
   // CP932 texts the platform shows itself, in the game's language: the
   // question's answers and the refusal of a second copy.
   std::string yesLabel;

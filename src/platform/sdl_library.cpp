@@ -234,11 +234,12 @@ bool VideoDriverChosen() {
 void OpenGpuPresenter() {
   Backend& b = State();
   if (SoftwareOnlyVideo() || !MachineMayHaveAGpu()) return;
-  // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60);
-  // elsewhere the timer does.
+  // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60) at
+  // full speed; elsewhere the timer does.
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(b.window);
-  b.vsync = display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
+  b.vsync = b.options.speedPercent == 100 && display >= 0 &&
+            SDL_GetDesktopDisplayMode(display, &mode) == 0 &&
             mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
   Uint32 flags = SDL_RENDERER_ACCELERATED;
   if (b.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;

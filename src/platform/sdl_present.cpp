@@ -311,8 +311,15 @@ void SleepNanoseconds(std::uint64_t ns) {
   }
 }
 
+// The share of 60 frames a second the game is paced at.
+std::uint64_t PacedPercent() {
+  const int percent = State().options.speedPercent;
+  return percent >= 50 && percent <= 100 ? std::uint64_t(percent) : 100;
+}
+
 // Waits until the next 1/60 s slot of a schedule that does not drift: slot k
-// is base + k / 60 s. After a long stall the schedule starts again.
+// is base + k / 60 s (longer slots at a slower speed). After a long stall the
+// schedule starts again.
 void PaceToSixtyHertz() {
 #ifdef __EMSCRIPTEN__
   // The browser's frame callback paces the game; a sleep would hang the tab.
@@ -333,7 +340,8 @@ void PaceToSixtyHertz() {
     return;
   }
   ++b.paceIndex;
-  const std::uint64_t deadline = b.paceBase + b.paceIndex * freq / 60;
+  const std::uint64_t deadline =
+      b.paceBase + b.paceIndex * freq * 100 / (60 * PacedPercent());
   if (now >= deadline) {
     if (now - deadline > freq / 10) ResetPacing();
     return;

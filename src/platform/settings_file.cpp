@@ -42,6 +42,12 @@ constexpr Key kKeys[] = {
     {"window_scale",
      "# window_scale: the window's size in 640x480s, 1 to 8; 0 fits it to "
      "the screen"},
+    {"speed",
+     "# speed: the game's pace in percent, 50 to 100 (every frame the same "
+     "game, slower)"},
+    {"reduce_motion",
+     "# reduce_motion: yes or no; yes moves the picture at most a pixel when "
+     "the boss is hit"},
 };
 
 std::string Trim(const std::string& text) {
@@ -66,7 +72,7 @@ std::string ValueText(const std::string& afterEquals) {
 }
 
 bool ReadLevel(const std::string& text, int low, int high, int& out) {
-  if (text.empty() || text.size() > 2) return false;
+  if (text.empty() || text.size() > 3) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -128,6 +134,12 @@ bool Apply(Settings& values, const std::string& key, const std::string& value,
   } else if (key == "window_scale") {
     meaning = "0 to 8";
     return ReadLevel(value, 0, 8, values.windowScale);
+  } else if (key == "speed") {
+    meaning = "50 to 100";
+    return ReadLevel(value, 50, 100, values.speed);
+  } else if (key == "reduce_motion") {
+    meaning = "yes or no";
+    return ReadYesNo(value, values.reduceMotion);
   }
   return true;
 }
@@ -140,6 +152,8 @@ std::string ValueOf(const Settings& values, const std::string& key) {
   if (key == "fullscreen") return values.fullscreen;
   if (key == "layout") return values.layout;
   if (key == "window_scale") return std::to_string(values.windowScale);
+  if (key == "speed") return std::to_string(values.speed);
+  if (key == "reduce_motion") return values.reduceMotion ? "yes" : "no";
   return std::string();
 }
 
@@ -330,7 +344,8 @@ bool SameSettings(const Settings& a, const Settings& b) {
   return a.language == b.language && a.musicVolume == b.musicVolume &&
          a.effectsVolume == b.effectsVolume && a.mute == b.mute &&
          a.fullscreen == b.fullscreen && a.layout == b.layout &&
-         a.windowScale == b.windowScale;
+         a.windowScale == b.windowScale && a.speed == b.speed &&
+         a.reduceMotion == b.reduceMotion;
 }
 
 namespace {

@@ -17,6 +17,8 @@ struct Settings {
   std::string fullscreen = "ask";  // ask, window or full
   std::string layout;              // keyboard layout override; "" = none
   int windowScale = 0;             // 1-8 whole 640x480s; 0 picks one
+  int speed = 100;                 // 50-100: the share of 60 frames a second
+  bool reduceMotion = false;       // the hit shake within a pixel
 };
 
 // A file as read: the settings in force, its lines as they were (so that a

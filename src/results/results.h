@@ -75,6 +75,11 @@ extern WaitingSink WaitingAttemptsSink;
 
 // 1: the original screens only (no panel, no prompt, no records screen).
 extern int ClassicScreens;
+// The pace the frames are shown at, in percent of 60 a second (50-100):
+// figures in real time (KPM, seconds) count frames as that long.
+extern int SpeedPercent;
+// Live frames a second at that pace.
+double LiveFramesPerSecond();
 
 // Counting.
 void BeginTypingAttempt(int stage);

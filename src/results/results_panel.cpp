@@ -52,7 +52,7 @@ void DrawSlowestLine(int y) {
     const int t = slowest[i];
     DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
                      GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
-                     MeanReachFrames(Typing, t) / 60.0);
+                     MeanReachFrames(Typing, t) / LiveFramesPerSecond());
   }
 }
 

@@ -14,6 +14,7 @@ int AttemptStage;
 AttemptSink FinishedAttemptSink;
 WaitingSink WaitingAttemptsSink;
 int ClassicScreens;
+int SpeedPercent = 100;
 
 void BeginTypingAttempt(int stage) {
   std::memset(&Typing, 0, sizeof Typing);
@@ -86,6 +87,7 @@ void ResetResults() {
   AttemptOpen = 0;
   AttemptStage = 0;
   ClassicScreens = 0;
+  SpeedPercent = 100;
   RecordsShown = 0;
   std::memset(StageRecords, 0, sizeof StageRecords);
   std::memset(&AllTimeLetters, 0, sizeof AllTimeLetters);

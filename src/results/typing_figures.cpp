@@ -25,9 +25,16 @@ double TypingAccuracy(const TypingCounts& counts) {
   return presses > 0 ? hits / presses : 1.0;
 }
 
+double LiveFramesPerSecond() {
+  const int percent =
+      SpeedPercent >= 50 && SpeedPercent <= 100 ? SpeedPercent : 100;
+  return 60.0 * percent / 100.0;
+}
+
 double KeysPerMinute(const TypingCounts& counts) {
   if (counts.LiveFrames <= 0) return 0.0;
-  return TotalCorrect(counts) * 3600.0 / counts.LiveFrames;
+  return TotalCorrect(counts) * 60.0 * LiveFramesPerSecond() /
+         counts.LiveFrames;
 }
 
 double WordsPerMinute(const TypingCounts& counts) {

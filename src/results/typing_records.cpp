@@ -18,7 +18,9 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
   }
   // As KeysPerMinute and TypingAccuracy work them out.
   const double kpm =
-      counts.LiveFrames > 0 ? hits * 3600.0 / counts.LiveFrames : 0.0;
+      counts.LiveFrames > 0
+          ? hits * 60.0 * LiveFramesPerSecond() / counts.LiveFrames
+          : 0.0;
   const double presses = static_cast<double>(hits) + missed;
   const double accuracy = presses > 0 ? hits / presses : 1.0;
   record.Attempts += 1;

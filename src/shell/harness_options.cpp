@@ -46,6 +46,8 @@ constexpr const char* kUsage =
     "  --music-volume N       music volume, 0 to 10\n"
     "  --effects-volume N     sound effects volume, 0 to 10\n"
     "  --mute                 start with all sound off\n"
+    "  --speed N              the game at N% of its pace, 50 to 100 (every\n"
+    "                         frame the same game, slower)\n"
     "  --settings FILE        read and keep the settings in FILE\n"
     "  --headless             no window, no sound device, no frame pacing\n"
     "  --frames N             end after N frames\n"
@@ -227,6 +229,12 @@ bool Parse(int argc, char** argv, CommandLine& line) {
           static_cast<int>(number);
     } else if (flag == "--mute") {
       line.settings.mute = true;
+    } else if (flag == "--speed") {
+      if (!value(text)) return false;
+      if (!ParseUnsigned(text, 100, number) || number < 50) {
+        return Fail("--speed needs a number from 50 to 100, not ", text);
+      }
+      line.settings.speed = static_cast<int>(number);
     } else if (flag == "--settings") {
       if (!name(text, "a file")) return false;
       line.settings.file = text;

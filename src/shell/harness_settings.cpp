@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/battle.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/results.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (flags.musicVolume >= 0) InForce.musicVolume = flags.musicVolume;
   if (flags.effectsVolume >= 0) InForce.effectsVolume = flags.effectsVolume;
   if (flags.mute) InForce.mute = true;
+  if (flags.speed >= 0) InForce.speed = flags.speed;
   AtStart = InForce;
 
   SetTextLanguage(ResolveLanguage(InForce.language) == "en"
@@ -77,6 +80,9 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   platform.effectsVolume = InForce.effectsVolume;
   platform.muted = InForce.mute;
   platform.windowScale = InForce.windowScale;
+  platform.speedPercent = InForce.speed;
+  SpeedPercent = InForce.speed;
+  ReduceMotion = InForce.reduceMotion ? 1 : 0;
   if (platform.startupAnswer == 0) {
     if (InForce.fullscreen == "full") platform.startupAnswer = IDYES;
     if (InForce.fullscreen == "window") platform.startupAnswer = IDNO;

@@ -17,6 +17,7 @@ struct SettingsFlags {
   int musicVolume = -1;
   int effectsVolume = -1;
   bool mute = false;
+  int speed = -1;  // --speed
 };
 
 // The settings in force this run, for those who need more than the platform

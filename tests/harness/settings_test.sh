@@ -67,7 +67,8 @@ done
 check "an unknown layout in the file is named once" \
   test "$(grep -c 'layout = xx is not one of' "$scratch/err")" -eq 1
 
-for bad in "--lang fr" "--music-volume 11" "--effects-volume x" "--settings"; do
+for bad in "--lang fr" "--music-volume 11" "--effects-volume x" "--settings" \
+  "--speed 49" "--speed 101" "--speed x"; do
   # shellcheck disable=SC2086
   "$SORVELIN" --headless --frames 1 $bad >"$scratch/out" 2>"$scratch/err"
   code=$?

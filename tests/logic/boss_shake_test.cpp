@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "battle/battle.h"
@@ -184,3 +185,51 @@ TEST(BossShake, LongFallStaysDrawable) {
 }
 
 }  // namespace
+
+// Reduced motion draws the boss within a pixel of where it stands, in each
+// direction, while the particles move exactly as they do otherwise.
+TEST(BossShake, ReducedMotionDrawsWithinAPixelAndMovesTheSameParticles) {
+  struct Case {
+    double kx, ky;
+  };
+  const Case cases[] = {{0.06, -0.06}, {-0.05, 0.02}, {0.001, 0.0}};
+  for (const Case& c : cases) {
+    std::vector<ShakeParticle> moved[2];
+    std::vector<std::vector<int>> drawn[2];
+    for (int reduce = 0; reduce < 2; ++reduce) {
+      SetUpBoss();
+      ReduceMotion = reduce;
+      ShakeParticles[0].Active = 1;
+      ShakeParticles[0].Time = -20.0;
+      ShakeParticles[0].Kx = c.kx;
+      ShakeParticles[0].Ky = c.ky;
+      for (int frame = 0; frame < 40; ++frame) {
+        drawn[reduce].push_back(DrawBossOnce());
+        moved[reduce].push_back(ShakeParticles[0]);
+      }
+    }
+    bool shookMore = false;
+    for (int frame = 0; frame < 40; ++frame) {
+      const ShakeParticle& a = moved[0][frame];
+      const ShakeParticle& b = moved[1][frame];
+      ASSERT_EQ(a.Dx, b.Dx);
+      ASSERT_EQ(a.Dy, b.Dy);
+      ASSERT_EQ(a.Time, b.Time);
+      ASSERT_EQ(a.Active, b.Active);
+      const std::vector<int>& full = drawn[0][frame];
+      const std::vector<int>& soft = drawn[1][frame];
+      ASSERT_EQ(soft.size(), full.size());
+      EXPECT_LE(std::abs(soft[0] - 400), 1) << "frame " << frame;
+      EXPECT_LE(std::abs(soft[1] - 100), 1) << "frame " << frame;
+      // Where the shake is within a pixel anyway, it is drawn as ever.
+      if (std::abs(full[0] - 400) <= 1 && std::abs(full[1] - 100) <= 1) {
+        EXPECT_EQ(soft, full) << "frame " << frame;
+      } else {
+        shookMore = true;
+      }
+    }
+    if (std::abs(c.kx) > 0.01) {
+      EXPECT_TRUE(shookMore);
+    }
+  }
+}

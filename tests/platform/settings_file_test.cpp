@@ -71,11 +71,12 @@ TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
       {"comments only", "# nothing\n  ; set\n\n", Settings(), {}},
       {"every key",
        "language = en\nmusic_volume = 3\neffects_volume=0\nmute = yes\n"
-       "fullscreen = window\nlayout = dvorak\nwindow_scale = 2\n",
+       "fullscreen = window\nlayout = dvorak\nwindow_scale = 2\n"
+       "speed = 75\nreduce_motion = yes\n",
        With([](Settings& s) {
          s.language = "en", s.musicVolume = 3, s.effectsVolume = 0;
          s.mute = true, s.fullscreen = "window", s.layout = "dvorak";
-         s.windowScale = 2;
+         s.windowScale = 2, s.speed = 75, s.reduceMotion = true;
        }),
        {}},
       {"unknown key, warned once",
@@ -84,11 +85,12 @@ TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
        {"unknown key \"colour\""}},
       {"bad values fall back to the default",
        "music_volume = 7\nmusic_volume = 11\nlanguage = fr\nmute = maybe\n"
-       "effects_volume = -1\nwindow_scale = 3x\n",
+       "effects_volume = -1\nwindow_scale = 3x\nspeed = 49\nspeed = 101\n",
        Settings(),
        {"more than once", "music_volume = 11 is not valid (0 to 10); using 10",
         "language = fr", "mute = maybe", "effects_volume = -1",
-        "window_scale = 3x"}},
+        "window_scale = 3x", "speed = 49 is not valid (50 to 100); using 100",
+        "speed is set more than once", "speed = 101"}},
       {"duplicate key: the last one counts",
        "language = en\nlanguage = ja\n",
        Settings(),
