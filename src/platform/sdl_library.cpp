@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/box_child.h"
 #include "platform/copy_lock.h"
 #include "platform/file_output.h"
 #include "platform/platform.h"
@@ -118,21 +119,36 @@ void AskHolderToFront(long pid) {
   if (pid > 1 && pid != long(getpid())) kill(pid_t(pid), SIGUSR1);
 }
 
+struct AlreadyRunningBox {
+  char body[512];
+  char caption[256];
+};
+
+int ShowAlreadyRunningBox(void* context) {
+  const AlreadyRunningBox& box = *static_cast<AlreadyRunningBox*>(context);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, box.caption, box.body,
+                           nullptr);
+  return 0;
+}
+
 void ShowAlreadyRunning() {
   const PlatformOptions& o = State().options;
-  char body[512] = "";
-  char caption[256] = "";
+  AlreadyRunningBox box{};
   const std::string& text = o.alreadyRunningText;
   const std::string& title = o.alreadyRunningCaption;
-  if (!Cp932ToUtf8(text.data(), text.size(), body, sizeof body)) {
-    std::snprintf(body, sizeof body, "The game is already running.");
+  if (!Cp932ToUtf8(text.data(), text.size(), box.body, sizeof box.body)) {
+    std::snprintf(box.body, sizeof box.body, "The game is already running.");
   }
-  if (!Cp932ToUtf8(title.data(), title.size(), caption, sizeof caption)) {
-    std::snprintf(caption, sizeof caption, "Sorvelin");
+  if (!Cp932ToUtf8(title.data(), title.size(), box.caption,
+                   sizeof box.caption)) {
+    std::snprintf(box.caption, sizeof box.caption, "Sorvelin");
   }
   // Without a display there is no one to show it to; the terminal line
-  // has been written already.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, body, nullptr);
+  // has been written already. The box is a child's, so that a stop signal
+  // ends it and the refused copy with it.
+  if (ShowBoxInChild(ShowAlreadyRunningBox, &box) == kBoxNoChild) {
+    ShowAlreadyRunningBox(&box);
+  }
 }
 
 // The lock file is named after the window title, so two builds of the game
@@ -448,6 +464,45 @@ class StopSignalsEndTheProgram {
   struct sigaction saved_[kCount] {};
 };
 
+struct Question {
+  const char* body;
+  const char* title;
+  const char* yes;
+  const char* no;
+  const SDL_MessageBoxButtonData* buttons;
+};
+
+// The question, with SDL up only for the asking when it was not up already,
+// and without its signal handlers.
+int AskQuestion(void* context) {
+  const Question& q = *static_cast<Question*>(context);
+  Backend& b = State();
+  if (!b.sdlUp) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    int asked = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      SDL_Rect desktop{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.h >= 1440 &&
+          !SoftwareOnlyVideo()) {
+        asked = AskInOwnWindow(q.body, q.title, q.yes, q.no,
+                               WindowScaleFor(desktop.w, desktop.h));
+      }
+    }
+    SDL_Quit();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    if (asked != 0) return asked;
+  }
+  SDL_MessageBoxData data{};
+  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  data.title = q.title;
+  data.message = q.body;
+  data.numbuttons = 2;
+  data.buttons = q.buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+  return (pressed == IDYES || pressed == IDNO) ? pressed : 0;
+}
+
 }  // namespace
 
 int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
@@ -465,7 +520,6 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
     return IDNO;
   }
   if (StopSignal() != 0) return 0;
-  const StopSignalsEndTheProgram asking;
   char body[1024] = "";
   char title[256] = "";
   if (text) Cp932ToUtf8(text, std::strlen(text), body, sizeof body);
@@ -489,32 +543,22 @@ int MessageBoxA(void*, const char* text, const char* caption, unsigned) {
   };
   // The system's box draws in a small fixed font: on a large screen the
   // question is asked in a window of the game's own, scaled like its window.
-  // SDL is up only for the asking, and without its signal handlers, so that
-  // an interrupt while the question waits ends the program as it always has.
+  // Asked by a child process while SDL is not up: a stop signal then ends
+  // the question, its box and the run at once (128 + the signal's number),
+  // and a game killed outright takes its box with it.
+  Question question{body, title, yes, no, buttons};
   if (!b.sdlUp) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    int asked = 0;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      SDL_Rect desktop{0, 0, 0, 0};
-      if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.h >= 1440 &&
-          !SoftwareOnlyVideo()) {
-        asked = AskInOwnWindow(body, title, yes, no,
-                               WindowScaleFor(desktop.w, desktop.h));
-      }
+    const int answer = ShowBoxInChild(AskQuestion, &question);
+    if (StopSignal() != 0) {
+      b.refused = true;  // InitGameLibrary then ends the run
+      return 0;
     }
-    SDL_Quit();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
-    if (asked != 0) return asked;
+    if (answer != kBoxNoChild) {
+      return (answer == IDYES || answer == IDNO) ? answer : 0;
+    }
   }
-  SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
-  data.title = title;
-  data.message = body;
-  data.numbuttons = 2;
-  data.buttons = buttons;
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
-  return (pressed == IDYES || pressed == IDNO) ? pressed : 0;
+  const StopSignalsEndTheProgram asking;
+  return AskQuestion(&question);
 }
 
 int InitGameLibrary() {
