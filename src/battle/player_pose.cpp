@@ -5,6 +5,7 @@
 #include "core/scene.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/results.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void UpdatePose() {
 void DrawPlayerStatus() {
   DrawTextFormatWithFont(0, 10, White, BigFont, GameText(TEXT_KILLS_FORMAT),
                          Player.Kills);
+  KillsShown = Player.Kills;
 
   if (Bosses[Stage].Defeated == 0) {
     DrawRect(64, 255, 164, 267, Orange, 1);

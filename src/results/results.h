@@ -5,11 +5,15 @@
 // only watches.
 #pragma once
 
+#include "core/key_positions.h"
 #include "core/rules.h"
 #include "core/state_json.h"
 
 constexpr int LETTER_COUNT = 26;
 constexpr int RECENT_ATTEMPTS = 30;
+// Times in reach per finger are kept frame by frame up to two seconds; the
+// last bin holds every longer one.
+constexpr int REACH_BINS = 121;
 
 // How an attempt ended. Only finished attempts are kept.
 constexpr int ATTEMPT_LEFT = 0;  // ESC, or the game ended mid-stage
@@ -40,6 +44,12 @@ struct TypingCounts {
   int GapCount;
   int GapFrames;
   long long GapSquares;
+  // By the finger that types the target on the layout in force (the stage
+  // keyboard's colours): hits, misses, and how many hits took each number of
+  // frames in reach.
+  int FingerCorrect[FINGER_COUNT];
+  int FingerMissed[FINGER_COUNT];
+  int FingerReach[FINGER_COUNT][REACH_BINS];
 };
 
 // The current attempt, or the last one once its stage has been left (zeros
@@ -55,6 +65,10 @@ extern int PairFrom;
 extern int SinceHit;
 extern int AttemptOpen;
 extern int AttemptStage;
+// The kill count as the screen last showed it: the figure an attempt keeps.
+// The SPACE that closes STAGE CLEAR may still fire the special (the rules
+// let it), counting one more than the player ever saw.
+extern int KillsShown;
 
 struct FinishedAttempt {
   int Stage;
@@ -126,6 +140,19 @@ struct LetterPair {
 constexpr int PAIR_MIN_SAMPLES = 3;
 int SlowestPairs(const TypingCounts& counts, LetterPair* out, int max);
 
+// 100 x (1 - the coefficient of variation of the gaps between hits), within
+// 0-100: 100 for an even pace; -1 with fewer than two gaps.
+double TypingConsistency(int gaps, double sum, double squares);
+double TypingConsistency(const TypingCounts& counts);
+
+// Per finger (0-7, left little finger first) or hand (0 left, 1 right): the
+// share of right presses (1.0 with none) and the median frames in reach of
+// the hits (-1 with none).
+double FingerAccuracy(const TypingCounts& counts, int finger);
+double FingerMedianReach(const TypingCounts& counts, int finger);
+double HandAccuracy(const TypingCounts& counts, int hand);
+double HandMedianReach(const TypingCounts& counts, int hand);
+
 // Records of every finished attempt this run knows of (the history read at
 // start, then this run's).
 struct StageRecord {
@@ -135,6 +162,11 @@ struct StageRecord {
   double BestAccuracy;
   double LastKpm;
   double LastAccuracy;
+  // The best of the attempts with a consistency (two gaps or more), and the
+  // last attempt's (-1 if it had none).
+  int HaveConsistency;
+  double BestConsistency;
+  double LastConsistency;
   // The last RECENT_ATTEMPTS, oldest first once RecentCount is full.
   double RecentKpm[RECENT_ATTEMPTS];
   double RecentAccuracy[RECENT_ATTEMPTS];
@@ -152,6 +184,9 @@ struct LetterTotals {
   long long Confused[LETTER_COUNT][LETTER_COUNT];
   long long PairFrames[LETTER_COUNT][LETTER_COUNT];
   long long PairCount[LETTER_COUNT][LETTER_COUNT];
+  long long FingerCorrect[FINGER_COUNT];
+  long long FingerMissed[FINGER_COUNT];
+  long long FingerReach[FINGER_COUNT][REACH_BINS];
 };
 
 extern StageRecord StageRecords[STAGE_COUNT];
@@ -160,6 +195,10 @@ extern LetterTotals AllTimeLetters;
 // The same figures over all attempts on record.
 double MeanReachFrames(const LetterTotals& totals, int target);
 int SlowestPairs(const LetterTotals& totals, LetterPair* out, int max);
+double FingerAccuracy(const LetterTotals& totals, int finger);
+double FingerMedianReach(const LetterTotals& totals, int finger);
+double HandAccuracy(const LetterTotals& totals, int hand);
+double HandMedianReach(const LetterTotals& totals, int hand);
 
 void AddAttemptToRecords(int stage, const TypingCounts& counts);
 // The i-th of a stage's recent attempts, oldest first.
@@ -173,6 +212,9 @@ void DrawResultsPanel(int stage);
 // The records screen of the title: true while it takes the frame (the title
 // then stands still).
 extern int RecordsShown;
+// Which of its pages is up (SPACE turns them): 0 the stages and the
+// heatmap, 1 the fingers, hands and key pairs.
+extern int RecordsPage;
 bool RunRecordsScreen();
 
 void ResetResults();

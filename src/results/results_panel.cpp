@@ -5,24 +5,30 @@
 #include "core/palette.h"
 #include "core/texts.h"
 #include "platform/platform.h"
+#include "results/finger_figures.h"
 #include "results/letter_heatmap.h"
 #include "results/panel_text.h"
 #include "results/results.h"
 
 namespace {
 
-// Above the big STAGE CLEAR / GAME OVER line (y 228) and right of the kill
-// count, so neither is covered.
+// The figures above the big STAGE CLEAR / GAME OVER line (y 228) and right
+// of the kill count; the keyboard's heatmap below it, over the stage's own
+// keyboard, which it stands for.
 constexpr int kLeft = 222;
 constexpr int kTop = 6;
 constexpr int kRight = 634;
 constexpr int kBottom = 222;
 constexpr int kTextX = kLeft + 10;
 constexpr int kLineHeight = 20;
+constexpr int kKeysTop = 276;
+constexpr int kKeysBottom = 438;
+constexpr int kListX = kTextX + 80;
+constexpr int kListPitch = 104;
 
-void DrawPanelBox() {
-  DrawRect(kLeft, kTop, kRight, kBottom, MakeColor(110, 110, 140), 1);
-  DrawRect(kLeft + 1, kTop + 1, kRight - 1, kBottom - 1, MakeColor(14, 16, 28),
+void DrawBox(int top, int bottom) {
+  DrawRect(kLeft, top, kRight, bottom, MakeColor(110, 110, 140), 1);
+  DrawRect(kLeft + 1, top + 1, kRight - 1, bottom - 1, MakeColor(14, 16, 28),
            1);
 }
 
@@ -41,16 +47,18 @@ void DrawBestLine(int y, int stage, double kpm) {
   }
 }
 
+void DrawNone(int y) {
+  DrawText(kListX, y, GameText(TEXT_RESULTS_NONE), White, NearBlack);
+}
+
 void DrawSlowestLine(int y) {
   int slowest[3];
   const int found = SlowestLetters(Typing, slowest);
   DrawText(kTextX, y, GameText(TEXT_RESULTS_SLOWEST), White, NearBlack);
-  if (found == 0) {
-    DrawText(kTextX + 80, y, GameText(TEXT_RESULTS_NONE), White, NearBlack);
-  }
+  if (found == 0) DrawNone(y);
   for (int i = 0; i < found; ++i) {
     const int t = slowest[i];
-    DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
+    DrawPiecesFormat(kListX + kListPitch * i, y, White,
                      GameText(TEXT_RESULTS_SECONDS_FORMAT), Letters[t].Text,
                      MeanReachFrames(Typing, t) / LiveFramesPerSecond());
   }
@@ -60,36 +68,58 @@ void DrawMissedLine(int y) {
   int missed[3];
   const int found = MostMissedLetters(Typing, missed);
   DrawText(kTextX, y, GameText(TEXT_RESULTS_MISSED), White, NearBlack);
-  if (found == 0) {
-    DrawText(kTextX + 80, y, GameText(TEXT_RESULTS_NONE), White, NearBlack);
-  }
+  if (found == 0) DrawNone(y);
   for (int i = 0; i < found; ++i) {
     const int t = missed[i];
     const int instead = MostPressedInstead(Typing, t);
-    DrawPiecesFormat(kTextX + 80 + 104 * i, y, White,
+    DrawPiecesFormat(kListX + kListPitch * i, y, White,
                      GameText(TEXT_RESULTS_MISS_FORMAT), Letters[instead].Text,
                      Letters[t].Text, Typing.Confused[t][instead]);
   }
 }
 
-}  // namespace
+void DrawPairsLine(int y) {
+  LetterPair pairs[3];
+  const int found = SlowestPairs(Typing, pairs, 3);
+  DrawText(kTextX, y, GameText(TEXT_RESULTS_PAIRS), White, NearBlack);
+  if (found == 0) DrawNone(y);
+  for (int i = 0; i < found; ++i) {
+    DrawPiecesFormat(kListX + kListPitch * i, y, White,
+                     GameText(TEXT_RESULTS_PAIR_FORMAT),
+                     Letters[pairs[i].First].Text,
+                     Letters[pairs[i].Second].Text, pairs[i].MeanFrames / 60.0);
+  }
+}
 
-void DrawResultsPanel(int stage) {
-  if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
-  WarmPieces(White);
-  DrawPanelBox();
-  const double kpm = KeysPerMinute(Typing);
-  int y = kTop + 8;
-  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_SUMMARY_FORMAT),
-                   TypingAccuracy(Typing) * 100.0, kpm, WordsPerMinute(Typing));
-  y += kLineHeight;
-  DrawBestLine(y, stage, kpm);
-  y += kLineHeight;
-  DrawSlowestLine(y);
-  y += kLineHeight;
-  DrawMissedLine(y);
-  y += kLineHeight + 4;
+void DrawConsistencyLine(int y) {
+  const double consistency = TypingConsistency(Typing);
+  char figure[16] = "--";
+  if (consistency >= 0.0)
+    std::snprintf(figure, sizeof figure, "%.0f", consistency);
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_CONSISTENCY_FORMAT),
+                   figure);
+}
 
+void DrawHandsLine(int y) {
+  char share[2][16];
+  char seconds[2][16];
+  for (int hand = 0; hand < 2; ++hand) {
+    long long right = 0, wrong = 0;
+    const int from = hand == 0 ? 0 : FIRST_RIGHT_FINGER;
+    for (int f = from; f < from + FIRST_RIGHT_FINGER; ++f) {
+      right += Typing.FingerCorrect[f];
+      wrong += Typing.FingerMissed[f];
+    }
+    FormatShare(right, wrong, share[hand], sizeof share[hand]);
+    FormatSeconds(HandMedianReach(Typing, hand), seconds[hand],
+                  sizeof seconds[hand]);
+  }
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_HANDS_FORMAT),
+                   share[0], seconds[0], share[1], seconds[1]);
+}
+
+void DrawKeysBox(int stage) {
+  DrawBox(kKeysTop, kKeysBottom);
   const LetterRange& range = StageLetters[stage];
   bool lit[LETTER_COUNT];
   long long correct[LETTER_COUNT];
@@ -99,10 +129,46 @@ void DrawResultsPanel(int stage) {
     correct[t] = Typing.Correct[t];
     missed[t] = MissesOf(Typing, t);
   }
-  DrawLetterHeatmap(kLeft + (kRight - kLeft - HEATMAP_WIDTH) / 2, y, correct,
-                    missed, lit);
-  y += HEATMAP_HEIGHT + 2;
+  const int x = kLeft + (kRight - kLeft - HEATMAP_WIDTH) / 2;
+  DrawLetterHeatmap(x, kKeysTop + 6, correct, missed, lit);
+  long long right[FINGER_COUNT];
+  long long wrong[FINGER_COUNT];
+  double median[FINGER_COUNT];
+  for (int f = 0; f < FINGER_COUNT; ++f) {
+    right[f] = Typing.FingerCorrect[f];
+    wrong[f] = Typing.FingerMissed[f];
+    median[f] = FingerMedianReach(Typing, f);
+  }
+  DrawFingerRow(x + 4, kKeysTop + 6 + HEATMAP_HEIGHT + 6, right, wrong, median);
+}
+
+}  // namespace
+
+void DrawResultsPanel(int stage) {
+  if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
+  WarmPieces(White);
+  DrawBox(kTop, kBottom);
+  const double kpm = KeysPerMinute(Typing);
+  const int hits = TotalCorrect(Typing);
+  int y = kTop + 8;
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_RESULTS_SUMMARY_FORMAT),
+                   ShownPercent(hits, hits + TotalConfused(Typing), 1), kpm,
+                   WordsPerMinute(Typing));
+  y += kLineHeight;
+  DrawBestLine(y, stage, kpm);
+  y += kLineHeight;
+  DrawSlowestLine(y);
+  y += kLineHeight;
+  DrawMissedLine(y);
+  y += kLineHeight;
+  DrawPairsLine(y);
+  y += kLineHeight;
+  DrawHandsLine(y);
+  y += kLineHeight;
+  DrawConsistencyLine(y);
   const char* prompt = GameText(TEXT_RESULTS_CONTINUE);
   const int w = MeasureText(prompt, GameTextLength(TEXT_RESULTS_CONTINUE), 0);
-  DrawText(kLeft + (kRight - kLeft - w) / 2, y, prompt, Yellow, NearBlack);
+  DrawText(kLeft + (kRight - kLeft - w) / 2, kBottom - 24, prompt, Yellow,
+           NearBlack);
+  DrawKeysBox(stage);
 }

@@ -11,6 +11,7 @@ int PairFrom = -1;
 int SinceHit = -1;
 int AttemptOpen;
 int AttemptStage;
+int KillsShown;
 AttemptSink FinishedAttemptSink;
 WaitingSink WaitingAttemptsSink;
 int ClassicScreens;
@@ -22,6 +23,7 @@ void BeginTypingAttempt(int stage) {
   ReachAge = 0;
   PairFrom = -1;
   SinceHit = -1;
+  KillsShown = 0;
   AttemptOpen = 1;
   AttemptStage = stage;
 }
@@ -35,6 +37,7 @@ void CountTypingFrame(int target, const unsigned char* keys, const int* codes,
   Typing.LiveFrames += 1;
   bool hit = false;
   bool wrong = false;
+  const int finger = FingerOfCode(codes[target]);
   for (int k = 0; k < LETTER_COUNT; ++k) {
     if (keys[codes[k]] != 2) continue;
     if (k == target) {
@@ -42,6 +45,7 @@ void CountTypingFrame(int target, const unsigned char* keys, const int* codes,
     } else {
       wrong = true;
       Typing.Confused[target][k] += 1;
+      if (finger >= 0) Typing.FingerMissed[finger] += 1;
     }
   }
   if (!hit) {
@@ -51,6 +55,11 @@ void CountTypingFrame(int target, const unsigned char* keys, const int* codes,
   Typing.Correct[target] += 1;
   Typing.ReactionFrames[target] += TargetAge;
   Typing.ReachFrames[target] += ReachAge;
+  if (finger >= 0) {
+    Typing.FingerCorrect[finger] += 1;
+    Typing.FingerReach[finger]
+                      [ReachAge < REACH_BINS ? ReachAge : REACH_BINS - 1] += 1;
+  }
   if (PairFrom >= 0 && !wrong) {
     Typing.PairFrames[PairFrom][target] += SinceHit;
     Typing.PairCount[PairFrom][target] += 1;
@@ -84,11 +93,13 @@ void ResetResults() {
   ReachAge = 0;
   PairFrom = -1;
   SinceHit = -1;
+  KillsShown = 0;
   AttemptOpen = 0;
   AttemptStage = 0;
   ClassicScreens = 0;
   SpeedPercent = 100;
   RecordsShown = 0;
+  RecordsPage = 0;
   std::memset(StageRecords, 0, sizeof StageRecords);
   std::memset(&AllTimeLetters, 0, sizeof AllTimeLetters);
 }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cmath>
+
 #include "results/results.h"
 
 int TotalCorrect(const TypingCounts& counts) {
@@ -138,4 +140,87 @@ int SlowestPairs(const TypingCounts& counts, LetterPair* out, int max) {
 
 int SlowestPairs(const LetterTotals& totals, LetterPair* out, int max) {
   return PickSlowestPairs(totals.PairFrames, totals.PairCount, out, max);
+}
+
+double TypingConsistency(int gaps, double sum, double squares) {
+  if (gaps < 2 || sum <= 0.0) return -1.0;
+  const double mean = sum / gaps;
+  double variance = squares / gaps - mean * mean;
+  if (variance < 0.0) variance = 0.0;
+  const double score = 100.0 * (1.0 - std::sqrt(variance) / mean);
+  return score < 0.0 ? 0.0 : score > 100.0 ? 100.0 : score;
+}
+
+double TypingConsistency(const TypingCounts& counts) {
+  return TypingConsistency(counts.GapCount, counts.GapFrames,
+                           static_cast<double>(counts.GapSquares));
+}
+
+namespace {
+
+template <typename Count>
+double Share(Count right, Count wrong) {
+  const double presses = static_cast<double>(right) + wrong;
+  return presses > 0 ? right / presses : 1.0;
+}
+
+// The median of the hits counted in the bins of the given fingers: the
+// middle one's bin, or halfway between the two middle ones.
+template <typename Count>
+double MedianOfBins(const Count (&bins)[FINGER_COUNT][REACH_BINS], int from,
+                    int to) {
+  long long total = 0;
+  for (int f = from; f < to; ++f) {
+    for (Count n : bins[f]) total += n;
+  }
+  if (total == 0) return -1.0;
+  auto nth = [&](long long wanted) {
+    long long seen = 0;
+    for (int b = 0; b < REACH_BINS; ++b) {
+      for (int f = from; f < to; ++f) seen += bins[f][b];
+      if (seen > wanted) return b;
+    }
+    return REACH_BINS - 1;
+  };
+  return (nth((total - 1) / 2) + nth(total / 2)) / 2.0;
+}
+
+template <typename Counts>
+double SumShare(const Counts& c, int from, int to) {
+  long long right = 0, wrong = 0;
+  for (int f = from; f < to; ++f) {
+    right += c.FingerCorrect[f];
+    wrong += c.FingerMissed[f];
+  }
+  return Share(right, wrong);
+}
+
+int HandFrom(int hand) { return hand == 0 ? 0 : FIRST_RIGHT_FINGER; }
+int HandTo(int hand) { return hand == 0 ? FIRST_RIGHT_FINGER : FINGER_COUNT; }
+
+}  // namespace
+
+double FingerAccuracy(const TypingCounts& counts, int finger) {
+  return SumShare(counts, finger, finger + 1);
+}
+double FingerMedianReach(const TypingCounts& counts, int finger) {
+  return MedianOfBins(counts.FingerReach, finger, finger + 1);
+}
+double HandAccuracy(const TypingCounts& counts, int hand) {
+  return SumShare(counts, HandFrom(hand), HandTo(hand));
+}
+double HandMedianReach(const TypingCounts& counts, int hand) {
+  return MedianOfBins(counts.FingerReach, HandFrom(hand), HandTo(hand));
+}
+double FingerAccuracy(const LetterTotals& totals, int finger) {
+  return SumShare(totals, finger, finger + 1);
+}
+double FingerMedianReach(const LetterTotals& totals, int finger) {
+  return MedianOfBins(totals.FingerReach, finger, finger + 1);
+}
+double HandAccuracy(const LetterTotals& totals, int hand) {
+  return SumShare(totals, HandFrom(hand), HandTo(hand));
+}
+double HandMedianReach(const LetterTotals& totals, int hand) {
+  return MedianOfBins(totals.FingerReach, HandFrom(hand), HandTo(hand));
 }

@@ -29,6 +29,14 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
     record.BestAccuracy = accuracy;
   }
   record.HaveBest = 1;
+  const double consistency = TypingConsistency(counts);
+  if (consistency >= 0.0) {
+    if (record.HaveConsistency == 0 || consistency > record.BestConsistency) {
+      record.BestConsistency = consistency;
+    }
+    record.HaveConsistency = 1;
+  }
+  record.LastConsistency = consistency;
   record.LastKpm = kpm;
   record.LastAccuracy = accuracy;
   record.RecentKpm[record.RecentNext] = kpm;
@@ -45,6 +53,13 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
       AllTimeLetters.Confused[t][k] += counts.Confused[t][k];
       AllTimeLetters.PairFrames[t][k] += counts.PairFrames[t][k];
       AllTimeLetters.PairCount[t][k] += counts.PairCount[t][k];
+    }
+  }
+  for (int f = 0; f < FINGER_COUNT; ++f) {
+    AllTimeLetters.FingerCorrect[f] += counts.FingerCorrect[f];
+    AllTimeLetters.FingerMissed[f] += counts.FingerMissed[f];
+    for (int b = 0; b < REACH_BINS; ++b) {
+      AllTimeLetters.FingerReach[f][b] += counts.FingerReach[f][b];
     }
   }
 }

@@ -14,7 +14,8 @@ void EndOpenAttempt() {
   } else if (Player.Hp == 0) {
     outcome = ATTEMPT_GAME_OVER;
   }
-  EndTypingAttempt(outcome, Player.Kills, Player.Hp);
+  // The kills the screen showed: the closing SPACE's special may add one.
+  EndTypingAttempt(outcome, KillsShown, Player.Hp);
 }
 
 void EndAttemptIfStageLeft() {

@@ -4,19 +4,25 @@
 // the title opens with TAB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "battle/battle.h"
+#include "core/keyboard_layout.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "results/letter_heatmap.h"
 #include "results/results.h"
 #include "shell/shell.h"
 #include "sjis.h"
 #include "title/title.h"
 
 namespace {
+
+int KeptKills;
 
 constexpr int kQ = 0, kW = 1, kE = 2, kR = 17, kT = 18;
 
@@ -300,4 +306,198 @@ TEST_F(ResultsScreensTest, ClassicScreensHaveNoRecordsKey) {
   Frame({KEY_TAB});
   EXPECT_EQ(RecordsShown, 0);
   EXPECT_GT(CountCalls("DrawImageStretched"), 0);
+}
+
+TEST(TypingFigures, ShownPercentRoundsAsTheHeadlineDoes) {
+  const struct {
+    long long right, presses;
+    int decimals;
+    double shown;
+  } cases[] = {
+      {9298, 10000, 1, 93.0},  // the headline of the example
+      {9298, 10000, 0, 93.0},  // and its key: no longer cut down to 92
+      {9249, 10000, 0, 92.0}, {9250, 10000, 0, 93.0},
+      {1, 3, 1, 33.3},        {2, 3, 0, 67.0},
+      {9996, 10000, 1, 99.9},  // a miss is never shown as 100
+      {9996, 10000, 0, 99.0}, {5, 5, 0, 100.0},
+      {0, 0, 1, 100.0},  // no presses: nothing missed
+      {0, 4, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.right) + "/" + std::to_string(c.presses));
+    EXPECT_DOUBLE_EQ(ShownPercent(c.right, c.presses, c.decimals), c.shown);
+  }
+}
+
+TEST(TypingFigures, HeatStepsAndTheirColoursClimbWithTheShare) {
+  const struct {
+    int percent, step;
+  } cases[] = {{0, 0},  {79, 0}, {80, 1}, {89, 1}, {90, 2}, {94, 2},
+               {95, 3}, {97, 3}, {98, 4}, {99, 4}, {100, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    EXPECT_EQ(HeatStep(c.percent), c.step);
+  }
+  // Each step lighter than the one below it, so the ramp reads without hue.
+  double last = -1.0;
+  for (int step = 0; step < HEAT_STEPS; ++step) {
+    int rgb[3];
+    HeatRgb(step, rgb);
+    const double light = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+    EXPECT_GT(light, last + 20.0) << "step " << step;
+    last = light;
+  }
+}
+
+TEST(TypingFigures, ConsistencyIsOneLessTheSpreadOfTheGaps) {
+  const struct {
+    const char* name;
+    std::vector<int> gaps;
+    double consistency;
+  } cases[] = {
+      {"no gap", {}, -1.0},
+      {"one gap", {30}, -1.0},
+      {"an even pace", {20, 20, 20, 20}, 100.0},
+      // Mean 20, standard deviation 10: a coefficient of variation of 0.5.
+      {"half as wide as the mean", {10, 30, 10, 30}, 50.0},
+      // Mean 25, standard deviation 41.6: wider than the mean, clamped.
+      {"wider than the mean", {1, 1, 1, 97}, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypingCounts counts{};
+    for (int gap : c.gaps) {
+      counts.GapCount += 1;
+      counts.GapFrames += gap;
+      counts.GapSquares += gap * gap;
+    }
+    EXPECT_NEAR(TypingConsistency(counts), c.consistency, 1e-9);
+  }
+}
+
+TEST(TypingFigures, FingersAndHandsFromTheirHitsMissesAndTimes) {
+  TypingCounts counts{};
+  // The left index finger (3): 3 hits after 10, 20 and 90 frames in reach,
+  // one miss; the right little finger (7): one hit after 4 frames, one
+  // long one past the last bin.
+  counts.FingerCorrect[3] = 3;
+  counts.FingerMissed[3] = 1;
+  counts.FingerReach[3][10] = 1;
+  counts.FingerReach[3][20] = 1;
+  counts.FingerReach[3][90] = 1;
+  counts.FingerCorrect[7] = 2;
+  counts.FingerReach[7][4] = 1;
+  counts.FingerReach[7][REACH_BINS - 1] = 1;
+  EXPECT_DOUBLE_EQ(FingerAccuracy(counts, 3), 0.75);
+  EXPECT_DOUBLE_EQ(FingerMedianReach(counts, 3), 20.0);
+  EXPECT_DOUBLE_EQ(FingerAccuracy(counts, 0), 1.0);  // never used
+  EXPECT_EQ(FingerMedianReach(counts, 0), -1.0);
+  // Two hits: halfway between them.
+  EXPECT_DOUBLE_EQ(FingerMedianReach(counts, 7), (4 + REACH_BINS - 1) / 2.0);
+  EXPECT_DOUBLE_EQ(HandAccuracy(counts, 0), 0.75);
+  EXPECT_DOUBLE_EQ(HandMedianReach(counts, 0), 20.0);
+  EXPECT_DOUBLE_EQ(HandAccuracy(counts, 1), 1.0);
+  // A hand's median is over all its fingers' hits: 4, 9, 9 and the long one.
+  counts.FingerCorrect[5] = 2;
+  counts.FingerReach[5][9] = 2;
+  EXPECT_DOUBLE_EQ(HandMedianReach(counts, 1), 9.0);
+}
+
+// The heatmap's keys in the layout's own rows, each labelled with the
+// layout's letter: the lettered keys of each row, left to right, as the
+// records screen and the panel draw them.
+TEST_F(ResultsScreensTest, HeatmapsFollowTheLayoutsRows) {
+  const struct {
+    const char* layout;
+    const char* rows[3];
+  } cases[] = {
+      {"us", {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"}},
+      {"fr", {"AZERTYUIOP", "QSDFGHJKLM", "WXCVBN"}},
+      {"de", {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"}},
+      {"dvorak", {"PYFGCRL", "AOEUIDHTNS", "QJKXBMWVZ"}},
+  };
+  // The first key row's text line on each screen.
+  const struct {
+    const char* name;
+    bool records;
+    int firstRow;
+  } screens[] = {{"records screen", true, 336}, {"panel", false, 288}};
+  for (const auto& c : cases) {
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(c.layout) + ", " + screen.name);
+      FakeReset();
+      ResetGameState();
+      FakeAddGameMaterial();
+      ASSERT_TRUE(ChooseKeyboardLayout(c.layout, false));
+      SetUpGame();
+      TypingCounts counts{};
+      counts.LiveFrames = 600;
+      for (int& n : counts.Correct) n = 3;
+      AddAttemptToRecords(3, counts);
+      if (screen.records) {
+        Frame({KEY_TAB});
+      } else {
+        StageClear(600.0);  // unlit letters are labelled as well
+        Frame();
+      }
+      for (int row = 0; row < 3; ++row) {
+        std::string letters;
+        int lastX = -1;
+        for (const FakeCall& call : CallsNamed("DrawText")) {
+          if (call.args[1] != screen.firstRow + 32 * row) continue;
+          if (call.text.size() != 1 || call.text[0] < 'A' || call.text[0] > 'Z')
+            continue;
+          EXPECT_GT(call.args[0], lastX) << "left to right";
+          lastX = call.args[0];
+          letters += call.text;
+        }
+        EXPECT_EQ(letters, c.rows[row]) << "row " << row;
+      }
+    }
+  }
+  ResetGameState();
+}
+
+TEST_F(ResultsScreensTest, TheAttemptKeepsTheKillsTheScreenShowed) {
+  SetUp();
+  FinishedAttemptSink = [](const FinishedAttempt& attempt) {
+    KeptKills = attempt.Kills;
+  };
+  KeptKills = -1;
+  StageClear(600.0);
+  Player.Kills = 95;
+  Player.Gauge = 300;  // the closing SPACE fires the special too
+  Frame();
+  Frame({KEY_SPACE});
+  FinishedAttemptSink = nullptr;
+  ASSERT_EQ(Scene, SCENE_TITLE);
+  EXPECT_EQ(Player.Kills, 96);  // the burst on the beaten boss counts, as ever
+  EXPECT_EQ(KeptKills, 95);
+}
+
+TEST_F(ResultsScreensTest, TheChartsSpreadOverTheirWidthWithTheirScales) {
+  TypingCounts counts{};
+  counts.LiveFrames = 3600;
+  for (int i = 1; i <= 3; ++i) {
+    counts.Correct[kQ] = 40 * i;  // 40, 80, 120 KPM: the axis tops at 150
+    AddAttemptToRecords(0, counts);
+  }
+  Frame({KEY_TAB});
+  int left = 1 << 20, right = -1, bars = 0;
+  for (const FakeCall& call : CallsNamed("DrawRect")) {
+    if (call.args[4] != Blue || call.args[1] > 120) continue;  // stage 1
+    left = std::min(left, call.args[0]);
+    right = std::max(right, call.args[2]);
+    bars += 1;
+  }
+  EXPECT_EQ(bars, 3);
+  // Three bars fill the chart: a pixel of gap at either end only.
+  EXPECT_LE(left, 385);
+  EXPECT_GE(right, 595);
+  std::string axis;
+  for (const FakeCall& call : CallsNamed("DrawText")) {
+    if (call.args[0] < 384 && call.args[0] > 340 && call.args[1] < 120)
+      axis += call.text;
+  }
+  EXPECT_EQ(axis, "0150");
 }
