@@ -6,11 +6,19 @@
 //   {"v":1,"time":"2026-12-18T18:40:00Z","stage":1,"outcome":"clear",
 //    "layout":"us","kills":100,"hp":700,"live_frames":5821,
 //    "correct":[26 counts],"reaction_frames":[26 counts],
-//    "confused":[[target,pressed,count],...]}
+//    "confused":[[target,pressed,count],...],
+//    "reach_frames":[26 counts],"pairs":[[first,second,frames,count],...],
+//    "gaps":[count,frames,squares],"finger_correct":[8 counts],
+//    "finger_missed":[8 counts],"finger_reach":[[finger,frames,hits],...]}
 // stage is 1-4 as on the title menu; outcome is "clear" or "game over";
 // entries are the letter table's order (Q W E A S D Z X C U I O P J K L M R T
-// Y F G H V B N); confused lists only the pairs that happened. Readers take
-// any version for the keys they know and ignore the rest.
+// Y F G H V B N); confused, pairs and finger_reach list only what happened
+// (the counters of results.h: ReachFrames, PairFrames/PairCount, the gaps,
+// the fingers 0-7 from the left little finger, times in reach of 120 frames
+// or more under 120). Lines without the keys after confused (written before
+// they were kept) still read: their fingers are worked out from their
+// letters. Readers take any version for the keys they know and ignore the
+// rest.
 #pragma once
 
 #include <cstdio>
@@ -20,8 +28,9 @@
 #include "results/results.h"
 
 constexpr int HISTORY_VERSION = 1;
-// Room for the longest line: every count at its largest and all 650 pairs.
-constexpr int HISTORY_LINE_MAX = 16384;
+// Room for the longest line: every count at its largest, all 650 confusions,
+// all 676 key pairs and every finger's every time in reach.
+constexpr int HISTORY_LINE_MAX = 65536;
 
 struct HistoryEntry {
   int Version;
@@ -32,6 +41,10 @@ struct HistoryEntry {
   int Kills;
   int Hp;
   TypingCounts Counts;
+  // The line as it stands in the file, without its newline: set by
+  // ReadHistory for the visit only.
+  const char* Line;
+  int LineLength;
 };
 
 // The history's place: $XDG_DATA_HOME/sorvelin/history.jsonl, or

@@ -222,6 +222,8 @@ struct LineReader {
     if (blank) return;
     // A line torn while being written ends short of its closing brace.
     if (!broken && ParseHistoryLine(begin, stop, entry)) {
+      entry.Line = begin;
+      entry.LineLength = static_cast<int>(stop - begin);
       onEntry(entry, context);
     } else {
       Warn();

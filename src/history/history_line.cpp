@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/key_positions.h"
+#include "core/letters.h"
 #include "history/history.h"
 
 namespace {
@@ -41,11 +43,20 @@ struct Writer {
     }
     used += n;
   }
-  void Array(const char* name, const int (&values)[LETTER_COUNT]) {
+  template <int N>
+  void Array(const char* name, const int (&values)[N]) {
     AddString(",\"%s\":[", name);
-    for (int i = 0; i < LETTER_COUNT; ++i)
-      Add(i == 0 ? "%d" : ",%d", values[i]);
+    for (int i = 0; i < N; ++i) Add(i == 0 ? "%d" : ",%d", values[i]);
     Text("]");
+  }
+  void Long(const char* format, long long value) {
+    if (!ok) return;
+    const int n = std::snprintf(out + used, size - used, format, value);
+    if (n < 0 || n >= size - used) {
+      ok = false;
+      return;
+    }
+    used += n;
   }
 };
 
@@ -100,6 +111,19 @@ struct Scanner {
     value = static_cast<int>(v);
     return true;
   }
+  // A sum of squares of frames: up to 13 digits.
+  bool LongCount(long long& value) {
+    Space();
+    if (p >= end || *p < '0' || *p > '9') return false;
+    long long v = 0;
+    for (int digits = 0; p < end && *p >= '0' && *p <= '9'; ++digits, ++p) {
+      if (digits == 13) return false;
+      v = v * 10 + (*p - '0');
+    }
+    if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) return false;
+    value = v;
+    return true;
+  }
   // A string's raw bytes between its quotes (escapes left as written).
   bool String(const char*& begin, int& length) {
     if (!Take('"')) return false;
@@ -150,10 +174,11 @@ struct Scanner {
     }
     return p > start;
   }
-  // At least 26 counts; a newer version's further entries are passed over.
-  bool Counts(int (&out)[LETTER_COUNT]) {
+  // At least N counts; a newer version's further entries are passed over.
+  template <int N>
+  bool Counts(int (&out)[N]) {
     if (!Take('[')) return false;
-    for (int i = 0; i < LETTER_COUNT; ++i) {
+    for (int i = 0; i < N; ++i) {
       if ((i > 0 && !Take(',')) || !Count(out[i])) return false;
     }
     while (Take(',')) {
@@ -175,7 +200,58 @@ struct Scanner {
     } while (Take(','));
     return Take(']');
   }
+  // [[first, second, frames, count], ...]
+  bool KeyPairs(TypingCounts& counts) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      int a, b, frames, n;
+      if (!Take('[') || !Count(a) || !Take(',') || !Count(b) || !Take(',') ||
+          !Count(frames) || !Take(',') || !Count(n) || !Take(']')) {
+        return false;
+      }
+      if (a >= LETTER_COUNT || b >= LETTER_COUNT) return false;
+      counts.PairFrames[a][b] = frames;
+      counts.PairCount[a][b] = n;
+    } while (Take(','));
+    return Take(']');
+  }
+  // [[finger, frames in reach, hits], ...]
+  bool FingerTimes(TypingCounts& counts) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      int f, bin, n;
+      if (!Take('[') || !Count(f) || !Take(',') || !Count(bin) || !Take(',') ||
+          !Count(n) || !Take(']')) {
+        return false;
+      }
+      if (f >= FINGER_COUNT || bin >= REACH_BINS) return false;
+      counts.FingerReach[f][bin] = n;
+    } while (Take(','));
+    return Take(']');
+  }
+  // [count, frames, squares]
+  bool Gaps(TypingCounts& counts) {
+    return Take('[') && Count(counts.GapCount) && Take(',') &&
+           Count(counts.GapFrames) && Take(',') &&
+           LongCount(counts.GapSquares) && Take(']');
+  }
 };
+
+// A line written before the fingers were kept: its hits and misses go to
+// the fingers that type their letters on the layout in force (an entry
+// keeps its key on every built-in layout but for moved letters).
+void FingersFromLetters(TypingCounts& counts) {
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    const int finger = FingerOfCode(Letters[t].Code);
+    if (finger < 0) continue;
+    counts.FingerCorrect[finger] += counts.Correct[t];
+    for (int k = 0; k < LETTER_COUNT; ++k) {
+      counts.FingerMissed[finger] += counts.Confused[t][k];
+    }
+  }
+}
 
 bool Is(const char* key, int length, const char* name) {
   return static_cast<int>(std::strlen(name)) == length &&
@@ -224,7 +300,43 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
       first = false;
     }
   }
-  w.Text("]}\n");
+  w.Text("]");
+  w.Array("reach_frames", counts.ReachFrames);
+  w.Text(",\"pairs\":[");
+  first = true;
+  for (int a = 0; a < LETTER_COUNT; ++a) {
+    for (int b = 0; b < LETTER_COUNT; ++b) {
+      if (counts.PairCount[a][b] == 0) continue;
+      w.Add(first ? "[%d" : ",[%d", a);
+      w.Add(",%d", b);
+      w.Add(",%d", counts.PairFrames[a][b]);
+      w.Add(",%d]", counts.PairCount[a][b]);
+      first = false;
+    }
+  }
+  w.Text("]");
+  w.Add(",\"gaps\":[%d", counts.GapCount);
+  w.Add(",%d", counts.GapFrames);
+  w.Long(",%lld]", counts.GapSquares);
+  w.Array("finger_correct", counts.FingerCorrect);
+  w.Array("finger_missed", counts.FingerMissed);
+  w.Text(",\"finger_reach\":[");
+  first = true;
+  for (int f = 0; f < FINGER_COUNT; ++f) {
+    for (int b = 0; b < REACH_BINS; ++b) {
+      if (counts.FingerReach[f][b] == 0) continue;
+      w.Add(first ? "[%d" : ",[%d", f);
+      w.Add(",%d", b);
+      w.Add(",%d]", counts.FingerReach[f][b]);
+      first = false;
+    }
+  }
+  w.Text("]");
+  if (counts.UnletteredCorrect != 0 || counts.UnletteredMissed != 0) {
+    w.Add(",\"unlettered\":[%d", counts.UnletteredCorrect);
+    w.Add(",%d]", counts.UnletteredMissed);
+  }
+  w.Text("}\n");
   return w.ok ? w.used : -1;
 }
 
@@ -233,6 +345,7 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
   Scanner s{begin, end};
   bool haveVersion = false, haveStage = false, haveLive = false;
   bool haveCorrect = false, haveReaction = false, haveConfused = false;
+  bool haveFingers = false;
   if (!s.Take('{')) return false;
   if (!s.Peek('}')) {
     do {
@@ -281,6 +394,24 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
       } else if (Is(key, length, "confused")) {
         ok = s.Pairs(entry.Counts);
         haveConfused = true;
+      } else if (Is(key, length, "reach_frames")) {
+        ok = s.Counts(entry.Counts.ReachFrames);
+        entry.Counts.HasReach = 1;
+      } else if (Is(key, length, "pairs")) {
+        ok = s.KeyPairs(entry.Counts);
+      } else if (Is(key, length, "gaps")) {
+        ok = s.Gaps(entry.Counts);
+      } else if (Is(key, length, "finger_correct")) {
+        ok = s.Counts(entry.Counts.FingerCorrect);
+        haveFingers = true;
+      } else if (Is(key, length, "finger_missed")) {
+        ok = s.Counts(entry.Counts.FingerMissed);
+      } else if (Is(key, length, "finger_reach")) {
+        ok = s.FingerTimes(entry.Counts);
+      } else if (Is(key, length, "unlettered")) {
+        ok = s.Take('[') && s.Count(entry.Counts.UnletteredCorrect) &&
+             s.Take(',') && s.Count(entry.Counts.UnletteredMissed) &&
+             s.Take(']');
       } else {
         ok = s.Skip(1);
       }
@@ -296,5 +427,6 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
   if (entry.Version == HISTORY_VERSION && (!haveReaction || !haveConfused)) {
     return false;
   }
+  if (!haveFingers) FingersFromLetters(entry.Counts);
   return true;
 }

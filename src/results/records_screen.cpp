@@ -90,16 +90,6 @@ void DrawStageRow(int stage) {
     DrawPiecesFormat(16, top + 40, White,
                      GameText(TEXT_RECORDS_ACCURACY_FORMAT),
                      record.BestAccuracy * 100.0, record.LastAccuracy * 100.0);
-    char best[16] = "--";
-    char last[16] = "--";
-    if (record.HaveConsistency != 0) {
-      std::snprintf(best, sizeof best, "%.0f", record.BestConsistency);
-    }
-    if (record.LastConsistency >= 0.0) {
-      std::snprintf(last, sizeof last, "%.0f", record.LastConsistency);
-    }
-    DrawPiecesFormat(156, top + 3, White,
-                     GameText(TEXT_RECORDS_CONSISTENCY_FORMAT), best, last);
   }
   DrawChart(record, top + 6);
 }
@@ -173,10 +163,28 @@ void DrawPairsList(int x, int y) {
   }
 }
 
+void DrawConsistency(int x, int y) {
+  for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    const StageRecord& record = StageRecords[stage];
+    char best[16] = "--";
+    char last[16] = "--";
+    if (record.HaveConsistency != 0) {
+      std::snprintf(best, sizeof best, "%.0f", record.BestConsistency);
+    }
+    if (record.Attempts > 0 && record.LastConsistency >= 0.0) {
+      std::snprintf(last, sizeof last, "%.0f", record.LastConsistency);
+    }
+    DrawPiecesFormat(x, y + stage * 20, White,
+                     GameText(TEXT_RECORDS_CONSISTENCY_FORMAT), stage + 1, best,
+                     last);
+  }
+}
+
 void DrawHandsPage() {
   DrawText(16, 40, GameText(TEXT_RECORDS_HANDS), White, NearBlack);
   DrawHand(24, 90, 0);
   DrawHand(184, 90, 1);
+  DrawConsistency(16, 290);
   DrawPairsList(372, 40);
 }
 

@@ -50,6 +50,13 @@ struct TypingCounts {
   int FingerCorrect[FINGER_COUNT];
   int FingerMissed[FINGER_COUNT];
   int FingerReach[FINGER_COUNT][REACH_BINS];
+  // Hits and misses whose letters are not known (an attempt brought in from
+  // a spreadsheet of totals); 0 for every attempt of this game.
+  int UnletteredCorrect;
+  int UnletteredMissed;
+  // 1 where ReachFrames was kept (every attempt of this game; history lines
+  // written before it was are 0, and their hits do not count for it).
+  int HasReach;
 };
 
 // The current attempt, or the last one once its stage has been left (zeros
@@ -181,6 +188,7 @@ struct LetterTotals {
   long long Missed[LETTER_COUNT];
   long long ReactionFrames[LETTER_COUNT];
   long long ReachFrames[LETTER_COUNT];
+  long long ReachHits[LETTER_COUNT];  // of the attempts with HasReach
   long long Confused[LETTER_COUNT][LETTER_COUNT];
   long long PairFrames[LETTER_COUNT][LETTER_COUNT];
   long long PairCount[LETTER_COUNT][LETTER_COUNT];

@@ -19,6 +19,7 @@ int SpeedPercent = 100;
 
 void BeginTypingAttempt(int stage) {
   std::memset(&Typing, 0, sizeof Typing);
+  Typing.HasReach = 1;
   TargetAge = 0;
   ReachAge = 0;
   PairFrom = -1;

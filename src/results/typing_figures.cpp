@@ -4,7 +4,7 @@
 #include "results/results.h"
 
 int TotalCorrect(const TypingCounts& counts) {
-  int sum = 0;
+  int sum = counts.UnletteredCorrect;
   for (int c : counts.Correct) sum += c;
   return sum;
 }
@@ -16,7 +16,7 @@ int MissesOf(const TypingCounts& counts, int target) {
 }
 
 int TotalConfused(const TypingCounts& counts) {
-  int sum = 0;
+  int sum = counts.UnletteredMissed;
   for (int t = 0; t < LETTER_COUNT; ++t) sum += MissesOf(counts, t);
   return sum;
 }
@@ -56,7 +56,7 @@ double MeanReachFrames(const TypingCounts& counts, int target) {
 }
 
 double MeanReachFrames(const LetterTotals& totals, int target) {
-  const long long hits = totals.Correct[target];
+  const long long hits = totals.ReachHits[target];
   return hits > 0 ? static_cast<double>(totals.ReachFrames[target]) / hits
                   : 0.0;
 }

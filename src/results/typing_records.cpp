@@ -9,8 +9,8 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
   StageRecord& record = StageRecords[stage];
   // Each sum once: the history read at start adds thousands of attempts.
   int misses[LETTER_COUNT];
-  int hits = 0;
-  int missed = 0;
+  int hits = counts.UnletteredCorrect;
+  int missed = counts.UnletteredMissed;
   for (int t = 0; t < LETTER_COUNT; ++t) {
     misses[t] = MissesOf(counts, t);
     hits += counts.Correct[t];
@@ -48,7 +48,10 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
     AllTimeLetters.Correct[t] += counts.Correct[t];
     AllTimeLetters.Missed[t] += misses[t];
     AllTimeLetters.ReactionFrames[t] += counts.ReactionFrames[t];
-    AllTimeLetters.ReachFrames[t] += counts.ReachFrames[t];
+    if (counts.HasReach != 0) {
+      AllTimeLetters.ReachFrames[t] += counts.ReachFrames[t];
+      AllTimeLetters.ReachHits[t] += counts.Correct[t];
+    }
     for (int k = 0; k < LETTER_COUNT; ++k) {
       AllTimeLetters.Confused[t][k] += counts.Confused[t][k];
       AllTimeLetters.PairFrames[t][k] += counts.PairFrames[t][k];

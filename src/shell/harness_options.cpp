@@ -17,6 +17,7 @@
 #include "core/keyboard_layout.h"
 #include "core/letters.h"
 #include "history/history.h"
+#include "history/history_transfer.h"
 #include "platform/file_output.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -73,6 +74,11 @@ constexpr const char* kUsage =
     "it)\n"
     "  --stats                print the typing history's figures and exit\n"
     "  --stats-csv FILE       write one row per attempt to FILE and exit\n"
+    "  --export-history FILE  write every attempt to FILE as one JSON\n"
+    "                         document and exit\n"
+    "  --import-history FILE  add the attempts of FILE (such a document, a\n"
+    "                         history file or a --stats-csv file) that the\n"
+    "                         history lacks, and exit\n"
     "  --letters              list the letters in the order the stages take\n"
     "                         them, with their scan codes, and exit\n"
     "  --help                 show this text\n"
@@ -100,6 +106,8 @@ struct CommandLine {
   bool haveHistory = false;
   std::string historyFile;
   bool stats = false;
+  std::string exportFile;
+  std::string importFile;
   std::string statsCsvFile;
   bool letters = false;
 };
@@ -318,6 +326,10 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       if (!value(text)) return false;
       if (*text == '\0') return Fail("--stats-csv needs a file name", "");
       line.statsCsvFile = text;
+    } else if (flag == "--export-history" || flag == "--import-history") {
+      if (!value(text)) return false;
+      if (*text == '\0') return Fail(flag + " needs a file name");
+      (flag == "--export-history" ? line.exportFile : line.importFile) = text;
     } else {
       return Fail("unknown option ", argv[i]);
     }
@@ -352,6 +364,7 @@ bool RefuseHistoryAsOutput(const std::string& history,
       {line.dumpFile, "the state dump"},
       {line.replay.recordFile, "the record"},
       {line.statsCsvFile, "the CSV"},
+      {line.exportFile, "the exported history"},
       {line.settings.file, "the settings"},
   };
   const std::string standard = DefaultHistoryPath();
@@ -455,10 +468,21 @@ int RunFromCommandLine(int argc, char** argv) {
     std::puts("sorvelin " SORVELIN_VERSION);
     return 0;
   }
-  if (line.stats || !line.statsCsvFile.empty()) {
+  if (line.stats || !line.statsCsvFile.empty() || !line.exportFile.empty() ||
+      !line.importFile.empty()) {
     const std::string path =
         line.haveHistory ? line.historyFile : DefaultHistoryPath();
     if (!RefuseHistoryAsOutput(path, line)) return 1;
+    // Merged first, so the other reports show the attempts brought in.
+    if (!line.importFile.empty() &&
+        !ImportHistory(path, line.importFile, stdout)) {
+      return 1;
+    }
+    if (!line.exportFile.empty() &&
+        !ExportHistory(path, line.exportFile, line.layout.c_str(),
+                       SORVELIN_VERSION)) {
+      return 1;
+    }
     if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
     if (!line.statsCsvFile.empty() &&
         !WriteHistoryCsv(path, line.statsCsvFile)) {

@@ -30,7 +30,9 @@ lines = open(sys.argv[1]).read().split("\n")
 assert len(lines) == 2 and lines[1] == "", lines
 line = json.loads(lines[0])
 assert list(line) == ["v", "time", "stage", "outcome", "layout", "kills", "hp",
-                      "live_frames", "correct", "reaction_frames", "confused"], list(line)
+                      "live_frames", "correct", "reaction_frames", "confused",
+                      "reach_frames", "pairs", "gaps", "finger_correct",
+                      "finger_missed", "finger_reach"], list(line)
 assert line["v"] == 1 and line["stage"] == 1 and line["outcome"] == "clear"
 assert line["layout"] == "us" and line["kills"] == 100 and line["hp"] == 1000
 assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", line["time"]), line["time"]
@@ -41,6 +43,17 @@ assert line["reaction_frames"] == typing["reaction_frames"]
 pairs = [[t, k, n] for t, row in enumerate(typing["confused"])
          for k, n in enumerate(row) if n]
 assert line["confused"] == pairs and pairs, pairs
+assert line["reach_frames"] == typing["reach_frames"]
+key_pairs = [[a, b, typing["pair_frames"][a][b], n]
+             for a, row in enumerate(typing["pair_count"])
+             for b, n in enumerate(row) if n]
+assert line["pairs"] == key_pairs and key_pairs, key_pairs
+assert line["gaps"] == [typing["gap_count"], typing["gap_frames"],
+                        typing["gap_squares"]]
+# Every hit and miss is some finger's, every hit has a time in reach.
+assert sum(line["finger_correct"]) == sum(line["correct"])
+assert sum(line["finger_missed"]) == sum(len(p) and p[2] for p in pairs)
+assert sum(n for _, _, n in line["finger_reach"]) == sum(line["correct"])
 PY
 check "a second attempt is added after the first" play "$h" "$scratch/two.json"
 check "... which stays as it was" bash -c "[ \$(wc -l <'$h') -eq 2 ] && cmp -s <(head -1 '$h' | cut -d, -f3-) <(tail -1 '$h' | cut -d, -f3-)"

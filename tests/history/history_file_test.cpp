@@ -145,7 +145,8 @@ TEST_F(HistoryFileTest, DamagedLinesAreSkippedWithAWarningAndKept) {
        {1},
        {2}},
       {"a line longer than any the game writes",
-       LineFor(0, 1) + std::string(100000, ' ') + body + "\n" + LineFor(1, 2),
+       LineFor(0, 1) + std::string(4 * HISTORY_LINE_MAX + 1, ' ') + body +
+           "\n" + LineFor(1, 2),
        {1, 2},
        {2}},
   };

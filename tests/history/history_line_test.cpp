@@ -16,6 +16,18 @@ TypingCounts SmallAttempt() {
   counts.ReactionFrames[0] = 45;
   counts.Confused[0][1] = 2;    // W for Q
   counts.Confused[25][24] = 1;  // B for N
+  counts.ReachFrames[0] = 30;
+  counts.PairFrames[0][0] = 40;  // Q then Q, twice
+  counts.PairCount[0][0] = 2;
+  counts.GapCount = 2;
+  counts.GapFrames = 40;
+  counts.GapSquares = 800;
+  counts.FingerCorrect[0] = 3;  // the left little finger types Q
+  counts.FingerMissed[0] = 2;
+  counts.FingerMissed[4] = 1;
+  counts.FingerReach[0][8] = 2;
+  counts.FingerReach[0][14] = 1;
+  counts.HasReach = 1;
   return counts;
 }
 
@@ -41,7 +53,35 @@ TEST(HistoryLine, WritesOneObjectWithOnlyThePairsThatHappened) {
             "\"live_frames\":120,"
             "\"correct\":[3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
             "\"reaction_frames\":[45,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
-            "0,0,0,0],\"confused\":[[0,1,2],[25,24,1]]}\n");
+            "0,0,0,0],\"confused\":[[0,1,2],[25,24,1]],"
+            "\"reach_frames\":[30,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+            "0,0,0],\"pairs\":[[0,0,40,2]],\"gaps\":[2,40,800],"
+            "\"finger_correct\":[3,0,0,0,0,0,0,0],"
+            "\"finger_missed\":[2,0,0,0,1,0,0,0],"
+            "\"finger_reach\":[[0,8,2],[0,14,1]]}\n");
+}
+
+TEST(HistoryLine, OldLinesReadWithTheirFingersWorkedOut) {
+  // A line as the game wrote it before the time in reach, pairs and
+  // fingers were kept: Q (left little finger) 3 hits, 2 misses; N (right
+  // index) one miss.
+  const std::string old =
+      "{\"v\":1,\"time\":\"2026-12-01T19:00:00Z\",\"stage\":1,"
+      "\"outcome\":\"clear\",\"layout\":\"us\",\"kills\":57,\"hp\":800,"
+      "\"live_frames\":120,"
+      "\"correct\":[3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
+      "\"reaction_frames\":[45,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+      "0,0,0,0],\"confused\":[[0,1,2],[25,24,1]]}";
+  HistoryEntry entry;
+  ASSERT_TRUE(Parse(old, entry));
+  EXPECT_EQ(entry.Counts.HasReach, 0);
+  EXPECT_EQ(entry.Counts.FingerCorrect[0], 3);
+  EXPECT_EQ(entry.Counts.FingerMissed[0], 2);
+  EXPECT_EQ(entry.Counts.FingerMissed[FingerOfCode(0x31)], 1);
+  EXPECT_EQ(entry.Counts.GapCount, 0);
+  for (int f = 0; f < FINGER_COUNT; ++f) {
+    for (int n : entry.Counts.FingerReach[f]) EXPECT_EQ(n, 0);
+  }
 }
 
 TEST(HistoryLine, ReadsBackWhatItWrote) {
@@ -52,14 +92,28 @@ TEST(HistoryLine, ReadsBackWhatItWrote) {
     full.ReactionFrames[t] = 1000000;
     for (int k = 0; k < LETTER_COUNT; ++k) {
       if (k != t) full.Confused[t][k] = 1000000;
+      full.PairFrames[t][k] = 1000000;
+      full.PairCount[t][k] = 1000000;
     }
+    full.ReachFrames[t] = 1000000;
   }
+  full.GapCount = 1000000;
+  full.GapFrames = 1000000;
+  full.GapSquares = 1000000LL * 1000000;
+  for (int f = 0; f < FINGER_COUNT; ++f) {
+    full.FingerCorrect[f] = 1000000;
+    full.FingerMissed[f] = 1000000;
+    for (int& n : full.FingerReach[f]) n = 1000000;
+  }
+  full.HasReach = 1;
+  TypingCounts none{};
+  none.HasReach = 1;
   const struct {
     const char* name;
     TypingCounts counts;
     int outcome;
   } cases[] = {
-      {"nothing typed", TypingCounts{}, ATTEMPT_GAME_OVER},
+      {"nothing typed", none, ATTEMPT_GAME_OVER},
       {"a few presses", SmallAttempt(), ATTEMPT_CLEAR},
       {"every count at its largest", full, ATTEMPT_CLEAR},
   };

@@ -69,13 +69,27 @@ constexpr Space kSpaces[] = {
     {TEXT_RECORDS_HEADING, SMALL_FONT, 640, 0, false},
     {TEXT_RECORDS_EMPTY, DEFAULT_FONT, 640, 0, false},
     {TEXT_RECORDS_HOW, DEFAULT_FONT, 640, 0, false},
-    {TEXT_RECORDS_CHART_LEGEND, DEFAULT_FONT, 288, 0, false},
+    {TEXT_RECORDS_CHART_LEGEND, DEFAULT_FONT, 256, 0, false},
     {TEXT_RECORDS_STAGE_FORMAT, DEFAULT_FONT, 336, 0, false},
     {TEXT_RECORDS_NO_ATTEMPTS, DEFAULT_FONT, 336, 0, false},
     {TEXT_RECORDS_KPM_FORMAT, DEFAULT_FONT, 336, 0, false},
     {TEXT_RECORDS_ACCURACY_FORMAT, DEFAULT_FONT, 336, 0, false},
     {TEXT_RECORDS_HEATMAP, DEFAULT_FONT, 624, 0, false},
     {TEXT_RECORDS_CLOSE, DEFAULT_FONT, 640, 0, false},
+    // The panel's lines for pairs, hands and consistency, as the others.
+    {TEXT_RESULTS_CONSISTENCY_FORMAT, DEFAULT_FONT, 402, 0, false},
+    {TEXT_RESULTS_PAIRS, DEFAULT_FONT, 80, 0, false},
+    {TEXT_RESULTS_PAIR_FORMAT, DEFAULT_FONT, 104, 0, false},
+    {TEXT_RESULTS_HANDS_FORMAT, DEFAULT_FONT, 402, 0, false},
+    // The records' second page: fingers, hands and each stage's
+    // consistency left of the pairs at x 372, a hand's name 64 wide before
+    // its figures.
+    {TEXT_RECORDS_CONSISTENCY_FORMAT, DEFAULT_FONT, 356, 0, false},
+    {TEXT_RECORDS_PAIRS, DEFAULT_FONT, 268, 0, false},
+    {TEXT_RECORDS_HANDS, DEFAULT_FONT, 356, 0, false},
+    {TEXT_RECORDS_LEFT_HAND, DEFAULT_FONT, 64, 0, false},
+    {TEXT_RECORDS_RIGHT_HAND, DEFAULT_FONT, 64, 0, false},
+    {TEXT_RECORDS_NEXT_PAGE, DEFAULT_FONT, 640, 0, false},
     {TEXT_TITLE_RECORDS_HINT, DEFAULT_FONT, 96, 0, false},
     // The pause's box, 360 wide in the middle; the help screen's labels and
     // key lines from x 12 to the right edge, the boss's in the top right.
