@@ -64,6 +64,23 @@ shot ending $((probe - 1 + 800 - n)) --autoplay
 shot results-clear 6910 --autoplay --autoplay-miss 7 --seed 1
 shot results-game-over 11098 --autoplay --autoplay-lose --autoplay-miss 7 \
   --seed 1
+shot results-clear-en 6910 --autoplay --autoplay-miss 7 --seed 1 --lang en
+shot results-clear-fr 6910 --autoplay --autoplay-miss 7 --seed 1 --layout fr
+
+# The records over two whole games the autoplay played (every stage, with
+# misses, at two paces), so every figure has something to show: the first
+# page, then SPACE for the fingers, hands and key pairs.
+hist=$scratch/history.jsonl
+game --frames 200000 --autoplay --autoplay-miss 9 --history "$hist"
+game --frames 200000 --autoplay --autoplay-pace 9 --autoplay-miss 5 --seed 7 \
+  --history "$hist"
 printf '30 tap 0x0F\n' >"$scratch/records.keys"
-shot records 40 --keys "$scratch/records.keys" \
-  --history "$out/../../tests/golden/history.jsonl"
+printf '30 tap 0x0F\n35 tap SPACE\n' >"$scratch/hands.keys"
+for lang in ja en; do
+  suffix=${lang/ja/}
+  suffix=${suffix:+-$suffix}
+  shot "records$suffix" 40 --keys "$scratch/records.keys" --history "$hist" \
+    --lang "$lang"
+  shot "records-hands$suffix" 40 --keys "$scratch/hands.keys" \
+    --history "$hist" --lang "$lang"
+done

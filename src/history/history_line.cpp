@@ -186,50 +186,47 @@ struct Scanner {
     }
     return Take(']');
   }
-  bool Pairs(TypingCounts& counts) {
+  // [[N counts], ...]: each handed to store, which may refuse it.
+  template <int N, typename Store>
+  bool Tuples(Store store) {
     if (!Take('[')) return false;
     if (Take(']')) return true;
     do {
-      int t, k, n;
-      if (!Take('[') || !Count(t) || !Take(',') || !Count(k) || !Take(',') ||
-          !Count(n) || !Take(']')) {
-        return false;
+      int v[N];
+      if (!Take('[')) return false;
+      for (int i = 0; i < N; ++i) {
+        if ((i > 0 && !Take(',')) || !Count(v[i])) return false;
       }
-      if (t >= LETTER_COUNT || k >= LETTER_COUNT || t == k) return false;
-      counts.Confused[t][k] = n;
+      if (!Take(']') || !store(v)) return false;
     } while (Take(','));
     return Take(']');
+  }
+  // [[target, pressed, count], ...]
+  bool Pairs(TypingCounts& counts) {
+    return Tuples<3>([&](const int* v) {
+      if (v[0] >= LETTER_COUNT || v[1] >= LETTER_COUNT || v[0] == v[1]) {
+        return false;
+      }
+      counts.Confused[v[0]][v[1]] = v[2];
+      return true;
+    });
   }
   // [[first, second, frames, count], ...]
   bool KeyPairs(TypingCounts& counts) {
-    if (!Take('[')) return false;
-    if (Take(']')) return true;
-    do {
-      int a, b, frames, n;
-      if (!Take('[') || !Count(a) || !Take(',') || !Count(b) || !Take(',') ||
-          !Count(frames) || !Take(',') || !Count(n) || !Take(']')) {
-        return false;
-      }
-      if (a >= LETTER_COUNT || b >= LETTER_COUNT) return false;
-      counts.PairFrames[a][b] = frames;
-      counts.PairCount[a][b] = n;
-    } while (Take(','));
-    return Take(']');
+    return Tuples<4>([&](const int* v) {
+      if (v[0] >= LETTER_COUNT || v[1] >= LETTER_COUNT) return false;
+      counts.PairFrames[v[0]][v[1]] = v[2];
+      counts.PairCount[v[0]][v[1]] = v[3];
+      return true;
+    });
   }
   // [[finger, frames in reach, hits], ...]
   bool FingerTimes(TypingCounts& counts) {
-    if (!Take('[')) return false;
-    if (Take(']')) return true;
-    do {
-      int f, bin, n;
-      if (!Take('[') || !Count(f) || !Take(',') || !Count(bin) || !Take(',') ||
-          !Count(n) || !Take(']')) {
-        return false;
-      }
-      if (f >= FINGER_COUNT || bin >= REACH_BINS) return false;
-      counts.FingerReach[f][bin] = n;
-    } while (Take(','));
-    return Take(']');
+    return Tuples<3>([&](const int* v) {
+      if (v[0] >= FINGER_COUNT || v[1] >= REACH_BINS) return false;
+      counts.FingerReach[v[0]][v[1]] = v[2];
+      return true;
+    });
   }
   // [count, frames, squares]
   bool Gaps(TypingCounts& counts) {

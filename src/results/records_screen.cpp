@@ -109,8 +109,8 @@ void DrawSummaryPage() {
 // outside, each in its colour with its figures under it.
 void DrawHand(int x, int y, int hand) {
   constexpr int kLength[4] = {52, 66, 74, 62};  // little, ring, middle, index
-  constexpr int kPitch = 34;
-  constexpr int kWidth = 26;
+  constexpr int kPitch = 40;
+  constexpr int kWidth = 30;
   const int palm = MakeColor(92, 80, 72);
   const int from = hand == 0 ? 0 : FIRST_RIGHT_FINGER;
   DrawRect(x, y + 80, x + 4 * kPitch - 8, y + 122, palm, 1);
@@ -182,8 +182,8 @@ void DrawConsistency(int x, int y) {
 
 void DrawHandsPage() {
   DrawText(16, 40, GameText(TEXT_RECORDS_HANDS), White, NearBlack);
-  DrawHand(24, 90, 0);
-  DrawHand(184, 90, 1);
+  DrawHand(16, 90, 0);
+  DrawHand(192, 90, 1);
   DrawConsistency(16, 290);
   DrawPairsList(372, 40);
 }
