@@ -38,7 +38,8 @@ case $? in
   1) fail "Xvfb did not start" ;;
   2) fail "Xvfb did not answer" ;;
 esac
-export XDG_RUNTIME_DIR="$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime" HOME="$out/home"
+mkdir -p "$HOME"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 sanitizer_env
 cd "$(dirname "$game")" || fail "no game folder"
@@ -100,7 +101,11 @@ for name in us fr de dvorak; do
     dvorak) setxkbmap us -variant dvorak ;;
   esac || fail "setxkbmap $name failed"
   cp "$history" "$out/$name.jsonl"
+  # A settings file already there: not a first start, so no help screen
+  # stands before the title.
+  : >"$out/settings"
   "$game" --windowed --seed 1 --history "$out/$name.jsonl" \
+    --settings "$out/settings" \
     >"$out/$name.out" 2>"$out/$name.err" &
   game_pid=$!
   window=$(game_window "$game_pid") || fail "no game window on $name"
