@@ -7,19 +7,23 @@ set(SORVELIN_INSTALL_BINDIR games CACHE STRING "Program folder, under the prefix
 set(SORVELIN_INSTALL_DATADIR share/games/sorvelin
     CACHE STRING "Material's parent folder, under the prefix")
 set(SORVELIN_APP_ID org.sorvelin.Sorvelin)
-# The software centres show these pictures; they must be reachable on the web.
-set(SORVELIN_SCREENSHOT_URL https://sorvelin.org/screenshots
-    CACHE STRING "Web folder holding title.png, march.png, boss.png, ending.png")
-set(SORVELIN_RELEASE_DATE 2026-12-18)
+set(SORVELIN_RELEASE_DATE 2026-12-19)
 
-# The installed game finds its Material here whatever the working folder.
-if(IS_ABSOLUTE ${SORVELIN_INSTALL_DATADIR})
-  set(SORVELIN_DATA_DIR ${SORVELIN_INSTALL_DATADIR})
-else()
-  set(SORVELIN_DATA_DIR ${CMAKE_INSTALL_PREFIX}/${SORVELIN_INSTALL_DATADIR})
-endif()
+# The installed game finds its Material here whatever the working folder;
+# a program in the install's program folder looks nowhere else first.
+foreach(kind DATA BIN)
+  if(IS_ABSOLUTE ${SORVELIN_INSTALL_${kind}DIR})
+    set(SORVELIN_${kind}_DIR ${SORVELIN_INSTALL_${kind}DIR})
+  else()
+    set(SORVELIN_${kind}_DIR
+        ${CMAKE_INSTALL_PREFIX}/${SORVELIN_INSTALL_${kind}DIR})
+  endif()
+endforeach()
+set(SORVELIN_DOC_DIR ${CMAKE_INSTALL_PREFIX}/share/doc/sorvelin)
 target_compile_definitions(sorvelin_harness PRIVATE
-                           SORVELIN_DATA_DIR="${SORVELIN_DATA_DIR}")
+                           SORVELIN_DATA_DIR="${SORVELIN_DATA_DIR}"
+                           SORVELIN_BIN_DIR="${SORVELIN_BIN_DIR}"
+                           SORVELIN_DOC_DIR="${SORVELIN_DOC_DIR}")
 
 set(SORVELIN_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 configure_file(${SORVELIN_PACKAGING}/sorvelin.6.in
@@ -45,5 +49,7 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${SORVELIN_APP_ID}.metainfo.xml
         DESTINATION share/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/sorvelin.6
         DESTINATION share/man/man6)
-install(FILES ${SORVELIN_PACKAGING}/copyright ${SORVELIN_PACKAGING}/changelog
+# The Debian package installs its own copyright and changelogs (debian/).
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright
+              ${SORVELIN_PACKAGING}/changelog ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION share/doc/sorvelin)

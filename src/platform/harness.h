@@ -22,7 +22,8 @@ struct PlatformOptions {
   std::uint32_t seed = 0;
   std::string captureDir;                 // PNG of the back buffer of ...
   std::vector<FrameRange> captureFrames;  // ... these frames; apart, sorted
-  std::string assetRoot;  // "./" in game paths means this folder
+  std::string assetRoot;    // "./" in game paths means this folder
+  std::string materialDir;  // when set, "./Material/" in game paths means this
 
   // The player's comfort: none of it is game state.
   int musicVolume = 10;    // 0-10

@@ -5,11 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+
+#include "manifest/material.h"
 
 // The installed data folder comes from the build's install prefix.
 #ifndef SORVELIN_DATA_DIR
 #error "SORVELIN_DATA_DIR names the installed data folder"
+#endif
+#ifndef SORVELIN_BIN_DIR
+#error "SORVELIN_BIN_DIR names the installed program's folder"
 #endif
 
 namespace {
@@ -41,11 +47,16 @@ std::string ProgramFolder() {
 
 std::vector<std::string> MaterialPlaces(const std::string& exeDir,
                                         const std::string& dataDir,
-                                        const char* xdgDataDirs) {
-  // ./Material wins, so a player can point the game at another set; then
-  // the set built beside the program, so a build folder plays its own.
-  std::vector<std::string> places = {"."};
-  Add(places, exeDir);
+                                        const char* xdgDataDirs,
+                                        bool installed) {
+  // From a build tree ./Material comes first, so a developer can point the
+  // game at another set; then the set built beside the program, so a build
+  // folder plays its own.
+  std::vector<std::string> places;
+  if (!installed) {
+    places.push_back(".");
+    Add(places, exeDir);
+  }
   Add(places, dataDir);
   // An unset or empty variable means its default; relative entries are not
   // data folders and are skipped, as the base directory rules ask.
@@ -66,16 +77,68 @@ std::vector<std::string> MaterialPlaces(const std::string& exeDir,
   return places;
 }
 
+bool IsInstalledProgram(const std::string& exeDir, const std::string& binDir) {
+  if (exeDir.empty() || binDir.empty()) return false;
+  char a[PATH_MAX], b[PATH_MAX];
+  if (realpath(exeDir.c_str(), a) == nullptr) return false;
+  if (realpath(binDir.c_str(), b) == nullptr) return false;
+  return std::string(a) == b;
+}
+
 std::vector<std::string> MaterialPlacesOfThisProgram() {
-  return MaterialPlaces(ProgramFolder(), SORVELIN_DATA_DIR,
-                        std::getenv("XDG_DATA_DIRS"));
+  const std::string exeDir = ProgramFolder();
+  return MaterialPlaces(exeDir, SORVELIN_DATA_DIR, std::getenv("XDG_DATA_DIRS"),
+                        IsInstalledProgram(exeDir, SORVELIN_BIN_DIR));
+}
+
+bool IsMaterialFolder(const std::string& path) { return IsDirectory(path); }
+
+int MaterialFilesIn(const std::string& materialDir) {
+  int found = 0;
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    struct stat info;
+    const std::string path = materialDir + "/" + file.path;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ++found;
+  }
+  return found;
+}
+
+MaterialChoice ChooseMaterial(const std::vector<std::string>& places) {
+  MaterialChoice choice;
+  bool any = false;
+  std::string first;
+  int firstFound = 0;
+  for (const std::string& place : places) {
+    if (!IsDirectory(place + "/Material")) continue;
+    const int found = MaterialFilesIn(place + "/Material");
+    if (!any) {
+      first = place;
+      firstFound = found;
+    }
+    if (!any || found > choice.found) {
+      choice.root = place;
+      choice.found = found;
+    }
+    any = true;
+    if (found == manifest::kMaterialCount) break;
+  }
+  if (any && choice.root != first) {
+    choice.passedOver = first;
+    choice.passedOverFound = firstFound;
+  }
+  return choice;
 }
 
 std::string FindMaterialRoot(const std::vector<std::string>& places) {
-  for (const std::string& place : places) {
-    if (IsDirectory(place + "/Material")) return place;
-  }
-  return "";
+  return ChooseMaterial(places).root;
+}
+
+std::string MaterialChoiceLine(const MaterialChoice& choice) {
+  if (choice.passedOver.empty()) return "";
+  return "playing with " + choice.root + "/Material: " + choice.passedOver +
+         "/Material holds " + std::to_string(choice.passedOverFound) +
+         " of the " + std::to_string(manifest::kMaterialCount) +
+         " files of the game";
 }
 
 std::string MaterialNotFoundMessage(const std::vector<std::string>& places) {

@@ -35,11 +35,11 @@ constexpr const char* kUsage =
     "Usage: sorvelin [options]\n"
     "\n"
     "Without options the game asks whether to run full screen and starts.\n"
-    "It reads its pictures and sounds from the first Material folder it "
-    "finds:\n"
-    "in the current folder, beside the program, in " SORVELIN_DATA_DIR
-    ",\n"
-    "then in games/sorvelin under each folder of $XDG_DATA_DIRS.\n"
+    "It reads its pictures and sounds from the Material folder "
+    "in\n" SORVELIN_DATA_DIR
+    ", else in games/sorvelin under a folder of\n"
+    "$XDG_DATA_DIRS; started from a build tree, from the current folder's or\n"
+    "its own folder's first. A folder holding every file of the game wins.\n"
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"
@@ -50,6 +50,7 @@ constexpr const char* kUsage =
     "  --speed N              the game at N% of its pace, 50 to 100 (every\n"
     "                         frame the same game, slower)\n"
     "  --settings FILE        read and keep the settings in FILE\n"
+    "  --material DIR         play with the Material folder DIR\n"
     "  --headless             no window, no sound device, no frame pacing\n"
     "  --frames N             end after N frames\n"
     "  --seed N               seed the random generator with N\n"
@@ -89,12 +90,16 @@ constexpr const char* kUsage =
     "\n"
     "Settings are kept in $XDG_CONFIG_HOME/sorvelin/settings.ini\n"
     "(~/.config/sorvelin/settings.ini); flags win over them, and a --headless\n"
-    "run reads none unless --settings names a file.\n";
+    "run reads none unless --settings names a file.\n"
+    "\n"
+    "sorvelin is free software under the GNU GPL, version 3 or later, with no\n"
+    "warranty: see " SORVELIN_DOC_DIR "/copyright.\n";
 
 struct CommandLine {
   PlatformOptions platform;
   ReplayOptions replay;
   std::string dumpFile;
+  std::string materialDir;  // empty: searched for
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
   std::string layout;  // empty: the system's, or US when headless
@@ -246,6 +251,9 @@ bool Parse(int argc, char** argv, CommandLine& line) {
     } else if (flag == "--settings") {
       if (!name(text, "a file")) return false;
       line.settings.file = text;
+    } else if (flag == "--material") {
+      if (!name(text, "a folder name")) return false;
+      line.materialDir = text;
     } else if (flag == "--headless") {
       line.platform.headless = true;
     } else if (flag == "--frames") {
@@ -466,6 +474,9 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (line.version) {
     std::puts("sorvelin " SORVELIN_VERSION);
+    std::puts(
+        "Licence GPL-3.0-or-later: GNU GPL version 3 or later; no "
+        "warranty.");
     return 0;
   }
   if (line.stats || !line.statsCsvFile.empty() || !line.exportFile.empty() ||
@@ -507,12 +518,24 @@ int RunFromCommandLine(int argc, char** argv) {
                               : scripted       ? std::string()
                                                : DefaultHistoryPath();
   if (!RefuseHistoryAsOutput(history, line)) return 1;
-  const std::vector<std::string> places = MaterialPlacesOfThisProgram();
-  line.platform.assetRoot = FindMaterialRoot(places);
-  if (line.platform.assetRoot.empty()) {
-    std::fprintf(stderr, "sorvelin: %s\n",
-                 MaterialNotFoundMessage(places).c_str());
-    return 1;
+  if (!line.materialDir.empty()) {
+    if (!IsMaterialFolder(line.materialDir)) {
+      std::fprintf(stderr, "sorvelin: --material: %s is not a folder\n",
+                   line.materialDir.c_str());
+      return 1;
+    }
+    line.platform.materialDir = line.materialDir;
+  } else {
+    const std::vector<std::string> places = MaterialPlacesOfThisProgram();
+    const MaterialChoice choice = ChooseMaterial(places);
+    if (choice.root.empty()) {
+      std::fprintf(stderr, "sorvelin: %s\n",
+                   MaterialNotFoundMessage(places).c_str());
+      return 1;
+    }
+    const std::string why = MaterialChoiceLine(choice);
+    if (!why.empty()) std::fprintf(stderr, "sorvelin: %s\n", why.c_str());
+    line.platform.assetRoot = choice.root;
   }
   ClassicScreens = line.classic ? 1 : 0;
   if (!history.empty()) UseHistoryFile(history);

@@ -100,8 +100,16 @@ def man_matches_help():
 
 def same_release():
     code, out = run(SORVELIN, "--version")
-    check("--version names the version", out.strip() == "sorvelin " + VERSION,
+    lines = out.splitlines()
+    check("--version names the version", lines[:1] == ["sorvelin " + VERSION],
           out)
+    check("and the licence, on one line",
+          len(lines) == 2 and "GPL-3.0-or-later" in lines[1], out)
+    code, text = run(SORVELIN, "--help")
+    last = text.rstrip().splitlines()[-2:]
+    check("--help ends with the licence and where its terms are",
+          "GNU GPL, version 3 or later" in last[0] and
+          last[-1].endswith("/share/doc/sorvelin/copyright."), text)
     changelog = open(CHANGELOG, encoding="utf-8").read()
     top = re.match(r"^sorvelin \(([^)]+)\)", changelog)
     check("the changelog's last entry is this version",

@@ -17,6 +17,7 @@ expected=(
   usr/share/man/man6/sorvelin.6
   usr/share/doc/sorvelin/copyright
   usr/share/doc/sorvelin/changelog
+  usr/share/doc/sorvelin/LICENSE
 )
 
 DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /usr >"$scratch/log" 2>&1

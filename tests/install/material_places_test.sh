@@ -27,10 +27,36 @@ check "a Material under XDG_DATA_DIRS plays" test $? -eq 0
 check "and loads every file" test ! -s "$scratch/err"
 
 ln -s "$MATERIAL" "$scratch/bin/Material"
-mkdir "$scratch/work/Material"
+# A whole set in the working folder, one file of it damaged, so the load
+# error tells which folder was read.
+cp -rs "$(realpath "$MATERIAL")" "$scratch/work/Material"
+damaged=$(cd "$scratch/work/Material" && find . -name '*.png' | sort | head -1)
+rm "$scratch/work/Material/$damaged" && : >"$scratch/work/Material/$damaged"
 run "$scratch/share"
-check "./Material comes first" grep -q "^sorvelin: ./Material/" "$scratch/err"
-rmdir "$scratch/work/Material"
+check "a whole ./Material comes first" grep -q "^sorvelin: ./Material/" "$scratch/err"
+rm -rf "$scratch/work/Material"
 run "$scratch/share"
 check "then the one beside the program" test ! -s "$scratch/err"
+
+# A stray empty Material (as a desktop's ~/Material) is passed over for the
+# whole set, and one line says which folder is played with.
+mkdir "$scratch/work/Material"
+run "$scratch/share"
+check "an empty ./Material is passed over" test $? -eq 0
+check "with one line" test "$(wc -l <"$scratch/err")" -eq 1
+check "naming the folder played with and the one passed over" \
+  grep -q "^sorvelin: playing with $scratch/bin/Material: ./Material holds 0 of the" "$scratch/err"
+
+# --material names the folder, whatever it is called, and nothing else is
+# looked for.
+rm "$scratch/bin/Material"
+ln -s "$MATERIAL" "$scratch/my-set"
+"$scratch/bin/sorvelin" --headless --frames 30 --material "$scratch/my-set" \
+  >/dev/null 2>"$scratch/err"
+check "--material DIR plays with DIR" test $? -eq 0
+check "and loads every file from it" test ! -s "$scratch/err"
+"$scratch/bin/sorvelin" --headless --frames 30 --material "$scratch/none" \
+  >/dev/null 2>"$scratch/err"
+check "--material with no such folder exits 1" test $? -eq 1
+check "saying so in one line" test "$(wc -l <"$scratch/err")" -eq 1
 finish

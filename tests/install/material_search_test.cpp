@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest/material.h"
 #include "shell/harness_material.h"
 
 namespace {
@@ -60,7 +61,53 @@ TEST(MaterialPlaces, ComeInTheirOrder) {
        {".", "/d", "/s/games/sorvelin"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MaterialPlaces(c.exeDir, c.dataDir, c.xdg), c.expected) << c.what;
+    EXPECT_EQ(MaterialPlaces(c.exeDir, c.dataDir, c.xdg, false), c.expected)
+        << c.what;
+  }
+}
+
+// An installed program never plays a stray ./Material (desktops start it
+// in $HOME) nor one beside itself in /usr/games.
+TEST(MaterialPlaces, AnInstalledProgramLooksOnlyInTheDataFolders) {
+  struct Case {
+    const char* what;
+    const char* xdg;
+    Places expected;
+  };
+  const Case cases[] = {
+      {"the data folder, then XDG_DATA_DIRS",
+       "/a",
+       {"/usr/share/games/sorvelin", "/a/games/sorvelin"}},
+      {"XDG_DATA_DIRS unset",
+       nullptr,
+       {"/usr/share/games/sorvelin", "/usr/local/share/games/sorvelin"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        MaterialPlaces("/usr/games/", "/usr/share/games/sorvelin", c.xdg, true),
+        c.expected)
+        << c.what;
+  }
+}
+
+TEST(InstalledProgram, IsTheOneInTheInstallsProgramFolder) {
+  struct Case {
+    const char* exeDir;
+    const char* binDir;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"/usr/bin/", "/usr/bin", true},
+      {"/usr/bin", "/usr/bin/", true},
+      {"/usr/bin/../bin/", "/usr/bin", true},
+      {"/tmp/", "/usr/bin", false},
+      {"", "/usr/bin", false},
+      {"/usr/bin/", "", false},
+      {"/no/such/folder/", "/no/such/folder", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsInstalledProgram(c.exeDir, c.binDir), c.installed)
+        << c.exeDir << " in " << c.binDir;
   }
 }
 
@@ -87,10 +134,24 @@ class MaterialSearch : public ::testing::Test {
   }
   Places SearchOrder() const {
     const std::string xdg = root_ + "/xdg1:" + root_ + "/xdg2";
-    return MaterialPlaces(root_ + "/bin", root_ + "/data", xdg.c_str());
+    return MaterialPlaces(root_ + "/bin", root_ + "/data", xdg.c_str(), false);
   }
   void AddMaterial(const std::string& folder) {
     ASSERT_EQ(mkdir((root_ + folder + "/Material").c_str(), 0755), 0);
+  }
+  // Empty files under the manifest's names: the first `count` of them.
+  void FillMaterial(const std::string& folder, int count) {
+    const std::string top = root_ + folder + "/Material";
+    for (int i = 0; i < count; ++i) {
+      std::string path = top + "/" + manifest::kMaterial[i].path;
+      for (std::size_t slash = top.size() + 1;
+           (slash = path.find('/', slash)) != std::string::npos; ++slash) {
+        mkdir(path.substr(0, slash).c_str(), 0755);
+      }
+      std::FILE* f = std::fopen(path.c_str(), "w");
+      ASSERT_NE(f, nullptr) << path;
+      std::fclose(f);
+    }
   }
   std::string root_;
   char oldCwd_[4096];
@@ -126,6 +187,65 @@ TEST_F(MaterialSearch, TheFirstPlaceWithMaterialWins) {
       ASSERT_EQ(rmdir((root_ + folder + "/Material").c_str()), 0);
     }
   }
+}
+
+// A ~/Material with nothing (or a part) of the game in it never wins over a
+// whole set further down the order; among incomplete ones the fuller wins.
+TEST_F(MaterialSearch, AWholeSetWinsOverOneLackingFiles) {
+  const int all = manifest::kMaterialCount;
+  struct Case {
+    const char* what;
+    int work, bin, data;  // files in each Material/, -1 for no folder
+    const char* winner;
+    const char* passedOver;  // "" when the first Material/ is chosen
+  };
+  const Case cases[] = {
+      {"an empty ./Material is passed over", 0, all, -1, "/bin", "."},
+      {"so is one lacking a file", all - 1, -1, all, "/data", "."},
+      {"a whole ./Material still comes first", all, all, all, ".", ""},
+      {"the first whole set wins", 3, all, all, "/bin", "."},
+      {"with none whole, the fullest", 2, 5, 4, "/bin", "."},
+      {"the first of equals", -1, 5, 5, "/bin", ""},
+      {"a lone empty folder is still the one", 0, -1, -1, ".", ""},
+  };
+  for (const Case& c : cases) {
+    const std::pair<const char*, int> folders[] = {
+        {"/work", c.work}, {"/bin", c.bin}, {"/data", c.data}};
+    for (const auto& [folder, count] : folders) {
+      if (count < 0) continue;
+      AddMaterial(folder);
+      FillMaterial(folder, count);
+    }
+    const MaterialChoice choice = ChooseMaterial(SearchOrder());
+    const auto place = [&](const char* p) {
+      return std::string(p) == "." ? std::string(".")
+             : *p == '\0'          ? std::string()
+                                   : root_ + p;
+    };
+    EXPECT_EQ(choice.root, place(c.winner)) << c.what;
+    EXPECT_EQ(choice.passedOver, place(c.passedOver)) << c.what;
+    EXPECT_EQ(MaterialChoiceLine(choice).empty(), *c.passedOver == '\0')
+        << c.what;
+    for (const auto& [folder, count] : folders) {
+      if (count < 0) continue;
+      const std::string command = "rm -rf '" + root_ + folder + "/Material'";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+  }
+}
+
+TEST(MaterialChoiceLine, NamesBothFoldersOnOneLine) {
+  MaterialChoice choice;
+  choice.root = "/usr/share/games/sorvelin";
+  choice.found = manifest::kMaterialCount;
+  choice.passedOver = ".";
+  choice.passedOverFound = 0;
+  const std::string line = MaterialChoiceLine(choice);
+  EXPECT_EQ(line,
+            "playing with /usr/share/games/sorvelin/Material: "
+            "./Material holds 0 of the " +
+                std::to_string(manifest::kMaterialCount) +
+                " files of the game");
 }
 
 TEST_F(MaterialSearch, AFileNamedMaterialIsNotAFolder) {

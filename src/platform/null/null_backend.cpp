@@ -60,6 +60,10 @@ void Log(const char* format, ...) {
 }
 
 std::string ResolvePath(const char* path) {
+  const std::string& material = State().options.materialDir;
+  if (!material.empty() && std::strncmp(path, "./Material/", 11) == 0) {
+    return material + "/" + (path + 11);
+  }
   const std::string& root = State().options.assetRoot;
   if (root.empty() || std::strncmp(path, "./", 2) != 0) return path;
   std::string full = root;
