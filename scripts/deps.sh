@@ -10,7 +10,7 @@ packages=(
   libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
   libcairo2-dev libfluidsynth-dev fluidr3mono-gm-soundfont
   libmp3lame-dev
-  libmpg123-dev libespeak-ng-dev
+  libmpg123-dev libespeak-ng-dev espeak-ng-data fonts-dejavu-core
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=(
@@ -21,7 +21,8 @@ if [ "${1:-}" = "--tests" ]; then
   )
 fi
 if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev lintian desktop-file-utils appstream man-db)
+  packages+=(dpkg-dev debhelper lintian xz-utils desktop-file-utils appstream
+    man-db)
 fi
 
 missing=()

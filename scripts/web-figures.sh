@@ -33,7 +33,7 @@ for f in index.html page.js sorvelin.js sorvelin.wasm sorvelin.data; do
 done
 printf '%-15s %10d  gzip %10d\n' "all" "$total" "$total_gz"
 printf '%-15s %10d\n' "fonts (cut)" \
-  "$(($(stat -c %s "$web/fonts/ipam.ttf") + $(stat -c %s "$web/fonts/ipag.ttf")))"
+  "$(($(stat -c %s "$web/fonts/sorvelin-mincho-subset.ttf") + $(stat -c %s "$web/fonts/sorvelin-gothic-subset.ttf")))"
 
 echo "== In headless Chromium"
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund \

@@ -110,4 +110,13 @@ EOF
 write_pc SDL2_ttf 2.20.1 "-L$prefix/lib -lSDL2_ttf -lharfbuzz -lfreetype -lz"
 write_pc SDL2_image 2.6.3 "-L$prefix/lib -lSDL2_image -lpng16 -ljpeg -lz"
 write_pc SDL2_mixer 2.6.2 "$prefix/lib/libSDL2_mixer.a"
+# What the site credits (scripts/third-party.py): the copyright file and the
+# version of each source package built.
+mkdir -p "$prefix/share/licences"
+for dsc in "$work"/*.dsc; do
+  src=$(sed -n 's/^Source: //p' "$dsc")
+  dir=$(source_dir "$src")
+  cp "$dir/debian/copyright" "$prefix/share/licences/$src.copyright"
+  sed -n 's/^Version: //p' "$dsc" >"$prefix/share/licences/$src.version"
+done
 ls "$prefix/lib"

@@ -109,17 +109,24 @@ except OSError:
 if old != text:
     open(sys.argv[1], "w", encoding="utf-8").write(text)
 EOF
-for face in ipam:mincho ipag:gothic; do
-  name=${face%%:*}
-  full=/usr/share/fonts/opentype/ipafont-${face##*:}/$name.ttf
-  cut=$out/fonts/$name.ttf
+# The IPA Font License lets a cut-down font be passed on only renamed and
+# with the licence: web-fonts.py gives each its own family and file name,
+# keeps its licence records, and the licence travels beside them. Debian's
+# python3 has fontTools.
+for face in ipam:mincho:Mincho ipag:gothic:Gothic; do
+  IFS=: read -r name kind family <<<"$face"
+  full=/usr/share/fonts/opentype/ipafont-$kind/$name.ttf
+  cut=$out/fonts/sorvelin-$kind-subset.ttf
   if [ ! -f "$cut" ] || [ "$out/fonts/chars.txt" -nt "$cut" ] ||
-    [ "$full" -nt "$cut" ]; then
-    pyftsubset "$full" --text-file="$out/fonts/chars.txt" \
-      --output-file="$cut.tmp"
+    [ "$full" -nt "$cut" ] || [ scripts/web-fonts.py -nt "$cut" ]; then
+    /usr/bin/python3 scripts/web-fonts.py "$full" "$out/fonts/chars.txt" \
+      "$cut.tmp" "Sorvelin $family Subset"
     mv "$cut.tmp" "$cut"
   fi
 done
+rm -f "$out/fonts/ipam.ttf" "$out/fonts/ipag.ttf"
+/usr/bin/python3 scripts/third-party.py ipa-licence \
+  >"$out/fonts/IPA_Font_License_Agreement_v1.0.txt"
 
 # The game itself.
 mkdir -p "$out/game"
@@ -138,6 +145,13 @@ site=$out/site
 rm -rf "$site.tmp"
 mkdir -p "$site.tmp"
 cp web/index.html web/page.js "$site.tmp/"
+# What the page is made of and under which terms: the game's copyright,
+# the IPA Font License of its fonts, and every library in the .wasm with
+# the version built, from the Debian source packages' own copyright files.
+cp debian/copyright "$site.tmp/copyright"
+cp "$out/fonts/IPA_Font_License_Agreement_v1.0.txt" "$site.tmp/"
+/usr/bin/python3 scripts/third-party.py site "$out/prefix/share/licences" \
+  >"$site.tmp/THIRD-PARTY.txt"
 cp "$out/game/sorvelin.js" "$out/game/sorvelin.wasm" "$out/game/sorvelin.data" \
   "$site.tmp/"
 for f in "$site.tmp"/*; do gzip -9 -k -n "$f"; done

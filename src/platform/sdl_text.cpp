@@ -82,14 +82,16 @@ bool IsLeadByte(unsigned char c) {
 #ifdef __EMSCRIPTEN__
 // The web build carries the two IPA faces the native game finds through
 // fontconfig for "serif" and "sans-serif" in Japanese, at fixed paths, cut
-// down to the characters the game's texts use; no other family exists.
+// down to the characters the game's texts use and so renamed, as the IPA
+// Font License asks of a derived font; no other family exists.
 std::string MatchFamily(const char* family, bool exactFamily, bool& japanese,
                         bool latin = false) {
   (void)latin;
   japanese = !exactFamily;
   if (exactFamily) return std::string();
-  return std::strcmp(family, "serif") == 0 ? "/fonts/ipam.ttf"
-                                           : "/fonts/ipag.ttf";
+  return std::strcmp(family, "serif") == 0
+             ? "/fonts/sorvelin-mincho-subset.ttf"
+             : "/fonts/sorvelin-gothic-subset.ttf";
 }
 #else
 // Asks fontconfig for a family, preferring Japanese coverage unless latin;

@@ -134,6 +134,13 @@ for p in sorvelin sorvelin-data; do
   check "$p's copyright file is the source's" \
     cmp "/usr/share/doc/$p/copyright" "$top/debian/copyright"
 done
+third=/usr/share/doc/sorvelin/THIRD-PARTY.txt
+check "THIRD-PARTY.txt names the libraries the program links with" \
+  bash -c "grep -q libsdl2-ttf $third && grep -q fonts-ipafont-gothic $third"
+missing=$(grep -o '/usr/share/doc/[^ ]*/copyright' "$third" |
+  while read -r f; do [ -f "$f" ] || echo "$f"; done)
+check "and every copyright file it points to is installed" test -z "$missing"
+echo "$missing"
 cd "$top"
 
 apt purge sorvelin sorvelin-data >>"$scratch/apt.log" 2>&1
