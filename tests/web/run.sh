@@ -59,6 +59,8 @@ same_dump() {
 }
 check same_dump autoplay --autoplay --seed 1
 check same_dump keys --keys "$root/tests/web/march.keys" --seed 3 --frames 700
+# The fonts' names and licences, and the credits the page links to.
+check python3 tests/web/licences_test.py "$web"
 
 # In the browser: the site and the keys files the tests name, served as the
 # README says.
