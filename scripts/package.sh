@@ -25,6 +25,10 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/sorvelin-$upstream
 mkdir "$tree"
 git ls-files -z | tar -C "$top" --null -T - -c | tar -C "$tree" -x
+# Modes as git keeps them, whatever the umask of the checkout or of now.
+find "$tree" -type d -exec chmod 0755 {} +
+find "$tree" -type f -perm /0100 -exec chmod 0755 {} +
+find "$tree" -type f ! -perm /0100 -exec chmod 0644 {} +
 # The upstream tarball is the same tree without debian/.
 tar -C "$work" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 \
   --group=0 --numeric-owner --exclude="sorvelin-$upstream/debian" \

@@ -71,7 +71,8 @@ for needed in ("Portions of this software are copyright (C)",
                "The FreeType\nProject (www.freetype.org)",
                "based in part on the work of the Independent JPEG\nGroup",
                "system/lib/libc/musl", "system/lib/libcxx/",
-               "dr_mp3", "Emscripten", "IPAMincho", "IPAGothic"):
+               "src/codecs/dr_libs/*", "Emscripten", "IPAMincho",
+               "IPAGothic"):
     check("THIRD-PARTY.txt has %r" % needed, needed in third)
 
 page = read(os.path.join(site, "index.html"))
