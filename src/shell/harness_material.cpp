@@ -104,28 +104,23 @@ int MaterialFilesIn(const std::string& materialDir) {
 }
 
 MaterialChoice ChooseMaterial(const std::vector<std::string>& places) {
+  // A set with files missing or damaged is still the one asked for (its
+  // faults are reported file by file); only a folder with none of the
+  // game's files, such as a stray empty ~/Material, gives way.
   MaterialChoice choice;
-  bool any = false;
   std::string first;
-  int firstFound = 0;
   for (const std::string& place : places) {
     if (!IsDirectory(place + "/Material")) continue;
     const int found = MaterialFilesIn(place + "/Material");
-    if (!any) {
-      first = place;
-      firstFound = found;
-    }
-    if (!any || found > choice.found) {
+    if (first.empty()) first = place;
+    if (found > 0) {
       choice.root = place;
       choice.found = found;
+      break;
     }
-    any = true;
-    if (found == manifest::kMaterialCount) break;
   }
-  if (any && choice.root != first) {
-    choice.passedOver = first;
-    choice.passedOverFound = firstFound;
-  }
+  if (choice.root.empty()) choice.root = first;
+  if (choice.root != first) choice.passedOver = first;
   return choice;
 }
 
@@ -136,9 +131,7 @@ std::string FindMaterialRoot(const std::vector<std::string>& places) {
 std::string MaterialChoiceLine(const MaterialChoice& choice) {
   if (choice.passedOver.empty()) return "";
   return "playing with " + choice.root + "/Material: " + choice.passedOver +
-         "/Material holds " + std::to_string(choice.passedOverFound) +
-         " of the " + std::to_string(manifest::kMaterialCount) +
-         " files of the game";
+         "/Material holds none of the game's files";
 }
 
 std::string MaterialNotFoundMessage(const std::vector<std::string>& places) {

@@ -2,8 +2,8 @@
 // Where the game finds its Material folder. An installed program reads the
 // installed data folder, then $XDG_DATA_DIRS/games/sorvelin; one started from
 // a build tree (anywhere but the install's program folder) first tries the
-// current folder and its own folder. A folder holding the game's files wins
-// over one that lacks some, wherever it comes in the order.
+// current folder and its own folder. A Material folder holding none of the
+// game's files gives way to one that holds them.
 #pragma once
 
 #include <string>
@@ -38,11 +38,10 @@ struct MaterialChoice {
   std::string root;        // the chosen place ("" when none has Material/)
   int found = 0;           // the game's files its Material/ holds
   std::string passedOver;  // the first Material/ looked in, when not chosen
-  int passedOverFound = 0;
 };
 
-// The first place whose Material/ holds every file of the game; failing
-// that, the one holding the most (the first of equals).
+// The first place whose Material/ holds any file of the game; failing that,
+// the first with a Material/ at all.
 MaterialChoice ChooseMaterial(const std::vector<std::string>& places);
 
 // The chosen place alone.

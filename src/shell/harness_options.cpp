@@ -35,11 +35,12 @@ constexpr const char* kUsage =
     "Usage: sorvelin [options]\n"
     "\n"
     "Without options the game asks whether to run full screen and starts.\n"
-    "It reads its pictures and sounds from the Material folder "
-    "in\n" SORVELIN_DATA_DIR
-    ", else in games/sorvelin under a folder of\n"
-    "$XDG_DATA_DIRS; started from a build tree, from the current folder's or\n"
-    "its own folder's first. A folder holding every file of the game wins.\n"
+    "It reads its pictures and sounds from the Material folder in\n"
+    "  " SORVELIN_DATA_DIR
+    ",\n"
+    "else in games/sorvelin under a folder of $XDG_DATA_DIRS; started from\n"
+    "a build tree, from the current folder's or its own folder's first. A\n"
+    "Material folder holding none of the game's files is passed over.\n"
     "\n"
     "  --windowed             start in a window without asking\n"
     "  --fullscreen           start full screen without asking\n"

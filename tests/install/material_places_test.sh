@@ -45,7 +45,7 @@ run "$scratch/share"
 check "an empty ./Material is passed over" test $? -eq 0
 check "with one line" test "$(wc -l <"$scratch/err")" -eq 1
 check "naming the folder played with and the one passed over" \
-  grep -q "^sorvelin: playing with $scratch/bin/Material: ./Material holds 0 of the" "$scratch/err"
+  grep -qx "sorvelin: playing with $scratch/bin/Material: ./Material holds none of the game's files" "$scratch/err"
 
 # --material names the folder, whatever it is called, and nothing else is
 # looked for.

@@ -189,9 +189,10 @@ TEST_F(MaterialSearch, TheFirstPlaceWithMaterialWins) {
   }
 }
 
-// A ~/Material with nothing (or a part) of the game in it never wins over a
-// whole set further down the order; among incomplete ones the fuller wins.
-TEST_F(MaterialSearch, AWholeSetWinsOverOneLackingFiles) {
+// A ~/Material with none of the game's files in it never wins over a set
+// further down the order; a set with files missing is still the one asked
+// for (the bad-file tests play such sets).
+TEST_F(MaterialSearch, AFolderWithNoneOfTheFilesGivesWay) {
   const int all = manifest::kMaterialCount;
   struct Case {
     const char* what;
@@ -201,12 +202,11 @@ TEST_F(MaterialSearch, AWholeSetWinsOverOneLackingFiles) {
   };
   const Case cases[] = {
       {"an empty ./Material is passed over", 0, all, -1, "/bin", "."},
-      {"so is one lacking a file", all - 1, -1, all, "/data", "."},
-      {"a whole ./Material still comes first", all, all, all, ".", ""},
-      {"the first whole set wins", 3, all, all, "/bin", "."},
-      {"with none whole, the fullest", 2, 5, 4, "/bin", "."},
-      {"the first of equals", -1, 5, 5, "/bin", ""},
-      {"a lone empty folder is still the one", 0, -1, -1, ".", ""},
+      {"for the next that has any", 0, -1, 1, "/data", "."},
+      {"a set lacking a file still comes first", all - 1, all, all, ".", ""},
+      {"as does a whole one", all, all, all, ".", ""},
+      {"two empty folders give way", 0, 0, all, "/data", "."},
+      {"with none holding a file, the first folder", 0, 0, -1, ".", ""},
   };
   for (const Case& c : cases) {
     const std::pair<const char*, int> folders[] = {
@@ -234,18 +234,24 @@ TEST_F(MaterialSearch, AWholeSetWinsOverOneLackingFiles) {
   }
 }
 
+TEST_F(MaterialSearch, CountsTheGamesFilesOnly) {
+  AddMaterial("/work");
+  FillMaterial("/work", 3);
+  std::FILE* f = std::fopen((root_ + "/work/Material/notes.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(MaterialFilesIn(root_ + "/work/Material"), 3);
+  EXPECT_EQ(MaterialFilesIn(root_ + "/no-such-folder"), 0);
+}
+
 TEST(MaterialChoiceLine, NamesBothFoldersOnOneLine) {
   MaterialChoice choice;
   choice.root = "/usr/share/games/sorvelin";
   choice.found = manifest::kMaterialCount;
   choice.passedOver = ".";
-  choice.passedOverFound = 0;
-  const std::string line = MaterialChoiceLine(choice);
-  EXPECT_EQ(line,
-            "playing with /usr/share/games/sorvelin/Material: "
-            "./Material holds 0 of the " +
-                std::to_string(manifest::kMaterialCount) +
-                " files of the game");
+  EXPECT_EQ(MaterialChoiceLine(choice),
+            "playing with /usr/share/games/sorvelin/Material: ./Material "
+            "holds none of the game's files");
 }
 
 TEST_F(MaterialSearch, AFileNamedMaterialIsNotAFolder) {
