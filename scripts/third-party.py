@@ -100,9 +100,14 @@ def ipa_licence():
     sys.exit("no IPA-1 licence in the copyright file of " + IPA_FONTS[0])
 
 
-def freetype_year(text):
-    years = [int(y) for y in re.findall(r"\b(?:19|20)\d\d\b", text)]
-    return max(years)
+def freetype_year(path):
+    """The last year of FreeType's own copyright (its Files: * paragraph),
+    as its licence asks the credit to name."""
+    for p in paragraphs(path):
+        if (field(p, "Files") or "").split() == ["*"]:
+            years = re.findall(r"\b(?:19|20)\d\d\b", field(p, "Copyright"))
+            return max(int(y) for y in years)
+    sys.exit("no Files: * paragraph in " + path)
 
 
 def site(licences):
@@ -118,7 +123,7 @@ def site(licences):
         sections.append((name, "%s %s (Debian source package %s)"
                          % (name, version, source), text))
         if source == "freetype":
-            year = freetype_year(text)
+            year = freetype_year(base + ".copyright")
     version = installed_version("emscripten")
     contents.append("  %-14s %-24s %s" % ("Emscripten", version,
                                            "C and C++ runtime (musl, libc++, "
