@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "manifest/material.h"
@@ -333,8 +335,18 @@ int LoadPicture(const char* path) {
   Picture picture;
   if (!TakePrefetched(file, key, mirrored, picture)) {
     std::string warning, failure;
-    const bool built = BuildPicture(file, shown, facts, key, mirrored, gScratch,
-                                    true, picture, warning, failure);
+    bool built = false;
+    try {
+      built = BuildPicture(file, shown, facts, key, mirrored, gScratch, true,
+                           picture, warning, failure);
+    } catch (const std::bad_alloc&) {
+      // Memory that cannot be had (an address-space limit) refuses this
+      // picture in a line, never the game.
+      FreeSurfaces(picture);
+      picture = Picture();
+      failure = std::string(shown) +
+                ": cannot load picture: not enough memory for its pixels";
+    }
     if (!warning.empty()) Log("%s", warning.c_str());
     if (!built) {
       Log("%s", failure.c_str());

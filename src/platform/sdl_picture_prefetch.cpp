@@ -4,6 +4,7 @@
 // loader will ask for, in order. The loader still checks, logs and fails
 // each file itself, in its own order; it only skips a decode that was done
 // ahead without a word from the decoders, for the same file as it is now.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #ifdef __GLIBC__
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -94,6 +96,13 @@ void PrefetchPictures(const char* path) {
   const unsigned cores = std::thread::hardware_concurrency();
   const unsigned helpers = std::min(cores > 1 ? cores - 1 : 0u, kMaxHelpers);
   if (helpers == 0) return;
+  // Under a limit of address space each thread's stack and malloc arena
+  // take tens of megabytes of it before decoding a pixel: the loader then
+  // decodes every picture itself, on the one thread.
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    return;
+  }
 #ifdef __GLIBC__
   // Each thread's decoded sheets come from its own malloc arena, which keeps
   // what is freed there resident once glibc has raised its threshold for
@@ -118,10 +127,23 @@ void PrefetchPictures(const char* path) {
                      return gAhead[a].pixels > gAhead[b].pixels;
                    });
   std::atomic<std::size_t> next{0};
+  // A decode that runs out of memory leaves its picture to the loader,
+  // which says so in a line: an exception must never end a thread (and with
+  // it the game).
   auto work = [&order, &next] {
-    PictureScratch scratch;
-    for (std::size_t i; (i = next++) < order.size();)
-      Decode(gAhead[order[i]], scratch);
+    try {
+      PictureScratch scratch;
+      for (std::size_t i; (i = next++) < order.size();) {
+        try {
+          Decode(gAhead[order[i]], scratch);
+        } catch (const std::bad_alloc&) {
+          FreeSurfaces(gAhead[order[i]].picture);
+          gAhead[order[i]].picture = Picture();
+          gAhead[order[i]].ready = false;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+    }
   };
   // Whatever a decoder prints cannot be told apart between threads: one
   // word from any of them and the loader decodes every file again itself,
@@ -130,11 +152,12 @@ void PrefetchPictures(const char* path) {
   {
     StderrCatcher catcher;
     std::vector<std::thread> threads;
-    threads.reserve(helpers);
     try {
+      threads.reserve(helpers);
       for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      // Fewer threads than asked: those running share the work.
+    } catch (const std::exception&) {
+      // Fewer threads than asked (none, even): those running share the
+      // work, and the loader does the rest.
     }
     work();
     for (std::thread& t : threads) t.join();

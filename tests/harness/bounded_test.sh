@@ -21,6 +21,20 @@ else
   code=$?
   check "a 4 kB frame list runs within 200 MB of address space (exit $code)" test "$code" -eq 0
   check "and captures the frames it names" test -e "$scratch/shots/frame-000001.png"
+  # Tighter limits: the pictures are decoded on the loader's one thread, and
+  # memory that cannot be had refuses a picture, or the run, in a line;
+  # never an abort (which threads starting and their malloc arenas caused).
+  for limit in 100000 150000 60000; do
+    (ulimit -v "$limit"; exec "$SORVELIN" --headless --seed 1 --frames 2 \
+      --capture "$scratch/tight" --capture-frames 1) >/dev/null 2>"$scratch/err"
+    code=$?
+    if [ "$limit" -ge 100000 ]; then
+      check "within $limit kB of address space: plays (exit $code)" test "$code" -eq 0
+    else
+      check "within $limit kB: no abort (exit $code)" test "$code" -ne 134
+      check "... and what it could not do is said" grep -q "sorvelin: " "$scratch/err"
+    fi
+  done
 fi
 
 # Keys files that never end or never start: refused at once, not read or

@@ -44,4 +44,15 @@ check "headless, the table is a US keyboard's" grep -q "^16 M M$" "$scratch/tabl
 check "on fr, M is the key right of L" grep -q "^16 M 0x27$" "$scratch/table"
 "$SORVELIN" --headless --layout dvorak --frames 2 --record "$scratch/rec.keys" 2>/dev/null
 check "a recording notes the layout" grep -q "^# layout dvorak$" "$scratch/rec.keys"
+# Under node the flags that name files are mapped to the host's files: the
+# list in web/node_files.js is every FILE and DIR flag of the help.
+node_files=$(dirname "$0")/../../web/node_files.js
+help_flags=$("$SORVELIN" --help | grep -oE -- '--[a-z-]+ (FILE|DIR)' | cut -d' ' -f1 | sort -u | tr '\n' ' ')
+node_flags=$(python3 -c "
+import re, sys
+text = open(sys.argv[1]).read()
+names = re.search(r'fileFlags = \[(.*?)\]', text, re.S).group(1)
+print(' '.join(sorted(re.findall(r\"'(--[a-z-]+)'\", names))) + ' ')" "$node_files")
+check "node maps every file flag of the help ($help_flags) and no other ($node_flags)" \
+  test "$help_flags" = "$node_flags"
 finish
