@@ -383,6 +383,8 @@ bool HoldsHistory(const std::string& path) {
     text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   }
   close(fd);
+  // An empty vector's data() may be null, which memchr must never get.
+  if (text.empty()) return false;
   const char* begin = text.data();
   const char* end = begin + text.size();
   if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
