@@ -45,6 +45,9 @@ struct HistoryEntry {
   // ReadHistory for the visit only.
   const char* Line;
   int LineLength;
+  // The pace it was played at, in percent (--speed); 100 when the line
+  // names none, as every full-speed line does.
+  int Speed;
 };
 
 // The history's place: $XDG_DATA_HOME/sorvelin/history.jsonl, or

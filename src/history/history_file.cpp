@@ -406,7 +406,10 @@ int waitingLength[kWaitingMax];
 int waitingFirst = 0;
 int waitingCount = 0;
 
+// The records are of attempts at the pace in force: a slower attempt's
+// figures are not a full-speed one's.
 void AddToRecords(const HistoryEntry& entry, void*) {
+  if (entry.Speed != SpeedPercent) return;
   AddAttemptToRecords(entry.Stage, entry.Counts);
 }
 

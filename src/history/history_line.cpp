@@ -284,6 +284,8 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
   w.Add(",\"kills\":%d", attempt.Kills);
   w.Add(",\"hp\":%d", attempt.Hp);
   w.Add(",\"live_frames\":%d", counts.LiveFrames);
+  // Only a slower attempt says so: full-speed lines stay as they were.
+  if (SpeedPercent != 100) w.Add(",\"speed\":%d", SpeedPercent);
   w.Array("correct", counts.Correct);
   w.Array("reaction_frames", counts.ReactionFrames);
   w.Text(",\"confused\":[");
@@ -339,6 +341,7 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
 
 bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
   std::memset(&entry, 0, sizeof entry);
+  entry.Speed = 100;
   Scanner s{begin, end};
   bool haveVersion = false, haveStage = false, haveLive = false;
   bool haveCorrect = false, haveReaction = false, haveConfused = false;
@@ -379,6 +382,8 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
         ok = s.Count(entry.Kills);
       } else if (Is(key, length, "hp")) {
         ok = s.Count(entry.Hp);
+      } else if (Is(key, length, "speed")) {
+        ok = s.Count(entry.Speed) && entry.Speed >= 50 && entry.Speed <= 100;
       } else if (Is(key, length, "live_frames")) {
         ok = s.Count(entry.Counts.LiveFrames);
         haveLive = true;

@@ -40,10 +40,16 @@ struct Summary {
   long long Correct[LETTER_COUNT] = {};
   long long Reaction[LETTER_COUNT] = {};
   long long Confused[LETTER_COUNT][LETTER_COUNT] = {};
+  std::size_t Slower = 0;  // attempts played below full speed
 };
 
 void Collect(const HistoryEntry& entry, void* context) {
   Summary& s = *static_cast<Summary*>(context);
+  // Slower attempts are kept apart: counted, not mixed into the figures.
+  if (entry.Speed != 100) {
+    s.Slower += 1;
+    return;
+  }
   const TypingCounts& c = entry.Counts;
   StageSummary& stage = s.Stages[entry.Stage];
   const double kpm = KeysPerMinute(c);
@@ -213,8 +219,14 @@ bool PrintHistoryStats(const std::string& path, std::FILE* out) {
   if (total == 0) {
     std::fputs("No attempts yet: play a stage to STAGE CLEAR or GAME OVER.\n",
                out);
-    return true;
   }
+  if (summary->Slower > 0) {
+    std::fprintf(out,
+                 "%zu attempts played below full speed (--speed) are not in "
+                 "these figures.\n",
+                 summary->Slower);
+  }
+  if (total == 0) return true;
   for (int stage = 0; stage < STAGE_COUNT; ++stage) {
     PrintStage(out, *summary, stage);
   }

@@ -2,6 +2,8 @@
 // One history line: what is written, and which lines are read back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -204,4 +206,57 @@ TEST(HistoryLine, ANewerVersionIsReadForWhatItShares) {
   EXPECT_EQ(entry.Counts.LiveFrames, 600);
   EXPECT_EQ(entry.Counts.Correct[25], 26);
   EXPECT_STREQ(entry.Layout, "dvorak");
+}
+
+// A slower attempt names its pace; a full-speed one is written as it always
+// was, and reads back as full speed.
+TEST(HistoryLine, ASlowerAttemptNamesItsSpeed) {
+  const struct {
+    int percent;
+    bool named;
+  } cases[] = {{100, false}, {75, true}, {50, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    SpeedPercent = c.percent;
+    const std::string line = Line(SmallAttempt());
+    SpeedPercent = 100;
+    EXPECT_EQ(line.find("\"speed\":") != std::string::npos, c.named) << line;
+    HistoryEntry entry;
+    ASSERT_TRUE(Parse(line.substr(0, line.size() - 1), entry));
+    EXPECT_EQ(entry.Speed, c.percent);
+  }
+  // A pace the game never plays at is a damaged line.
+  std::string line = Line(SmallAttempt());
+  for (const char* bad : {"49", "101", "-75"}) {
+    std::string damaged =
+        line.substr(0, line.size() - 2) + ",\"speed\":" + bad + "}";
+    HistoryEntry entry;
+    EXPECT_FALSE(Parse(damaged, entry)) << damaged;
+  }
+}
+
+// --stats keeps slower attempts out of the full-speed figures and says so.
+TEST(HistoryLine, StatsKeepSlowerAttemptsApart) {
+  const std::string path = ::testing::TempDir() + "slower_history.jsonl";
+  std::string text = Line(SmallAttempt());
+  SpeedPercent = 60;
+  text += Line(SmallAttempt());
+  text += Line(SmallAttempt());
+  SpeedPercent = 100;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+  char* printed = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&printed, &size);
+  ASSERT_TRUE(PrintHistoryStats(path, out));
+  std::fclose(out);
+  const std::string shown(printed, size);
+  std::free(printed);
+  std::remove(path.c_str());
+  EXPECT_NE(shown.find("(1 attempts)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("STAGE01  attempts 1 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("2 attempts played below full speed"), std::string::npos)
+      << shown;
 }
