@@ -105,9 +105,11 @@ end_game
 [ -s "$out/settings.ini" ] || fail "no settings file after the first start"
 echo "ok: the first start shows the help, a key closes it, the file is kept"
 
-# Focus lost in the march, the game ended during the pause.
-start_game
+# Focus lost in the march, the game ended during the pause. Timed from
+# before the start: a busy machine may run title frames while the window
+# waits for the focus.
 started=$(date +%s.%N)
+start_game
 wait_for play || fail "the second start did not show the title ($(showing))"
 xdotool key space
 # The march is on once the picture has changed twice after the title's.
