@@ -89,6 +89,20 @@ start_game() {
   window=$(game_window "$game_pid") || fail "no game window appeared"
   focus_game || fail "the game's window never had the focus"
 }
+# SPACE on the title; the march is on once the picture has changed twice.
+into_march() {
+  xdotool key space
+  shot "$window" "$out/title.png"
+  for _ in 1 2; do
+    for _ in $(seq 1 100); do
+      shot "$window" "$out/march.png"
+      cmp -s <(convert "$out/title.png" rgb:-) <(convert "$out/march.png" rgb:-) ||
+        break
+      sleep 0.05
+    done
+    cp "$out/march.png" "$out/title.png"
+  done
+}
 end_game() {
   kill -TERM "$game_pid"
   wait "$game_pid"
@@ -111,18 +125,7 @@ echo "ok: the first start shows the help, a key closes it, the file is kept"
 started=$(date +%s.%N)
 start_game
 wait_for play || fail "the second start did not show the title ($(showing))"
-xdotool key space
-# The march is on once the picture has changed twice after the title's.
-shot "$window" "$out/title.png"
-for want in 1 2; do
-  for _ in $(seq 1 100); do
-    shot "$window" "$out/march.png"
-    cmp -s <(convert "$out/title.png" rgb:-) <(convert "$out/march.png" rgb:-) ||
-      break
-    sleep 0.05
-  done
-  cp "$out/march.png" "$out/title.png"
-done
+into_march
 xmessage -name other "another window" &
 other_pid=$!
 lost=$(date +%s.%N)
@@ -154,7 +157,7 @@ other_pid=""
 # A key brings it back; Pause pauses and F1 shows the help.
 start_game
 wait_for play || fail "the title did not show"
-xdotool key space
+into_march
 xmessage -name other "another window" &
 other_pid=$!
 wait_for pause || fail "no pause overlay"
