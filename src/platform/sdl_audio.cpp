@@ -2,18 +2,26 @@
 // Sound effects with a fixed number of voices each, and streamed music.
 // Without an audio device everything still succeeds, silently, so the game
 // runs the same with or without sound.
+//
+// SORVELIN_SOUND_LOG=FILE (for the audio report) writes, when the game
+// ends, where in the device's output each tune was asked for, began to fade
+// out, fell silent and began: one line each, "what frame [file]".
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
 #include "platform/sdl_audio_limiter.h"
+#include "platform/sdl_audio_mixer.h"
 #include "platform/sdl_backend.h"
 
 namespace sorvelin_sdl {
@@ -25,6 +33,17 @@ constexpr int kMaxVoices = 32;
 constexpr long kMaxSoundBytes = 64L << 20;
 constexpr int kMaxChannels = 8;
 constexpr std::uint32_t kMaxRate = 384000;
+// Each sound's takes: the file as it is, a little faster and a little
+// slower (about a semitone apart in all), played in turn.
+constexpr double kTakeSpeeds[] = {1.0, 1.045, 0.957};
+// A sound played again soon is turned down a little each time, and comes
+// back to its full level as the plays thin out: a cry repeated ten times a
+// second should not sound ten times as loud. The heat of a sound decays
+// with this time constant (in frames, so the mix follows the game, not the
+// clock); each play adds one.
+constexpr double kDuckFrames = 20;
+constexpr double kDuckPerPlayDb = 1.0;  // per unit of heat above one
+constexpr double kDuckMostDb = 4;
 
 std::uint32_t Little32(const unsigned char* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
@@ -208,21 +227,100 @@ void MuteAlsa(bool mute) {
 }
 
 // Mixed in floats, so that music and effects add up past full scale
-// without harm until the limiter brings the sum back under it.
+// without harm until the limiter brings the sum back under it. SDL_mixer
+// decodes the music; the effects are our own voices, mixed after it.
 Limiter gLimiter;
+EffectMixer gMixer;
+bool gLimiterOn = false;
+std::uint32_t gPlaySerial = 0;
+std::string gSoundLogPath, gSoundLog;
 
 void LimitMix(void*, Uint8* stream, int bytes) {
-  bool fresh = false;
-  if (gLimiter.fadeWanted.load(std::memory_order_acquire) &&
-      Mix_PlayingMusic()) {
-    // The tune was started since the last buffer, so this one begins
-    // with its first sample.
-    gLimiter.fadeWanted.store(false, std::memory_order_relaxed);
-    fresh = true;
+  float* samples = reinterpret_cast<float*>(stream);
+  const int frames =
+      bytes / static_cast<int>(sizeof(float)) / std::max(1, gMixer.channels);
+  RunMixer(gMixer, samples, frames, Mix_PlayingMusic() != 0);
+  if (gLimiterOn) RunLimiter(gLimiter, samples, frames, false);
+}
+
+void LogSound(const char* what, const char* file = nullptr) {
+  if (gSoundLogPath.empty()) return;
+  gSoundLog += what;
+  gSoundLog += ' ';
+  gSoundLog += std::to_string(gMixer.framesMixed.load());
+  if (file) {
+    gSoundLog += ' ';
+    gSoundLog += file;
   }
-  RunLimiter(gLimiter, reinterpret_cast<float*>(stream),
-             bytes / static_cast<int>(sizeof(float) * Limiter::kChannels),
-             fresh);
+  gSoundLog += '\n';
+}
+
+void WriteSoundLog() {
+  if (gSoundLogPath.empty()) return;
+  std::string text = gSoundLog;
+  const int n = gMixer.eventCount.load(std::memory_order_acquire);
+  for (int i = 0; i < n; ++i) {
+    static const char* const kNames[] = {"music-out", "music-silent",
+                                         "music-in"};
+    text += kNames[gMixer.events[i].kind];
+    text += ' ';
+    text += std::to_string(gMixer.events[i].frame);
+    text += '\n';
+  }
+  WriteWholeFile(gSoundLogPath, text, "the sound log");
+  gSoundLogPath.clear();
+  gSoundLog.clear();
+}
+
+bool Send(const MixCommand& c) { return SendToMixer(gMixer, c); }
+
+// The takes of a sound from its samples in the device's format: copies read
+// faster or slower, by cubic interpolation.
+std::vector<std::vector<float>> MakeTakes(const float* samples, int frames,
+                                          int channels) {
+  std::vector<std::vector<float>> takes;
+  for (double speed : kTakeSpeeds) {
+    const int out = static_cast<int>(frames / speed);
+    std::vector<float> take(static_cast<std::size_t>(out) * channels);
+    auto at = [&](long i, int c) {
+      i = std::clamp<long>(i, 0, frames - 1);
+      return samples[i * channels + c];
+    };
+    for (int f = 0; f < out; ++f) {
+      const double pos = f * speed;
+      const long k = static_cast<long>(pos);
+      const float t = static_cast<float>(pos - static_cast<double>(k));
+      for (int c = 0; c < channels; ++c) {
+        const float y0 = at(k - 1, c), y1 = at(k, c), y2 = at(k + 1, c),
+                    y3 = at(k + 2, c);
+        take[static_cast<std::size_t>(f) * channels + c] =
+            y1 + 0.5f * t *
+                     (y2 - y0 +
+                      t * (2 * y0 - 5 * y1 + 4 * y2 - y3 +
+                           t * (3 * (y1 - y2) + y3 - y0)));
+      }
+    }
+    takes.push_back(std::move(take));
+  }
+  return takes;
+}
+
+float DuckGain(double heat) {
+  const double db =
+      std::min(kDuckMostDb, kDuckPerPlayDb * std::max(0.0, heat - 1));
+  return static_cast<float>(std::pow(10.0, -db / 20));
+}
+
+void StartMusicNow(Mix_Music* music, int loops, const char* path) {
+  Backend& b = State();
+  Send(MixCommand{MixCommand::kMusicIn});
+  if (Mix_PlayMusic(music, loops) != 0) {
+    if (FirstFailure(path)) {
+      Log("%s: cannot play music: %s", path, Mix_GetError());
+    }
+    Mix_FreeMusic(music);
+    b.music = nullptr;
+  }
 }
 
 Sound* SoundAt(int handle) {
@@ -231,13 +329,35 @@ Sound* SoundAt(int handle) {
   return &b.sounds[handle - 1];
 }
 
+// At once, as the game ends.
 void FreeMusic() {
   Backend& b = State();
-  if (b.music) {
-    Mix_HaltMusic();
+  if (b.music || b.musicStopping) Mix_HaltMusic();
+  if (b.music) Mix_FreeMusic(b.music);
+  if (b.musicStopping) Mix_FreeMusic(b.musicStopping);
+  b.music = nullptr;
+  b.musicStopping = nullptr;
+  b.musicWaiting = false;
+}
+
+// The tune playing fades out (a tune still waiting to start is dropped).
+void FadeMusicOut() {
+  Backend& b = State();
+  if (!b.music) return;
+  if (b.musicWaiting || b.musicStopping) {
+    // Never started: nothing to hear, nothing to fade.
     Mix_FreeMusic(b.music);
+  } else {
+    gMixer.musicSilent.store(false, std::memory_order_release);
+    if (Send(MixCommand{MixCommand::kMusicOut})) {
+      b.musicStopping = b.music;
+    } else {
+      Mix_HaltMusic();
+      Mix_FreeMusic(b.music);
+    }
   }
   b.music = nullptr;
+  b.musicWaiting = false;
 }
 
 }  // namespace
@@ -245,7 +365,7 @@ void FreeMusic() {
 void StartAudio() {
   Backend& b = State();
   b.audioOpen = false;
-  b.channelsAllocated = 0;
+  b.voicesAllocated = 0;
   b.playSerial = 0;
   if (b.options.headless && !b.forceAudioWhenHeadless) return;
   MuteAlsa(true);
@@ -260,15 +380,24 @@ void StartAudio() {
     return;
   }
   b.audioOpen = true;
+  b.voicesAllocated = 0;
   Mix_AllocateChannels(0);
   int rate = 0, channels = 0;
   Uint16 format = 0;
+  b.effectsMixed = false;
   if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS &&
-      channels == Limiter::kChannels) {
-    ResetLimiter(gLimiter, rate);
-    gLimiter.fadeWanted.store(false);
+      channels >= 1) {
+    ResetMixer(gMixer, rate, channels);
+    gLimiterOn = channels == Limiter::kChannels;
+    if (gLimiterOn) ResetLimiter(gLimiter, rate);
+    b.effectsMixed = true;
     Mix_SetPostMix(LimitMix, nullptr);
+  } else {
+    Log("the audio device does not take float samples; no sound effects");
   }
+  const char* log = std::getenv("SORVELIN_SOUND_LOG");
+  gSoundLogPath = log && *log ? log : "";
+  gSoundLog.clear();
   ApplyVolumes();
 }
 
@@ -278,7 +407,7 @@ void ApplyVolumes() {
   const int music = b.muted ? 0 : b.musicVolume * MIX_MAX_VOLUME / 10;
   const int effects = b.muted ? 0 : b.effectsVolume * MIX_MAX_VOLUME / 10;
   Mix_VolumeMusic(music);
-  if (b.channelsAllocated > 0) Mix_Volume(-1, effects);
+  gMixer.effectsGain.store(static_cast<float>(effects) / MIX_MAX_VOLUME);
 }
 
 bool VolumeKey(const SDL_KeyboardEvent& event) {
@@ -413,17 +542,32 @@ void DrawVolumeLevelsOnSurface(SDL_Surface* s, const SDL_Rect& shown) {
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+void ServiceAudio() {
+  Backend& b = State();
+  if (!b.audioOpen || !b.musicStopping ||
+      !gMixer.musicSilent.load(std::memory_order_acquire)) {
+    return;
+  }
+  Mix_HaltMusic();
+  Mix_FreeMusic(b.musicStopping);
+  b.musicStopping = nullptr;
+  if (b.music && b.musicWaiting) {
+    b.musicWaiting = false;
+    StartMusicNow(b.music, b.musicLoops, "the next tune");
+  }
+}
+
 void EndAudio() {
   Backend& b = State();
   FreeMusic();
-  if (b.audioOpen) Mix_HaltChannel(-1);
-  for (Sound& s : b.sounds) {
-    if (s.chunk) Mix_FreeChunk(s.chunk);
+  if (b.audioOpen) {
+    // The mixing thread lets go of the sounds before they are freed.
+    Mix_SetPostMix(nullptr, nullptr);
+    WriteSoundLog();
   }
   b.sounds.clear();
   b.sounds.shrink_to_fit();
   if (b.audioOpen) {
-    Mix_SetPostMix(nullptr, nullptr);
     Mix_AllocateChannels(0);
     Mix_CloseAudio();
   }
@@ -449,16 +593,30 @@ int LoadSoundHandle(const char* path, int voices, int) {
   std::vector<unsigned char> bytes;
   if (!ReadWave(file, file.c_str(), bytes)) return -1;
   if (b.audioOpen) {
-    sound.chunk = Mix_LoadWAV_RW(
+    // The mixer decodes it into the device's format; the takes are made
+    // from that and the chunk let go.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    if (!sound.chunk) {
+    if (!chunk) {
       Log("%s: cannot load sound: %s", file.c_str(), Mix_GetError());
       return -1;
     }
-    sound.firstChannel = b.channelsAllocated;
-    b.channelsAllocated += sound.voices;
-    Mix_AllocateChannels(b.channelsAllocated);
-    ApplyVolumes();  // new channels start at full volume
+    const int channels = std::max(1, gMixer.channels);
+    const int frames = static_cast<int>(chunk->alen / sizeof(float)) / channels;
+    if (b.effectsMixed && frames > 0) {
+      sound.takes = MakeTakes(reinterpret_cast<const float*>(chunk->abuf),
+                              frames, channels);
+    }
+    Mix_FreeChunk(chunk);
+    sound.voices =
+        std::min(sound.voices, EffectMixer::kVoices - b.voicesAllocated);
+    if (sound.voices < 1) {
+      Log("%s: no voice left for it; it plays silently", file.c_str());
+      sound.voices = 1;
+      sound.takes.clear();
+    }
+    sound.firstVoice = b.voicesAllocated;
+    b.voicesAllocated += sound.voices;
   } else {
     // Silent: the file must still decode, so a broken file fails the same
     // way with and without sound.
@@ -474,7 +632,8 @@ int LoadSoundHandle(const char* path, int voices, int) {
     SDL_FreeWAV(data);
   }
   sound.startedAt.assign(sound.voices, 0);
-  b.sounds.push_back(sound);
+  sound.serials.assign(sound.voices, 0);
+  b.sounds.push_back(std::move(sound));
   return static_cast<int>(b.sounds.size());
 }
 
@@ -485,8 +644,9 @@ int PlaySoundHandle(int handle, int playType, int) {
   // A free voice if there is one, else the one that started longest ago.
   int voice = 0;
   for (int i = 0; i < sound->voices; ++i) {
-    const bool busy = b.audioOpen ? Mix_Playing(sound->firstChannel + i) != 0
-                                  : sound->startedAt[i] != 0;
+    const bool busy = b.audioOpen && !sound->takes.empty()
+                          ? VoiceBusy(gMixer, sound->firstVoice + i)
+                          : sound->startedAt[i] != 0;
     if (!busy) {
       voice = i;
       break;
@@ -494,17 +654,46 @@ int PlaySoundHandle(int handle, int playType, int) {
     if (sound->startedAt[i] < sound->startedAt[voice]) voice = i;
   }
   sound->startedAt[voice] = ++b.playSerial;
-  if (!b.audioOpen) return 0;
-  const int channel = sound->firstChannel + voice;
-  Mix_HaltChannel(channel);
-  return Mix_PlayChannel(channel, sound->chunk, playType == 3 ? -1 : 0) < 0 ? -1
-                                                                            : 0;
+  if (!b.audioOpen || sound->takes.empty()) return 0;
+  (void)playType;  // the game's effects all play once
+  // Ducked by how often it has played lately.
+  const std::uint32_t now = b.presented;
+  sound->heat =
+      sound->heat *
+          std::exp(-static_cast<double>(now - sound->lastPlayedFrame) /
+                   kDuckFrames) +
+      1;
+  sound->lastPlayedFrame = now;
+  // It takes the place of its last play: whatever of it still sounds fades
+  // out as the new one starts.
+  for (int i = 0; i < sound->voices; ++i) {
+    if (i != voice && VoiceBusy(gMixer, sound->firstVoice + i)) {
+      Send(MixCommand{MixCommand::kFade, sound->firstVoice + i});
+    }
+  }
+  const std::vector<float>& take =
+      sound->takes[static_cast<std::size_t>(sound->nextTake)];
+  sound->nextTake =
+      (sound->nextTake + 1) % static_cast<int>(sound->takes.size());
+  const int v = sound->firstVoice + voice;
+  MixCommand play{MixCommand::kPlay, v};
+  play.samples = take.data();
+  play.frames = static_cast<int>(take.size()) / std::max(1, gMixer.channels);
+  play.gain = DuckGain(sound->heat);
+  play.serial = ++gPlaySerial;
+  const std::uint32_t before = gMixer.requested[v].load();
+  gMixer.requested[v].store(play.serial, std::memory_order_release);
+  if (!Send(play)) {
+    gMixer.requested[v].store(before);
+    return -1;
+  }
+  return 0;
 }
 
 int PlayMusicFile(const char* path, int playType) {
   Backend& b = State();
   if (!b.initialised || !path) return -1;
-  FreeMusic();
+  FadeMusicOut();
   const std::string file = ResolvePath(path);
   if (!ReadableMusic(file, path)) return -1;
   if (!LooksLikeMusic(file)) {
@@ -521,22 +710,27 @@ int PlayMusicFile(const char* path, int playType) {
     }
     return -1;
   }
-  gLimiter.fadeWanted.store(true, std::memory_order_release);
-  if (Mix_PlayMusic(b.music, playType == 3 ? -1 : 1) != 0) {
-    gLimiter.fadeWanted.store(false);
-    if (FirstFailure(path)) {
-      Log("%s: cannot play music: %s", file.c_str(), Mix_GetError());
-    }
-    FreeMusic();
-    return -1;
+  LogSound("tune", path);
+  const int loops = playType == 3 ? -1 : 1;
+  if (b.musicStopping) {
+    // The last tune is still fading out: this one follows once it is
+    // silent.
+    b.musicWaiting = true;
+    b.musicLoops = loops;
+    return 0;
   }
-  return 0;
+  StartMusicNow(b.music, loops, file.c_str());
+  return b.music ? 0 : -1;
 }
 
 int StopMusicFile() {
   Backend& b = State();
   if (!b.initialised) return -1;
-  FreeMusic();
+  if (!b.audioOpen) return 0;
+  LogSound("stop");
+  // A scene change: the tune and every effect still sounding fade out.
+  FadeMusicOut();
+  Send(MixCommand{MixCommand::kFadeAll});
   return 0;
 }
 
@@ -552,7 +746,7 @@ int SoundVoicesPlayingForTesting(int handle) {
   if (!sound || !b.audioOpen) return -1;
   int playing = 0;
   for (int i = 0; i < sound->voices; ++i) {
-    playing += Mix_Playing(sound->firstChannel + i) != 0;
+    playing += VoiceBusy(gMixer, sound->firstVoice + i);
   }
   return playing;
 }
@@ -572,7 +766,9 @@ int SoundLastVoiceForTesting(int handle) {
 }
 
 bool MusicPlayingForTesting() {
-  return State().audioOpen && State().music && Mix_PlayingMusic();
+  ServiceAudio();
+  const Backend& b = State();
+  return b.audioOpen && b.music && (b.musicWaiting || Mix_PlayingMusic());
 }
 
 PlatformVolumes CurrentVolumes() {

@@ -58,10 +58,18 @@ struct Font {
 };
 
 struct Sound {
-  Mix_Chunk* chunk = nullptr;  // null while silent: the handle still works
-  int firstChannel = 0;
+  // Its takes in the device's format (empty while silent: the handle still
+  // works), played in turn: the file as it is and copies a little faster
+  // and slower, so that a sound heard many times a second varies.
+  std::vector<std::vector<float>> takes;
+  int nextTake = 0;
+  int firstVoice = 0;  // of the mixer's voices
   int voices = 1;
   std::vector<std::uint64_t> startedAt;  // per voice, 0 = never
+  std::vector<std::uint32_t> serials;    // per voice, of its last play
+  // How much it has been played lately, for ducking what repeats.
+  double heat = 0;
+  std::uint32_t lastPlayedFrame = 0;
 };
 
 struct Backend {
@@ -140,9 +148,13 @@ struct Backend {
   std::vector<ImageCell> images;
   std::vector<Font> fonts;  // element 0 is the default font
   std::vector<Sound> sounds;
-  int channelsAllocated = 0;
+  int voicesAllocated = 0;
+  bool effectsMixed = false;  // the device takes our mixer's float samples
   std::uint64_t playSerial = 0;
-  Mix_Music* music = nullptr;
+  Mix_Music* music = nullptr;            // the tune playing or about to
+  Mix_Music* musicStopping = nullptr;    // fading out; freed once silent
+  int musicLoops = 0;                    // of `music`, while it waits
+  bool musicWaiting = false;             // `music` starts once the fade ends
   std::vector<std::string> failedMusic;  // reported once each
   // The player's volumes, 0-10 each; they outlive a restart of the library.
   int musicVolume = 10;
@@ -208,6 +220,8 @@ bool AnyFontInstalled();
 void EndText();
 void StartAudio();
 void EndAudio();
+// Once a frame: starts the next tune once the last has faded out.
+void ServiceAudio();
 // Puts the player's volumes into the mixer (before any post-mix stage, so a
 // limiter sees the level the player chose).
 void ApplyVolumes();

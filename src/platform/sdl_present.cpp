@@ -476,6 +476,7 @@ int PumpMessages() {
     return -1;
   }
   DrainEvents();
+  ServiceAudio();
   b.eventsFresh = true;
   BringToFrontIfAsked();
   bool paused = false;

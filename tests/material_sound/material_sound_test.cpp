@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
+#include "audio_files.h"
 #include "loudness.h"
 #include "manifest/material.h"
 #include "tunes.h"
@@ -148,9 +150,9 @@ struct EffectCase {
 // soon.
 const EffectCase kEffects[] = {
     {"tm2_switch000.wav", 0.02, 0.1, -12, 10},
-    {"tm2_slash000.wav", 0.15, 0.3, -6, 30},
-    {"tm2_slash003.wav", 0.3, 0.55, -10, 40},
-    {"voice014.wav", 0.15, 0.45, -7, 150},
+    {"tm2_slash000.wav", 0.15, 0.3, -4, 30},
+    {"tm2_slash003.wav", 0.3, 0.55, -3, 40},
+    {"voice014.wav", 0.25, 0.35, -8, 150},
 };
 
 // The manifest's files under one folder of Material/.
@@ -228,6 +230,33 @@ TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthLevelAndTiming) {
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     Mix_FreeChunk(chunk);
   }
+}
+
+// The heavy slash is the biggest hit: louder than the plain slash, and so
+// also above 200 Hz, where a laptop's speakers play. The cry climbs.
+TEST(MaterialSound, TheHeavySlashOutweighsTheSlashAndTheCryRises) {
+  audioreport::Stereo slash, heavy, cry;
+  std::string error;
+  ASSERT_TRUE(audioreport::ReadWav((kMaterial / "SE/tm2_slash000.wav").string(),
+                                   &slash, &error))
+      << error;
+  ASSERT_TRUE(audioreport::ReadWav((kMaterial / "SE/tm2_slash003.wav").string(),
+                                   &heavy, &error))
+      << error;
+  ASSERT_TRUE(audioreport::ReadWav((kMaterial / "SE/voice014.wav").string(),
+                                   &cry, &error))
+      << error;
+  for (double above : {0.0, 200.0}) {
+    SCOPED_TRACE(above);
+    EXPECT_GE(soundgen::ShortLoudness(heavy.left, 44100, above),
+              soundgen::ShortLoudness(slash.left, 44100, above));
+  }
+  std::vector<double> voiced;
+  for (double hz : audioreport::PitchContour(cry.left)) {
+    if (hz > 0) voiced.push_back(hz);
+  }
+  ASSERT_GE(voiced.size(), 4u);
+  EXPECT_GT(voiced.back(), voiced.front() * 1.1) << "the cry does not climb";
 }
 
 TEST_F(MixerTest, TunesLoadInTheMixerWithTheirComposedDuration) {

@@ -49,7 +49,17 @@ class MixerTest : public PlatformTest {
   }
 };
 
-TEST_F(MixerTest, AtMostVoicesCopiesOverlapAndTheOldestRestarts) {
+// Waits (up to two seconds) until `done` holds; false if it never did.
+template <typename Done>
+bool WaitFor(Done done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    SDL_Delay(10);
+  }
+  return done();
+}
+
+TEST_F(MixerTest, ARestartTakesThePlaceOfTheLastPlay) {
   ASSERT_TRUE(AudioOpenForTesting());
   WriteWav(Path("long.wav"), 3.0);
   const int sound = LoadSoundHandle(Path("long.wav").c_str(), 3, -1);
@@ -57,17 +67,29 @@ TEST_F(MixerTest, AtMostVoicesCopiesOverlapAndTheOldestRestarts) {
   ASSERT_GT(sound, 0);
   ASSERT_GT(other, sound);
 
-  const int expectedVoice[5] = {0, 1, 2, 0, 1};
+  // Each play starts on a voice of its own while the last one fades out,
+  // and then only the newest sounds.
+  int last = -1;
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(PlaySoundHandle(sound, 1, 1), 0);
-    EXPECT_EQ(SoundLastVoiceForTesting(sound), expectedVoice[i]);
-    EXPECT_EQ(SoundVoicesPlayingForTesting(sound), std::min(i + 1, 3));
+    const int voice = SoundLastVoiceForTesting(sound);
+    EXPECT_NE(voice, last);
+    last = voice;
+    EXPECT_GE(SoundVoicesPlayingForTesting(sound), 1);
+    EXPECT_LE(SoundVoicesPlayingForTesting(sound), 2);
+    EXPECT_TRUE(
+        WaitFor([&] { return SoundVoicesPlayingForTesting(sound) == 1; }));
   }
-  // Another sound has voices of its own.
+  // Another sound has voices of its own and leaves the first one be.
   PlaySoundHandle(other, 1, 1);
   EXPECT_EQ(SoundVoicesPlayingForTesting(other), 1);
-  EXPECT_EQ(SoundVoicesPlayingForTesting(sound), 3);
+  EXPECT_EQ(SoundVoicesPlayingForTesting(sound), 1);
+  // Played faster than a fade, every voice is taken: the oldest restarts.
+  for (int i = 0; i < 4; ++i) PlaySoundHandle(sound, 1, 1);
+  EXPECT_LE(SoundVoicesPlayingForTesting(sound), 3);
+  EXPECT_TRUE(
+      WaitFor([&] { return SoundVoicesPlayingForTesting(sound) == 1; }));
 }
 
 TEST_F(MixerTest, AFinishedVoiceIsReusedBeforeAPlayingOne) {
@@ -76,10 +98,8 @@ TEST_F(MixerTest, AFinishedVoiceIsReusedBeforeAPlayingOne) {
   const int sound = LoadSoundHandle(Path("short.wav").c_str(), 2, -1);
   ASSERT_GT(sound, 0);
   PlaySoundHandle(sound, 1, 1);
-  for (int i = 0; i < 100 && SoundVoicesPlayingForTesting(sound) > 0; ++i) {
-    SDL_Delay(10);
-  }
-  ASSERT_EQ(SoundVoicesPlayingForTesting(sound), 0);
+  ASSERT_TRUE(
+      WaitFor([&] { return SoundVoicesPlayingForTesting(sound) == 0; }));
   PlaySoundHandle(sound, 1, 1);
   EXPECT_EQ(SoundLastVoiceForTesting(sound), 0);
 }
@@ -101,11 +121,15 @@ TEST_F(MixerTest, WavMusicLoopsUntilStopped) {
   // encoder; MP3 goes through the same calls.
   WriteWav(Path("loop.wav"), 0.05);
   ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 3), 0);
-  SDL_Delay(200);
+  // Still playing after many times its length: it loops.
+  const Uint32 started = SDL_GetTicks();
+  ASSERT_TRUE(WaitFor([&] { return SDL_GetTicks() - started >= 200; }));
   EXPECT_TRUE(MusicPlayingForTesting());
-  ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 1), 0);  // replaces it
-  SDL_Delay(200);
-  EXPECT_FALSE(MusicPlayingForTesting());
+  // Replaced by a tune played once: the loop fades out, the new one plays
+  // (once the fade is over) and ends by itself.
+  ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 1), 0);
+  EXPECT_TRUE(MusicPlayingForTesting());
+  EXPECT_TRUE(WaitFor([] { return !MusicPlayingForTesting(); }));
   ASSERT_EQ(PlayMusicFile(Path("loop.wav").c_str(), 3), 0);
   EXPECT_EQ(StopMusicFile(), 0);
   EXPECT_FALSE(MusicPlayingForTesting());

@@ -4,17 +4,19 @@
 //   audioreport silence IN.wav OUT.wav
 //       writes the WAV with its samples zeroed (for a run of the music alone)
 //   audioreport report --material DIR [--check]
-//       [--frames N --mix RAW --music RAW --effects RAW
-//        --march FROM TO --boss FROM TO]
+//       [--mix RAW --music RAW --effects RAW --logs PREFIX]
 //       prints the figures of the Material's tunes and effects and, given
 //       the disk driver's recordings of one game run (the whole mix, the
-//       music alone, the effects alone) and the frames of its scenes, the
-//       clipping and the balance of effects and music in each scene. With
-//       --check it exits 1 when a figure is outside its limit.
+//       music alone, the effects alone) and the game's sound logs of each
+//       (PREFIXmix.sound, PREFIXmusic.sound, PREFIXeffects.sound), the
+//       clipping, each scene's loudness and balance of effects and music,
+//       and the steps at the scene changes. With --check it exits 1 when a
+//       figure is outside its limit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -31,8 +33,6 @@ using namespace audioreport;
 
 namespace {
 
-constexpr double kFps = 60;
-
 struct Limits {
   double tune_lufs = -16, tune_lufs_slack = 1.5;
   double rock_distance_db = 5;
@@ -46,7 +46,15 @@ struct Limits {
   double air_share = 3, pink_rms = 4;
   double true_peak = -1.0;
   double whoosh_ms = 30, impact_ms = 40;
-  double march_lo = 0, march_hi = 3, boss_hi = 4;
+  double march_lo = 0, march_hi = 3;
+  // Every march and boss fight within this of the marches' loudness (LU).
+  double scene_lu = 2;
+  // The effects' 8 kHz octave over the music's in a march (dB).
+  double whoosh_air_db = 6;
+  // The largest step between two samples at a scene change (dBFS).
+  double change_step_db = -40;
+  // The shout's length (s).
+  double shout_lo = 0.25, shout_hi = 0.35;
 };
 
 int g_failures = 0, g_short = 0;
@@ -253,7 +261,9 @@ void ReportTunes(const std::string& material, const Limits& limits) {
 
 void ReportEffects(const std::string& material, const Limits& limits) {
   std::printf(
-      "\nEffects               peak dBFS  envelope peak  end    length\n");
+      "\nEffects               peak dBFS  envelope peak  end    length  "
+      "loudness   above 200 Hz\n");
+  std::map<std::string, double> loudness, above200;
   const char* names[] = {"tm2_switch000.wav", "tm2_slash000.wav",
                          "tm2_slash003.wav", "voice014.wav"};
   for (const char* name : names) {
@@ -267,10 +277,14 @@ void ReportEffects(const std::string& material, const Limits& limits) {
     double peak = 0;
     for (float v : x.left) peak = std::max(peak, double(std::fabs(v)));
     const double at = PeakTimeMs(x.left);
-    std::printf("%-20s %8.1f %10.0f ms %6.0f dB %5.0f ms\n", name,
-                20 * std::log10(peak + 1e-20), at, EndLevelDb(x.left),
-                1000.0 * static_cast<double>(x.size()) / kRate);
     const std::string n = name;
+    loudness[n] = soundgen::ShortLoudness(x.left, kRate);
+    above200[n] = soundgen::ShortLoudness(x.left, kRate, 200);
+    std::printf(
+        "%-20s %8.1f %10.0f ms %6.0f dB %5.0f ms %7.1f LUFS %7.1f LUFS\n", name,
+        20 * std::log10(peak + 1e-20), at, EndLevelDb(x.left),
+        1000.0 * static_cast<double>(x.size()) / kRate, loudness[n],
+        above200[n]);
     if (n == "tm2_slash000.wav") Verdict(at <= limits.whoosh_ms, "whoosh late");
     if (n == "tm2_slash003.wav") {
       const double impact = LowBandPeakTimeMs(x.left, 250);
@@ -292,64 +306,254 @@ void ReportEffects(const std::string& material, const Limits& limits) {
       std::printf("\n  from %.0f Hz to %.0f Hz, highest %.0f Hz\n", first, last,
                   top);
       Verdict(last >= first * 0.95 || top >= 200, "the shout falls");
+      Goal(last > first * 1.05, "the shout rises");
+      const double seconds = static_cast<double>(x.size()) / kRate;
+      Goal(seconds >= limits.shout_lo && seconds <= limits.shout_hi,
+           "the shout's length");
       Verdict(EndLevelDb(x.left) <= -30, "the shout ends cut off");
     }
   }
+  const std::string plain = "tm2_slash000.wav", heavy = "tm2_slash003.wav";
+  if (loudness.count(plain) && loudness.count(heavy)) {
+    std::printf(
+        "heavy slash against the slash: %+.1f LU, above 200 Hz %+.1f LU\n",
+        loudness[heavy] - loudness[plain], above200[heavy] - above200[plain]);
+    Goal(loudness[heavy] >= loudness[plain], "the heavy slash is quieter");
+    Goal(above200[heavy] >= above200[plain],
+         "the heavy slash is quieter above 200 Hz");
+  }
+}
+
+// One run's sound log: where in its output each tune was asked for and
+// where the mixer faded one out, fell silent and began the next.
+struct SoundLog {
+  struct Tune {
+    size_t at;
+    std::string file;
+  };
+  std::vector<Tune> tunes;
+  std::vector<size_t> stops, silent, begins;
+};
+
+bool ReadSoundLog(const std::string& path, SoundLog* log, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  char what[32], file[512];
+  unsigned long long at = 0;
+  char line[600];
+  while (std::fgets(line, sizeof line, f)) {
+    file[0] = '\0';
+    if (std::sscanf(line, "%31s %llu %511s", what, &at, file) < 2) continue;
+    const std::string w = what;
+    const size_t frame = static_cast<size_t>(at);
+    if (w == "tune") {
+      const char* base = std::strrchr(file, '/');
+      log->tunes.push_back({frame, base ? base + 1 : file});
+    } else if (w == "stop") {
+      log->stops.push_back(frame);
+    } else if (w == "music-silent") {
+      log->silent.push_back(frame);
+    } else if (w == "music-in") {
+      log->begins.push_back(frame);
+    }
+  }
+  std::fclose(f);
+  std::sort(log->begins.begin(), log->begins.end());
+  std::sort(log->silent.begin(), log->silent.end());
+  return true;
+}
+
+// The scenes of a game, one per tune asked for, named by the tune and the
+// order. The title's tune goes on into the first stage's march, and plays
+// for a moment between a boss fight and the next stage.
+struct SceneSpan {
+  std::string name, kind;  // kind: march, boss, ending, other
+  size_t from, to;         // frames of the output
+};
+
+std::vector<SceneSpan> Scenes(const SoundLog& log, size_t end) {
+  std::vector<SceneSpan> scenes;
+  int stage = 0;
+  auto is = [&](size_t i, const char* tune) {
+    return i < log.tunes.size() &&
+           log.tunes[i].file.find(tune) != std::string::npos;
+  };
+  for (size_t i = 0; i < log.tunes.size(); ++i) {
+    size_t to = i + 1 < log.tunes.size() ? log.tunes[i + 1].at : end;
+    for (size_t s : log.stops) {
+      if (s > log.tunes[i].at && s < to) to = s;
+    }
+    SceneSpan scene{"", "other", log.tunes[i].at, to};
+    const char* const marches[] = {"neorock02", "neorock12", "neorock05",
+                                   "neorock14"};
+    for (int m = 0; m < 4; ++m) {
+      // The first march is the title's tune going on until the boss.
+      if (is(i, marches[m]) && (m > 0 || is(i + 1, "neorock09"))) {
+        stage = m + 1;
+        scene.kind = "march";
+        scene.name =
+            (m == 0 ? "title, march 1" : "march " + std::to_string(stage));
+      }
+    }
+    if (is(i, "neorock09")) {
+      scene.kind = "boss";
+      scene.name = "boss " + std::to_string(stage);
+    } else if (is(i, "piano05")) {
+      scene.kind = scene.name = "ending";
+    } else if (scene.name.empty()) {
+      scene.name = is(i, "neorock02") ? "title" : log.tunes[i].file;
+    }
+    scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+// The octave band around 8 kHz (5.6-11.3 kHz), in dB.
+double EightKilohertzDb(const Stereo& x, size_t from, size_t to) {
+  const std::vector<double> bands = BandsOf(PowerSpectrum(x, from, to));
+  return OctaveLevelsDb(bands).back();
 }
 
 void ReportRun(const std::string& mix_path, const std::string& music_path,
-               const std::string& effects_path, long frames, long march_from,
-               long march_to, long boss_from, long boss_to,
+               const std::string& effects_path, const std::string& logs_prefix,
                const Limits& limits) {
-  Stereo mix, music, effects;
-  bool mix_float = false, f2 = false, f3 = false;
+  Stereo rec[3];
+  SoundLog logs[3];
+  bool is_float[3] = {};
+  const std::string paths[3] = {mix_path, music_path, effects_path};
+  const char* names[3] = {"mix", "music", "effects"};
   std::string error;
-  if (!ReadRaw(mix_path, &mix, &mix_float, &error) ||
-      !ReadRaw(music_path, &music, &f2, &error) ||
-      !ReadRaw(effects_path, &effects, &f3, &error)) {
-    std::printf("cannot read the recordings: %s\n", error.c_str());
+  for (int r = 0; r < 3; ++r) {
+    if (!ReadRaw(paths[r], &rec[r], &is_float[r], &error) ||
+        !ReadSoundLog(logs_prefix + names[r] + ".sound", &logs[r], &error)) {
+      std::printf("cannot read the recordings: %s\n", error.c_str());
+      ++g_failures;
+      return;
+    }
+  }
+  const Stereo &mix = rec[0], &music = rec[1], &effects = rec[2];
+  std::vector<SceneSpan> scenes[3];
+  for (int r = 0; r < 3; ++r) scenes[r] = Scenes(logs[r], rec[r].size());
+  std::printf("Game run: %.1f s recorded (%s samples), %zu scenes\n",
+              static_cast<double>(mix.size()) / kRate,
+              is_float[0] ? "float" : "16-bit", scenes[0].size());
+  if (scenes[0].size() != scenes[1].size() ||
+      scenes[0].size() != scenes[2].size() || scenes[0].empty()) {
+    std::printf("  the three runs saw different scenes (%zu, %zu, %zu)\n",
+                scenes[0].size(), scenes[1].size(), scenes[2].size());
     ++g_failures;
     return;
   }
-  // The recordings end when the game does, right after its last frame;
-  // a frame's time is counted back from there.
-  auto at = [&](const Stereo& x, long frame) {
-    const double seconds = static_cast<double>(x.size()) / kRate -
-                           static_cast<double>(frames - frame) / kFps;
-    return static_cast<size_t>(std::max(0.0, seconds * kRate));
-  };
+  const Clipping c = MeasureClipping(mix, 0, mix.size());
+  const double tp = TruePeakDb(mix);
   std::printf(
-      "Game run: %ld frames, %.1f s recorded (%s samples); march frames "
-      "%ld-%ld, boss fight %ld-%ld\n",
-      frames, static_cast<double>(mix.size()) / kRate,
-      mix_float ? "float" : "16-bit", march_from, march_to, boss_from, boss_to);
-  const Clipping c = MeasureClipping(mix, at(mix, 0), mix.size());
-  std::printf(
-      "Mix: peak %.2f dBFS, %.3f %% of samples at full scale, in %.2f %% of "
-      "10 ms windows\n",
-      c.peak_db, 100 * c.sample_share, 100 * c.window_share);
+      "Mix: peak %.2f dBFS, true peak %.2f dBTP, %.3f %% of samples at full "
+      "scale\n",
+      c.peak_db, tp, 100 * c.sample_share);
   Verdict(c.sample_share == 0, "the mix clips");
-  // Scenes without their first and last second: the music's change and the
-  // last effects of the scene before stay out.
-  struct Scene {
-    const char* name;
-    long from, to;
-    double lo, hi;
-  } scenes[] = {
-      {"march", march_from + 60, march_to - 60, limits.march_lo,
-       limits.march_hi},
-      {"boss fight", boss_from + 6, boss_to - 6, -100, limits.boss_hi},
+  Goal(tp <= limits.true_peak, "true peak of the mix");
+
+  // Each scene without its first quarter second and last tenth, so that
+  // the change itself stays out; a boss fight played by the autoplayer
+  // lasts two to six seconds. Under 0.4 s (one loudness block) is too
+  // short to measure.
+  const size_t head = static_cast<size_t>(0.25 * kRate);
+  const size_t tail = static_cast<size_t>(0.1 * kRate);
+  auto inner = [&](const SceneSpan& s, size_t* from, size_t* to) {
+    *from = s.from + head;
+    *to = s.to > tail ? s.to - tail : 0;
+    return *to > *from + static_cast<size_t>(0.4 * kRate);
   };
-  for (const Scene& s : scenes) {
-    const double m = Loudness(music, at(music, s.from), at(music, s.to));
-    const double e = Loudness(effects, at(effects, s.from), at(effects, s.to));
-    const Clipping sc = MeasureClipping(mix, at(mix, s.from), at(mix, s.to));
-    std::printf(
-        "%-10s music %6.1f LUFS, effects %6.1f LUFS: effects %+5.1f LU over "
-        "the music; mix peak %.2f dBFS, %.3f %% clipped\n",
-        s.name, m, e, e - m, sc.peak_db, 100 * sc.sample_share);
-    Verdict(e - m >= s.lo && e - m <= s.hi, "effects against the music");
+  double march_power = 0;
+  size_t march_blocks = 0;
+  struct Row {
+    std::string name, kind;
+    double mix = -200, music = -200, effects = -200, air = 0;
+    bool measured = false;
+  };
+  std::vector<Row> rows;
+  for (size_t i = 0; i < scenes[0].size(); ++i) {
+    Row row{scenes[0][i].name, scenes[0][i].kind};
+    size_t f[3], t[3];
+    bool ok = true;
+    for (int r = 0; r < 3; ++r) ok &= inner(scenes[r][i], &f[r], &t[r]);
+    if (!ok) {
+      rows.push_back(row);
+      continue;
+    }
+    row.measured = true;
+    row.mix = Loudness(mix, f[0], t[0]);
+    row.music = Loudness(music, f[1], t[1]);
+    row.effects = Loudness(effects, f[2], t[2]);
+    if (row.kind == "march") {
+      const double p = std::pow(10.0, (row.mix + 0.691) / 10);
+      const size_t blocks = t[0] - f[0];
+      march_power += p * static_cast<double>(blocks);
+      march_blocks += blocks;
+      row.air = EightKilohertzDb(effects, f[2], t[2]) -
+                EightKilohertzDb(music, f[1], t[1]);
+    }
+    rows.push_back(row);
   }
+  const double march =
+      march_blocks ? -0.691 + 10 * std::log10(march_power /
+                                              static_cast<double>(march_blocks))
+                   : -200;
+  std::printf(
+      "\nScenes        mix LUFS  against the marches  music  effects  "
+      "effects over music  8 kHz effects over music\n");
+  for (const Row& r : rows) {
+    if (!r.measured) {
+      std::printf("%-15s (too short to measure)\n", r.name.c_str());
+      continue;
+    }
+    const bool battle = r.kind == "march" || r.kind == "boss";
+    char air[32] = "";
+    if (r.kind == "march") std::snprintf(air, sizeof air, "%+6.1f dB", r.air);
+    std::printf("%-15s %7.1f  %+10.1f LU  %12.1f  %7.1f  %+10.1f LU  %14s\n",
+                r.name.c_str(), r.mix, r.mix - march, r.music, r.effects,
+                battle ? r.effects - r.music : 0.0, air);
+    if (battle) {
+      Goal(std::fabs(r.mix - march) <= limits.scene_lu,
+           "loudness against the marches");
+      const bool in = r.effects - r.music >= limits.march_lo &&
+                      r.effects - r.music <= limits.march_hi;
+      if (r.kind == "march") {
+        Verdict(in, "effects against the music");
+        Goal(r.air <= limits.whoosh_air_db, "effects over the music at 8 kHz");
+      } else {
+        Goal(in, "effects against the music");
+      }
+    }
+  }
+
+  // The steps where one tune gives way to the next: from a millisecond
+  // before the old one falls silent (a cut, or the end of its fade) to a
+  // millisecond after the new one begins, in the music's run (in the mix,
+  // an effect started with the change would count its own waveform).
+  std::printf(
+      "\nScene changes (the largest step between two samples of the music)\n");
+  const SoundLog& log = logs[1];
+  const size_t ms = static_cast<size_t>(kRate / 1000);
+  double worst = -200;
+  int shown = 0;
+  for (size_t i = 1; i < log.begins.size(); ++i) {
+    const size_t in = log.begins[i];
+    size_t quiet = in;
+    for (size_t s : log.silent) {
+      if (s <= in && s > log.begins[i - 1]) quiet = std::min(quiet, s);
+    }
+    const double step =
+        LargestStepDb(music, quiet > ms ? quiet - ms : 0, in + ms);
+    worst = std::max(worst, step);
+    std::printf("  at %7.2f s: %6.1f dBFS%s", static_cast<double>(in) / kRate,
+                step, ++shown % 4 == 0 ? "\n" : "   ");
+  }
+  std::printf("%slargest: %.1f dBFS\n", shown % 4 ? "\n" : "", worst);
+  Goal(worst <= limits.change_step_db, "a click at a scene change");
 }
 
 }  // namespace
@@ -365,15 +569,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.empty() || args[0] != "report") {
-    std::fprintf(stderr,
-                 "usage: audioreport silence IN.wav OUT.wav\n"
-                 "       audioreport report --material DIR [--check] [--frames "
-                 "N --mix RAW --music RAW --effects RAW --march FROM TO "
-                 "--boss FROM TO]\n");
+    std::fprintf(
+        stderr,
+        "usage: audioreport silence IN.wav OUT.wav\n"
+        "       audioreport report --material DIR [--check] [--mix RAW "
+        "--music RAW --effects RAW --logs PREFIX]\n");
     return 2;
   }
-  std::string material, mix, music, effects;
-  long frames = 0, march[2] = {0, 0}, boss[2] = {0, 0};
+  std::string material, mix, music, effects, logs;
   bool check = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -392,14 +595,8 @@ int main(int argc, char** argv) {
       music = next();
     } else if (a == "--effects") {
       effects = next();
-    } else if (a == "--frames") {
-      frames = std::atol(next().c_str());
-    } else if (a == "--march") {
-      march[0] = std::atol(next().c_str());
-      march[1] = std::atol(next().c_str());
-    } else if (a == "--boss") {
-      boss[0] = std::atol(next().c_str());
-      boss[1] = std::atol(next().c_str());
+    } else if (a == "--logs") {
+      logs = next();
     } else if (a == "--check") {
       check = true;
     } else {
@@ -413,8 +610,7 @@ int main(int argc, char** argv) {
   }
   const Limits limits;
   if (!mix.empty()) {
-    ReportRun(mix, music, effects, frames, march[0], march[1], boss[0], boss[1],
-              limits);
+    ReportRun(mix, music, effects, logs, limits);
   }
   ReportTunes(material, limits);
   ReportEffects(material, limits);

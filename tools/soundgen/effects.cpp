@@ -108,49 +108,61 @@ std::vector<float> CursorTick() {
 // couple of frames of the key: the sound lands with the press.
 std::vector<float> BladeWhoosh() {
   std::vector<float> x = Samples(0.2);
+  // The air torn between 1 and 5 kHz: higher, it would only hiss over the
+  // music, which has little up there.
   AddSweep(
       &x, 0, 0.19, 11, 2.2,
       [](double u) {
-        return 1400 + 5600 * std::sin(kPi * std::min(1.0, 0.35 + u * 1.2));
+        return 1100 + 3900 * std::sin(kPi * std::min(1.0, 0.35 + u * 1.2));
       },
       [](double u) {
         return u < 0.09 ? std::pow(u / 0.09, 1.5)
                         : std::exp(-(u - 0.09) * 9.0) * (1 - u) / 0.91;
       },
       1.0);
-  const double shing[] = {3170, 4740, 6310, 8020};
-  AddRing(&x, static_cast<size_t>(0.012 * kRate), shing, 4, 0.05, 0.08);
+  const double shing[] = {3170, 4740, 6310};
+  AddRing(&x, static_cast<size_t>(0.012 * kRate), shing, 3, 0.05, 0.08);
+  Biquad top1 = Biquad::LowPass(kRate, 6000, 0.7);
+  Biquad top2 = Biquad::LowPass(kRate, 6000, 0.7);
+  for (float& v : x) v = static_cast<float>(top2.Run(top1.Run(v)));
   Finish(&x, kWhooshPeakDb, 441);
   return x;
 }
 
 // A short, heavy swing straight into the strike: the impact is the loudest
-// moment and comes within a few frames of the key. Its thump sits above the
-// bass guitar's range and its crack in the upper mids, where the band
-// leaves room, so it is heard through the music.
+// moment and comes within a few frames of the key. It is the biggest hit
+// of the game, so it is set louder than the plain slash, and its weight is
+// not only in a thump a laptop cannot play: the thump is driven into
+// overtones, and the crunch of the strike sits at 300-900 Hz, where every
+// speaker gives something and the band leaves room.
 std::vector<float> HeavySlash() {
   std::vector<float> x = Samples(0.4);
   const double swing = 0.028;
   AddSweep(
       &x, 0, swing + 0.01, 23, 1.6, [](double u) { return 700 + 2800 * u; },
       [](double u) { return u < 0.8 ? std::pow(u / 0.8, 1.5) : 1.0; }, 1.6);
-  // The impact: a falling thump, a burst of grit and the blade ringing.
+  // The impact: a falling thump, the crunch, a burst of grit and the blade
+  // ringing.
   const size_t hit = static_cast<size_t>(swing * kRate);
   Noise noise(31);
   Biquad lp = Biquad::LowPass(kRate, 4200, 0.8);
   Biquad crack = Biquad::BandPass(kRate, 1800, 1.1);
+  Biquad crunch1 = Biquad::BandPass(kRate, 520, 0.8);
+  Biquad crunch2 = Biquad::BandPass(kRate, 520, 0.8);
   double phase = 0;
   for (size_t i = hit; i < x.size(); ++i) {
     const double t = static_cast<double>(i - hit) / kRate;
     const double hz = 90 + 90 * std::exp(-t / 0.02);
     phase += 2 * kPi * hz / kRate;
     const double attack = std::min(1.0, t / 0.002);
-    const double thump = std::sin(phase) * std::exp(-t / 0.05);
+    const double thump = std::sin(phase) * std::exp(-t / 0.035);
     const double n = noise.Next();
     const double grit = lp.Run(n) * std::exp(-t / 0.035);
     const double snap = crack.Run(n) * std::exp(-t / 0.012);
-    x[i] += static_cast<float>(
-        attack * (std::tanh(2.2 * thump) * 0.55 + grit * 1.3 + snap * 3.0));
+    const double crunch = crunch2.Run(crunch1.Run(n)) * std::exp(-t / 0.06);
+    x[i] +=
+        static_cast<float>(attack * (std::tanh(3.5 * thump) * 0.55 +
+                                     crunch * 14.0 + grit * 1.0 + snap * 3.0));
   }
   const double ring[] = {1870, 2950, 4410, 5690};
   AddRing(&x, hit, ring, 4, 0.09, 0.12);
@@ -159,7 +171,13 @@ std::vector<float> HeavySlash() {
         static_cast<double>(x.size() - i) / static_cast<double>(x.size() / 4);
     x[i] *= static_cast<float>(u);
   }
-  Finish(&x, kHeavySlashPeakDb);
+  // Set 2 dB hotter than its peak allows, the crack of the impact
+  // rounded off under the peak by a soft knee: the hit weighs more than
+  // its one loudest sample.
+  Finish(&x, kHeavySlashPeakDb + 2.0);
+  const double knee = DbToGain(kHeavySlashPeakDb - 4);
+  const double ceiling = DbToGain(kHeavySlashPeakDb);
+  for (float& v : x) v = static_cast<float>(SoftClip(v, knee, ceiling));
   return x;
 }
 
@@ -190,13 +208,14 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
     *error = "espeak-ng has no English voice";
     return false;
   }
-  // High and rising, as a question rises: a statement's falling pitch
-  // sounds calm, not like a cry.
-  espeak_SetParameter(espeakRATE, 230, 0);
+  // A long open vowel, spoken slowly and nearly on one pitch: the climb of
+  // the cry is made below, and a speaking voice's own falling tune would
+  // fight it (a falling pitch sounds calm, not like a cry).
+  espeak_SetParameter(espeakRATE, 160, 0);
   espeak_SetParameter(espeakPITCH, 95, 0);
-  espeak_SetParameter(espeakRANGE, 80, 0);
+  espeak_SetParameter(espeakRANGE, 10, 0);
   espeak_SetParameter(espeakVOLUME, 100, 0);
-  const char text[] = "hyah?";
+  const char text[] = "hyaah";
   espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                nullptr, nullptr);
   espeak_Synchronize();
@@ -212,8 +231,8 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
     return false;
   }
   // Up to 44.1 kHz by cubic interpolation, read ever faster so that the
-  // voice climbs through the word (speech falls at its end; a cry does
-  // not), with a little grit and chest.
+  // voice climbs through the word, about a third higher at its end (some
+  // 180 to 230 Hz over 0.3 s), with a little grit and chest.
   const double ratio = static_cast<double>(rate) / kRate;
   const double span = static_cast<double>(last - first);
   auto at = [&](long i) {
@@ -235,7 +254,7 @@ bool BattleShout(std::vector<float>* out, std::string* error) {
                                     f * (3 * (y1 - y2) + y3 - y0)));
     out->push_back(static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v)))));
     const double u = (pos - static_cast<double>(first)) / span;
-    pos += ratio * (1.0 + 0.8 * u);
+    pos += ratio * (1.0 + 0.7 * u);
   }
   const size_t n = out->size();
   const size_t fade = std::min<size_t>(n, 220);

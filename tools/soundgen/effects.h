@@ -10,10 +10,12 @@ namespace soundgen {
 
 // Effects peak well under the music's loudest moments: they play many times
 // a second over it, and a player hears them through the band, not above it.
+// The heavy slash, the biggest hit, is the exception: louder than the plain
+// slash, also where a small speaker plays (above 200 Hz).
 constexpr double kTickPeakDb = -12.0;
-constexpr double kWhooshPeakDb = -6.0;
-constexpr double kHeavySlashPeakDb = -10.0;
-constexpr double kShoutPeakDb = -7.0;
+constexpr double kWhooshPeakDb = -4.0;
+constexpr double kHeavySlashPeakDb = -3.0;
+constexpr double kShoutPeakDb = -8.0;
 
 std::vector<float> CursorTick();
 std::vector<float> BladeWhoosh();

@@ -129,6 +129,26 @@ inline double LoudnessRange(const float* left, const float* right, size_t n,
   return at(0.95) - at(0.10);
 }
 
+// The loudness of a short sound (LUFS): its loudest 100 ms, K-weighted.
+// With `above_hz`, of what lies above that frequency only (a steep
+// high-pass first): what a small speaker, which gives nothing below, plays.
+inline double ShortLoudness(const std::vector<float>& x, double rate,
+                            double above_hz = 0) {
+  std::vector<float> y = x;
+  if (above_hz > 0) {
+    Biquad a = Biquad::HighPass(rate, above_hz, 0.5412);
+    Biquad b = Biquad::HighPass(rate, above_hz, 1.3066);
+    for (float& v : y) v = static_cast<float>(b.Run(a.Run(v)));
+  }
+  const size_t block = std::min(y.size(), static_cast<size_t>(0.1 * rate));
+  const std::vector<double> blocks =
+      BlockPowers(y.data(), nullptr, y.size(), rate, block,
+                  std::max<size_t>(static_cast<size_t>(0.01 * rate), 1));
+  double most = 0;
+  for (double p : blocks) most = std::max(most, p);
+  return PowerToLufs(most);
+}
+
 // The melody against the rest of the band (LU), over the 400 ms blocks
 // where it plays: where it is within 25 LU of the whole mix. The melody is
 // taken at `gain`.

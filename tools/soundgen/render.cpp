@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "dsp.h"
 #include "loudness.h"
@@ -25,11 +26,20 @@ struct Timed {
   bool on;
 };
 
+// FluidSynth keeps one cache of decoded samples for all synthesisers; with
+// samples loaded as programs are chosen, loading and letting go of them from
+// several threads at once loses track of its entries. Those steps take
+// turns; the rendering itself runs in parallel.
+std::mutex g_sample_cache;
+
 struct SettingsDeleter {
   void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
 };
 struct SynthDeleter {
-  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+  void operator()(fluid_synth_t* s) const {
+    std::lock_guard<std::mutex> lock(g_sample_cache);
+    delete_fluid_synth(s);
+  }
 };
 
 // Renders the channels of one bus from silence until the tail has died,
@@ -67,6 +77,7 @@ bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
     *error = "cannot create a FluidSynth synthesiser";
     return false;
   }
+  std::unique_lock<std::mutex> loading(g_sample_cache);
   if (fluid_synth_sfload(synth.get(), soundfont.c_str(), 1) == FLUID_FAILED) {
     *error = "cannot load the soundfont " + soundfont + " (install " +
              kSoundfontPackage + " or set SORVELIN_SOUNDFONT)";
@@ -81,6 +92,7 @@ bool RenderBus(const Tune& tune, Bus bus, const std::string& soundfont,
     fluid_synth_cc(synth.get(), c.channel, 91, c.reverb);
     fluid_synth_cc(synth.get(), c.channel, 93, 0);
   }
+  loading.unlock();
 
   std::vector<Timed> timed;
   for (const Event& e : tune.events) {

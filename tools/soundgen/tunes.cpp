@@ -539,7 +539,7 @@ Tune Neorock09() {
   return BuildRock(
       s, {
              {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, hook,
-              false, true, false},
+              false, true, false, -2.5},
              {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr,
               verse_riff.c_str(), nullptr, verse, false, true, false, -3},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDriveBeat, &kFillToms,
