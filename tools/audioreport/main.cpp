@@ -232,12 +232,16 @@ void ReportTunes(const std::string& material, const Limits& limits) {
     Goal(f.air_share >= limits.air_share, "too little air above 8 kHz");
     Verdict(f.true_peak <= limits.true_peak, "true peak");
     if (f.rock) {
-      Goal(f.lead_over_band >= limits.lead_lo &&
-               f.lead_over_band <= limits.lead_hi,
-           "lead against the band");
-      Goal(f.lra <= limits.rock_lra, "loudness range");
-      Goal(f.below100 >= limits.low_lo && f.below100 <= limits.low_hi,
-           "low end (power under 100 Hz)");
+      // Held for the third stage's tune, which was thin and uneven; the
+      // others are heading there.
+      auto check =
+          f.file.find("neorock05") != std::string::npos ? Verdict : Goal;
+      check(f.lead_over_band >= limits.lead_lo &&
+                f.lead_over_band <= limits.lead_hi,
+            "lead against the band");
+      check(f.lra <= limits.rock_lra, "loudness range");
+      check(f.below100 >= limits.low_lo && f.below100 <= limits.low_hi,
+            "low end (power under 100 Hz)");
     }
   }
   std::printf("\nSpectral distance between tunes (dB)\n%-26s", "");
@@ -306,10 +310,10 @@ void ReportEffects(const std::string& material, const Limits& limits) {
       std::printf("\n  from %.0f Hz to %.0f Hz, highest %.0f Hz\n", first, last,
                   top);
       Verdict(last >= first * 0.95 || top >= 200, "the shout falls");
-      Goal(last > first * 1.05, "the shout rises");
+      Verdict(last > first * 1.05, "the shout rises");
       const double seconds = static_cast<double>(x.size()) / kRate;
-      Goal(seconds >= limits.shout_lo && seconds <= limits.shout_hi,
-           "the shout's length");
+      Verdict(seconds >= limits.shout_lo && seconds <= limits.shout_hi,
+              "the shout's length");
       Verdict(EndLevelDb(x.left) <= -30, "the shout ends cut off");
     }
   }
@@ -318,9 +322,9 @@ void ReportEffects(const std::string& material, const Limits& limits) {
     std::printf(
         "heavy slash against the slash: %+.1f LU, above 200 Hz %+.1f LU\n",
         loudness[heavy] - loudness[plain], above200[heavy] - above200[plain]);
-    Goal(loudness[heavy] >= loudness[plain], "the heavy slash is quieter");
-    Goal(above200[heavy] >= above200[plain],
-         "the heavy slash is quieter above 200 Hz");
+    Verdict(loudness[heavy] >= loudness[plain], "the heavy slash is quieter");
+    Verdict(above200[heavy] >= above200[plain],
+            "the heavy slash is quieter above 200 Hz");
   }
 }
 
@@ -517,13 +521,14 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
                 r.name.c_str(), r.mix, r.mix - march, r.music, r.effects,
                 battle ? r.effects - r.music : 0.0, air);
     if (battle) {
-      Goal(std::fabs(r.mix - march) <= limits.scene_lu,
-           "loudness against the marches");
+      Verdict(std::fabs(r.mix - march) <= limits.scene_lu,
+              "loudness against the marches");
       const bool in = r.effects - r.music >= limits.march_lo &&
                       r.effects - r.music <= limits.march_hi;
       if (r.kind == "march") {
         Verdict(in, "effects against the music");
-        Goal(r.air <= limits.whoosh_air_db, "effects over the music at 8 kHz");
+        Verdict(r.air <= limits.whoosh_air_db,
+                "effects over the music at 8 kHz");
       } else {
         Goal(in, "effects against the music");
       }
@@ -538,6 +543,9 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
       "\nScene changes (the largest step between two samples of the music)\n");
   const SoundLog& log = logs[1];
   const size_t ms = static_cast<size_t>(kRate / 1000);
+  // The log counts frames into the game's limiter, whose look-ahead delays
+  // what comes out by 128 frames.
+  constexpr size_t kLookahead = 128;
   double worst = -200;
   int shown = 0;
   for (size_t i = 1; i < log.begins.size(); ++i) {
@@ -546,14 +554,15 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
     for (size_t s : log.silent) {
       if (s <= in && s > log.begins[i - 1]) quiet = std::min(quiet, s);
     }
-    const double step =
-        LargestStepDb(music, quiet > ms ? quiet - ms : 0, in + ms);
+    const double step = LargestStepDb(
+        music, quiet + kLookahead - std::min(quiet + kLookahead, ms),
+        in + kLookahead + ms);
     worst = std::max(worst, step);
     std::printf("  at %7.2f s: %6.1f dBFS%s", static_cast<double>(in) / kRate,
                 step, ++shown % 4 == 0 ? "\n" : "   ");
   }
   std::printf("%slargest: %.1f dBFS\n", shown % 4 ? "\n" : "", worst);
-  Goal(worst <= limits.change_step_db, "a click at a scene change");
+  Verdict(worst <= limits.change_step_db, "a click at a scene change");
 }
 
 }  // namespace
