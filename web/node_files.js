@@ -14,8 +14,9 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   // Every flag whose value names a file or folder: the help's FILE and DIR
   // flags (tests/harness/flags_test.sh checks that the two agree).
   var fileFlags = [
-    '--capture', '--dump-state', '--history', '--keys', '--record',
-    '--settings', '--stats-csv'
+    '--capture', '--dump-state', '--export-history', '--history',
+    '--import-history', '--keys', '--material', '--record', '--settings',
+    '--stats-csv'
   ];
   var args = process.argv.slice(2);
   for (var i = 0; i + 1 < args.length; ++i) {
