@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the game for the web into build-web/site/: index.html, the page's
 # script, sorvelin.js, sorvelin.wasm and sorvelin.data, each with a .gz copy.
-# Serve it with: python3 -m http.server -d build-web/site 8000 --bind 127.0.0.1
+# Serve it with: bash scripts/serve-web.sh (it sends the .gz copies).
 #
 # Everything comes from Debian: Emscripten, and the SDL2 family built from
 # Debian's source packages into build-web/prefix (kept until the source
@@ -80,7 +80,7 @@ else
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF >/dev/null
   cmake --build "$native" -j"$jobs" --target sorvelin material_graph \
-    material_sound
+    material_sound material_icons
 fi
 [ -x "$native/sorvelin" ] && [ -d "$native/Material/Graph" ] || {
   echo "no native game and Material in $native" >&2
@@ -141,6 +141,9 @@ emcmake cmake -S . -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   >/dev/null
 cmake --build "$out/game" -j"$jobs" --target sorvelin
 
+# The page: its texts and manifest from the game's text table, the icons
+# the generators drew, and a service worker that keeps this very build
+# (named by the hash of all its other files) for offline play.
 site=$out/site
 rm -rf "$site.tmp"
 mkdir -p "$site.tmp"
@@ -152,9 +155,18 @@ cp debian/copyright "$site.tmp/copyright"
 cp "$out/fonts/IPA_Font_License_Agreement_v1.0.txt" "$site.tmp/"
 /usr/bin/python3 scripts/third-party.py site "$out/prefix/share/licences" \
   >"$site.tmp/THIRD-PARTY.txt"
+python3 web/make_page_texts.py src/core/texts.txt "$site.tmp/page_texts.js" \
+  "$site.tmp/manifest.webmanifest"
+for size in 48 64 128 256; do
+  cp "$native/icons/hicolor/${size}x$size/apps/sorvelin.png" \
+    "$site.tmp/icon-$size.png"
+done
 cp "$out/game/sorvelin.js" "$out/game/sorvelin.wasm" "$out/game/sorvelin.data" \
   "$site.tmp/"
-for f in "$site.tmp"/*; do gzip -9 -k -n "$f"; done
+python3 web/make_worker.py "$site.tmp" web/sw.js
+for f in "$site.tmp"/*; do
+  case $f in *.png) ;; *) gzip -9 -k -n "$f" ;; esac
+done
 rm -rf "$site"
 mv "$site.tmp" "$site"
 ls -l "$site"

@@ -1,21 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 'use strict';
-// The page around the web build of the game: the loading indicator, the
-// start-up question as buttons, keyboard focus, standing still while hidden,
-// scaling the canvas, and the harness flags from the query string
-// (?seed=7&keys=URL&autoplay=1&frames=N). When a run ends its state dump is
-// window.sorvelinDump and a download link.
+// The page around the web build of the game: its texts in the visitor's
+// language, a word for visitors without a keyboard before anything large is
+// fetched, the loading indicator, the start-up question as buttons, keyboard
+// focus, standing still while hidden, scaling the canvas, the player's
+// records and settings kept in the browser, play offline, a screen-reader
+// line, and the harness flags from the query string
+// (?seed=7&keys=URL&autoplay=1&pace=N&frames=N&history=1&lang=en). When a run ends its state
+// dump is window.sorvelinDump and a download link.
 (function () {
   const $ = (id) => document.getElementById(id);
   const query = new URLSearchParams(location.search);
   const canvas = $('canvas');
   const stage = $('stage');
+
+  // The game's own texts (page_texts.js, made from its text table), in the
+  // language asked for or else the browser's: Japanese for ja, else English.
+  const texts = window.sorvelinTexts || { ja: {}, en: {} };
+  const asked = query.get('lang');
+  const browserLanguage = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+  const lang = asked === 'ja' || asked === 'en' ? asked : /^ja\b/i.test(browserLanguage) ? 'ja' : 'en';
+  // A text with its printf-style places (%d, %s, %.1f, %%) filled in.
+  function text(id, ...values) {
+    const format = texts[lang][id] || texts.en[id] || '';
+    let next = 0;
+    return format.replace(/%(%|0?\d*(?:\.(\d+))?[dfs])/g, (place, what, decimals) => {
+      if (what === '%') return '%';
+      const value = values[next++];
+      return decimals !== undefined && typeof value === 'number' ? value.toFixed(Number(decimals)) : String(value);
+    });
+  }
+  document.documentElement.lang = lang;
+  for (const element of document.querySelectorAll('[data-text]')) {
+    element.textContent = text(element.dataset.text);
+  }
+  document.title = text('WINDOW_TITLE') || document.title;
+
   // Read by the tests and the benchmark.
   const page = (window.sorvelinPage = {
     state: 'loading',
+    lang,
     firstFrameMs: null,
     dump: null,
     exitCode: null,
+    // The records and settings kept in the browser: read before the game
+    // starts, written back after every change.
+    kept: false,
+    saving: false,
+    saves: 0,
+    offlineReady: false,
+    announcements: [],
   });
 
   // Whole-number scales of the 640x480 picture in device pixels keep it
@@ -74,22 +108,145 @@
     updateFocus();
   });
 
+  // The player's files, where the game keeps them under its home folder.
+  const home = '/home/web_user';
+  const historyPath = home + '/.local/share/sorvelin/history.jsonl';
+
+  // The home folder lives in the browser's IndexedDB: read in before the
+  // game starts, and written back whenever the game has closed a file it
+  // wrote there (a history line appended, the settings saved). One write
+  // back runs at a time; a change meanwhile makes one more.
+  let saveAgain = false;
+  function save() {
+    if (!page.kept) return;
+    if (page.saving) {
+      saveAgain = true;
+      return;
+    }
+    page.saving = true;
+    Module.FS.syncfs(false, (error) => {
+      if (error) console.warn('the records could not be kept in the browser:', error);
+      else page.saves += 1;
+      page.saving = false;
+      updateHistoryLink();
+      if (saveAgain) {
+        saveAgain = false;
+        save();
+      }
+    });
+  }
+
+  function keepHome() {
+    const FS = Module.FS;
+    const IDBFS = FS.filesystems && FS.filesystems.IDBFS;
+    if (!IDBFS || !window.indexedDB) return;
+    try {
+      FS.mount(IDBFS, {}, home);
+    } catch (e) {
+      console.warn('the records cannot be kept in this browser:', e);
+      return;
+    }
+    const close = FS.close;
+    FS.close = function (stream) {
+      const result = close.apply(this, arguments);
+      // Written (not only read) under the home folder.
+      if (page.kept && stream && stream.path && stream.path.startsWith(home + '/') && (stream.flags & 3) !== 0) {
+        save();
+      }
+      return result;
+    };
+    Module.addRunDependency('sorvelin-home');
+    FS.syncfs(true, (error) => {
+      // Without them the game starts as on a first visit.
+      if (error) console.warn('the kept records could not be read:', error);
+      else page.kept = true;
+      updateHistoryLink();
+      Module.removeRunDependency('sorvelin-home');
+    });
+  }
+  window.addEventListener('pagehide', save);
+
+  // The history as the game writes it, the same lines a desktop copy keeps.
+  const historyLink = $('history-link');
+  let historyUrl = null;
+  function historyBytes() {
+    try {
+      return Module.FS.readFile(historyPath);
+    } catch (e) {
+      return null;
+    }
+  }
+  function updateHistoryLink() {
+    const bytes = historyBytes();
+    historyLink.hidden = !bytes || bytes.length === 0;
+    showCornerNote();
+  }
+
+  // The corner's line (ready offline, the history link) lies over the
+  // game's picture in a small window, so it shows only while the game is
+  // not being played, and for a few seconds when it changes during play.
+  let cornerTimer = null;
+  function showCornerNote() {
+    show('offline', page.offlineReady);
+    const corner = $('corner');
+    corner.hidden = false;
+    clearTimeout(cornerTimer);
+    if (running) cornerTimer = setTimeout(() => (corner.hidden = running), 4000);
+  }
+  historyLink.addEventListener('click', () => {
+    const bytes = historyBytes();
+    if (historyUrl) URL.revokeObjectURL(historyUrl);
+    historyUrl = URL.createObjectURL(new Blob([bytes || new Uint8Array()], { type: 'application/x-ndjson' }));
+    historyLink.href = historyUrl;
+  });
+
+  // The screen-reader line: each new letter to strike, and a stage's end
+  // with its results' first line, as the game shows them.
+  const announcer = $('announce');
+  function announce(words) {
+    announcer.textContent = words;
+    page.announcements.push(words);
+  }
+  let lastLetter = 0;
+  let lastEnd = 0;
+  function watchForAnnouncements() {
+    if (!running) return;
+    const letter = Module._SorvelinShownLetter();
+    if (letter !== lastLetter && letter !== 0) announce(String.fromCharCode(letter));
+    lastLetter = letter;
+    const end = Module._SorvelinStageEnd();
+    if (end !== lastEnd && end !== 0) {
+      const figures = [0, 1, 2].map((which) => Module._SorvelinResultFigure(which));
+      const summary = text('RESULTS_SUMMARY_FORMAT', ...figures).replace(/\s+/g, ' ');
+      announce(text(end === 1 ? 'STAGE_CLEAR' : 'GAME_OVER') + '. ' + summary);
+    }
+    lastEnd = end;
+    requestAnimationFrame(watchForAnnouncements);
+  }
+
   function harnessArgs() {
     const args = ['--dump-state', '/state.json'];
     if (query.has('seed')) args.push('--seed', query.get('seed'));
     if (query.has('frames')) args.push('--frames', query.get('frames'));
     if (query.get('autoplay') === '1') args.push('--autoplay');
+    if (query.has('pace')) args.push('--autoplay-pace', query.get('pace'));
     if (query.has('keys')) args.push('--keys', '/keys.txt');
+    // A scripted run keeps no history unless told where: ?history=1 puts
+    // its attempts into the player's own.
+    if (query.get('history') === '1') args.push('--history', historyPath);
+    if (asked === lang) args.push('--lang', lang);
     return args;
   }
 
   function start(answer) {
     show('question', false);
+    show('corner', false);
     if (answer === 'fullscreen') toggleFullscreen();
     running = true;
     page.state = 'running';
     canvas.focus();
     updateFocus();
+    requestAnimationFrame(watchForAnnouncements);
     Module.callMain(['--' + answer].concat(harnessArgs()));
   }
 
@@ -102,16 +259,31 @@
     $('yes').focus();
   }
 
+  function stopWith(words) {
+    page.state = 'failed';
+    $('status').textContent = words;
+    $('progress').hidden = true;
+    show('loading', true);
+  }
+
   async function ready() {
     show('loading', false);
     if (query.has('keys')) {
-      const reply = await fetch(query.get('keys'));
-      if (!reply.ok) {
-        $('status').textContent = 'cannot load the keys file ' + query.get('keys');
-        show('loading', true);
+      const name = query.get('keys');
+      // An address that cannot be reached, or one that is not http(s),
+      // says so as a missing file does.
+      let bytes = null;
+      try {
+        const reply = await fetch(name);
+        if (reply.ok) bytes = new Uint8Array(await reply.arrayBuffer());
+      } catch (e) {
+        console.warn('the keys file', name, 'cannot be fetched:', e);
+      }
+      if (!bytes) {
+        stopWith(text('PAGE_KEYS_FAILED', name));
         return;
       }
-      Module.FS.writeFile('/keys.txt', new Uint8Array(await reply.arrayBuffer()));
+      Module.FS.writeFile('/keys.txt', bytes);
     }
     // A replay or the built-in player needs no question.
     if (query.has('keys') || query.get('autoplay') === '1') start('windowed');
@@ -122,15 +294,17 @@
   window.Module = {
     canvas,
     noInitialRun: true,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    print: (words) => console.log(words),
+    printErr: (words) => console.warn(words),
+    preRun: [keepHome],
     // Emscripten reports the data package as "Downloading data... (got/all)".
-    setStatus(text) {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text);
+    setStatus(words) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(words);
       if (m) progress.style.width = (100 * m[1]) / m[2] + '%';
-      if (text) $('status').textContent = text.replace(/\(.*\)/, '').trim() || 'Loading…';
     },
     onRuntimeInitialized: () => {
+      // Everything has arrived, from the network or from the kept copy.
+      progress.style.width = '100%';
       ready();
     },
     // Called by the game.
@@ -155,11 +329,52 @@
       } catch (e) {
         page.dump = null;
       }
-      if (code !== 0) {
-        $('closed-text').textContent =
-          'The game stopped with exit code ' + code + ' (the console says why). Reload the page to try again.';
-      }
+      if (code !== 0) $('closed-text').textContent = text('PAGE_STOPPED_FORMAT', code);
+      save();
       show('closed', true);
+      show('corner', true);
     },
   };
+
+  // Offline play: the service worker keeps this build's files; the page
+  // says once they are all kept.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.offlineReady && !page.offlineReady) {
+        page.offlineReady = true;
+        showCornerNote();
+      }
+    });
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline play:', e));
+    navigator.serviceWorker.ready.then((registration) => {
+      if (registration.active) registration.active.postMessage('status');
+    });
+  }
+
+  // The game itself is fetched only once the visitor may play it: a page
+  // with only a coarse pointer (a phone, a tablet) and no key pressed yet
+  // first says a keyboard is needed, and loads on a key or when asked.
+  let loading = false;
+  function load() {
+    if (loading) return;
+    loading = true;
+    show('keyboard', false);
+    show('loading', true);
+    page.state = 'loading';
+    const script = document.createElement('script');
+    script.src = 'sorvelin.js';
+    script.async = true;
+    script.onerror = () => stopWith(text('PAGE_STOPPED_FORMAT', 1));
+    document.body.appendChild(script);
+  }
+  const matches = (q) => window.matchMedia && window.matchMedia(q).matches;
+  if (matches('(pointer: coarse)') && !matches('(any-pointer: fine)')) {
+    page.state = 'keyboard';
+    show('loading', false);
+    show('keyboard', true);
+    $('load-anyway').addEventListener('click', load);
+    window.addEventListener('keydown', load);
+  } else {
+    load();
+  }
 })();

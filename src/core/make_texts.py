@@ -56,7 +56,9 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_texts.py CATALOGUE HEADER")
     catalogue, header = sys.argv[1:]
-    entries = read_catalogue(catalogue)
+    # The web page's texts are the page's alone (web/make_page_texts.py).
+    entries = [e for e in read_catalogue(catalogue)
+               if not e[0].startswith("PAGE_")]
     lines = [
         "// Made by src/core/make_texts.py from src/core/texts.txt: edit that.",
         "#pragma once",

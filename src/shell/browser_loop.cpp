@@ -8,6 +8,11 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "battle/battle.h"
+#include "core/letters.h"
+#include "core/scene.h"
+#include "results/results.h"
+
 namespace {
 
 constexpr double kStepMillis = 1000.0 / 60.0;
@@ -72,6 +77,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SorvelinStandStill(int still) {
 // The state as it stands, in the dump's format, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinDumpNow() {
   return WriteStateDump("/state-now.json") ? 0 : -1;
+}
+
+// What the page's screen-reader line says: the letter shown in the middle
+// (its character, 0 when none is shown) and the end of a stage (1 cleared,
+// 2 lost, 0 not ended) with the figures of its results panel.
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinShownLetter() {
+  const bool fighting = Scene == SCENE_BOSS && Bosses[Stage].Defeated == 0;
+  if (Player.Hp <= 0 || (Scene != SCENE_MARCH && !fighting)) return 0;
+  return static_cast<unsigned char>(Letters[TargetIndex].Text[0]);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinStageEnd() {
+  if (Scene != SCENE_BOSS) return 0;
+  if (Bosses[Stage].Defeated != 0) return 1;
+  return Player.Hp <= 0 ? 2 : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double SorvelinResultFigure(int which) {
+  switch (which) {
+    case 0:
+      return TypingAccuracy(Typing) * 100.0;
+    case 1:
+      return KeysPerMinute(Typing);
+    default:
+      return WordsPerMinute(Typing);
+  }
 }
 
 void DriveFramesFromBrowser(void (*afterGame)()) { gAfterGame = afterGame; }

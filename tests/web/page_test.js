@@ -2,11 +2,12 @@
 'use strict';
 // The web build in Debian's headless Chromium, driven by puppeteer-core:
 //   node --test tests/web/page_test.js
-// with SORVELIN_SITE_URL (the served build-web/site/), SORVELIN_NATIVE (the
+// with SORVELIN_SITE_URL (the served build-web/site/), SORVELIN_SITE_DIR (its
+// folder, for tests that serve it themselves), SORVELIN_NATIVE (the
 // native game) and SORVELIN_MATERIAL_DIR (the folder holding its Material).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -14,6 +15,7 @@ const puppeteer = require('puppeteer-core');
 const { readPng, compareImages } = require('./png');
 
 const siteUrl = process.env.SORVELIN_SITE_URL;
+const siteDir = process.env.SORVELIN_SITE_DIR;
 const native = process.env.SORVELIN_NATIVE;
 const materialDir = process.env.SORVELIN_MATERIAL_DIR;
 const repo = path.resolve(__dirname, '..', '..');
@@ -71,6 +73,13 @@ async function waitForEnd(page, timeout) {
   return page.evaluate(() => ({ dump: window.sorvelinDump, code: window.sorvelinPage.exitCode }));
 }
 
+// The closing screen and the corner's line, which lie over the last frame.
+async function setAsideOverlays(page) {
+  await page.evaluate(() => {
+    for (const id of ['closed', 'corner']) document.getElementById(id).hidden = true;
+  });
+}
+
 async function liveState(page) {
   const text = await page.evaluate(() => {
     Module._SorvelinDumpNow();
@@ -100,25 +109,101 @@ function letterTable() {
   return [...body.matchAll(/\{"([A-Z])",/g)].slice(0, 26).map((m) => m[1]);
 }
 
-test('the page loads with the title, a progress bar and the start-up question', async () => {
-  const { page, problems } = await open();
-  assert.strictEqual(await page.title(), 'SorvelinⅢ -ソールヴェリン斬-');
-  assert.strictEqual(await page.evaluate(() => window.sorvelinPage.state), 'question');
-  // The question and its answers in the game's own words.
-  const words = await page.$eval('#question', (q) => q.innerText);
-  const sources = execFileSync('grep', ['-rhoE', 'フルスクリーンモードで起動しますか？|スクリーン設定|はい|いいえ', path.join(repo, 'src')])
-    .toString()
-    .split('\n')
-    .filter(Boolean);
-  for (const word of ['フルスクリーンモードで起動しますか？', 'スクリーン設定', 'はい', 'いいえ']) {
-    assert.ok(sources.includes(word), word + ' is not in the game');
-    assert.ok(words.includes(word), word + ' is not on the page');
+// The game's text table: id -> { ja, en }.
+function gameTexts() {
+  const texts = {};
+  for (const line of fs.readFileSync(path.join(repo, 'src', 'core', 'texts.txt'), 'utf8').split('\n')) {
+    if (!line || line.startsWith('#')) continue;
+    const [id, ja, en] = line.split('\t');
+    texts[id] = { ja, en };
   }
-  assert.ok(
-    await page.evaluate(() => document.querySelector('#progress div').style.width === '100%'),
-    'the progress bar did not reach the end',
-  );
-  assert.deepStrictEqual(problems, []);
+  return texts;
+}
+
+test('the page loads with the title, a progress bar and the start-up question in the game\'s words', async (t) => {
+  // The browser here says en-US: English unless the page is told.
+  const texts = gameTexts();
+  const cases = [
+    { query: '', lang: 'en' },
+    { query: '?lang=en', lang: 'en' },
+    { query: '?lang=ja', lang: 'ja' },
+    { query: '?lang=xx', lang: 'en' },
+  ];
+  for (const c of cases) {
+    await t.test(c.query || 'no query', async () => {
+      const { page, problems } = await open(c.query);
+      assert.strictEqual(await page.title(), 'SorvelinⅢ -ソールヴェリン斬-');
+      assert.strictEqual(await page.evaluate(() => window.sorvelinPage.state), 'question');
+      assert.strictEqual(await page.evaluate(() => document.documentElement.lang), c.lang);
+      const shown = await page.evaluate(() =>
+        [...document.querySelectorAll('[data-text]')].map((e) => [e.dataset.text, e.textContent]),
+      );
+      assert.ok(shown.length >= 10, JSON.stringify(shown));
+      for (const [id, words] of shown) {
+        assert.ok(texts[id], id + ' is not in the text table');
+        assert.strictEqual(words, texts[id][c.lang], id);
+      }
+      const question = await page.$eval('#question', (q) => q.innerText);
+      for (const id of ['ASK_FULLSCREEN', 'ASK_FULLSCREEN_CAPTION', 'ANSWER_YES', 'ANSWER_NO']) {
+        assert.ok(question.includes(texts[id][c.lang]), id + ' is not in the question');
+      }
+      assert.ok(
+        await page.evaluate(() => document.querySelector('#progress div').style.width === '100%'),
+        'the progress bar did not reach the end',
+      );
+      assert.deepStrictEqual(problems, []);
+      await page.close();
+    });
+  }
+});
+
+test('a page in Japanese starts the game in Japanese', async () => {
+  // The question is the page's; the game's own texts follow the same choice.
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+    Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+  });
+  await page.goto(siteUrl);
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => document.documentElement.lang), 'ja');
+  assert.strictEqual(await page.$eval('#yes', (b) => b.textContent), gameTexts().ANSWER_YES.ja);
+  await page.close();
+});
+
+test('a page with only a touch screen says a keyboard is needed before it fetches the game', async (t) => {
+  const texts = gameTexts();
+  const cases = [
+    { name: 'load anyway', lang: 'en', go: (page) => page.click('#load-anyway') },
+    { name: 'a key pressed', lang: 'ja', go: (page) => page.keyboard.press('KeyA') },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.emulate({
+        viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false },
+        userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile',
+      });
+      const fetched = [];
+      page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+      await page.goto(siteUrl + '?lang=' + c.lang);
+      await page.waitForFunction(() => window.sorvelinPage.state === 'keyboard', { timeout: 10000 });
+      assert.strictEqual(await page.$eval('#keyboard-text', (e) => e.textContent), texts.PAGE_NEEDS_KEYBOARD[c.lang]);
+      assert.ok(await page.$eval('#keyboard', (e) => !e.hidden));
+      const large = (list) => list.filter((p) => /sorvelin\.(js|wasm|data)$/.test(p));
+      assert.deepStrictEqual(large(fetched), [], 'fetched before the visitor chose');
+      await c.go(page);
+      await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+      assert.ok(large(fetched).some((p) => p.endsWith('sorvelin.data')), JSON.stringify(fetched));
+      await context.close();
+    });
+  }
+});
+
+test('a page with a mouse loads at once', async () => {
+  const { page } = await open();
+  assert.ok(await page.$eval('#keyboard', (e) => e.hidden));
   await page.close();
 });
 
@@ -172,6 +257,22 @@ test('the keys reach the game: I/K move, SPACE chooses, the shown letter kills, 
   assert.ok(await page.$eval('#dump-link', (a) => !a.hidden && a.href.startsWith('blob:')));
   assert.deepStrictEqual(problems, []);
   await page.close();
+});
+
+test('a keys file that cannot be fetched says so and starts nothing', async (t) => {
+  // A missing file, an address nothing answers at, and one fetch refuses.
+  const cases = ['no-such.keys', 'http://127.0.0.1:9/none.keys', 'javascript:alert(1)'];
+  for (const keys of cases) {
+    await t.test(keys, async () => {
+      const { page, problems } = await open('?keys=' + encodeURIComponent(keys) + '&lang=en');
+      await page.waitForFunction(() => window.sorvelinPage.state === 'failed', { timeout: 30000 });
+      const words = await page.$eval('#loading', (e) => (e.hidden ? '' : e.innerText));
+      assert.ok(words.includes(gameTexts().PAGE_KEYS_FAILED.en.replace('%s', keys)), words);
+      assert.strictEqual(await page.evaluate(() => window.sorvelinPage.firstFrameMs), null);
+      assert.deepStrictEqual(problems, []);
+      await page.close();
+    });
+  }
 });
 
 test('a flag the game refuses ends on the closing screen with its exit code', async () => {
@@ -270,11 +371,12 @@ test('a keys replay and the built-in player give the native dump', async (t) => 
 test('the title on the page is the native frame', async () => {
   // Frame 58 of a title run, the cursor moved once by the keys file and the
   // frame-rate readout (real time on the page, 1/60 s a frame headless) not
-  // yet shown; the run stops on it, and the closing screen is set aside.
+  // yet shown; the run stops on it, and the closing screen and the corner's
+  // line are set aside.
   const keys = path.join(repo, 'tests', 'golden', 'title.keys');
   const { page } = await open('?keys=title.keys&seed=1&frames=59');
   await waitForEnd(page, 20000);
-  await page.evaluate(() => (document.getElementById('closed').hidden = true));
+  await setAsideOverlays(page);
   const canvas = await page.$('#canvas');
   const box = await canvas.boundingBox();
   assert.deepStrictEqual([box.width, box.height], [640, 480]);
@@ -297,4 +399,183 @@ test('the title on the page is the native frame', async () => {
   assert.ok(diff.differing <= 0.03 * diff.pixels, JSON.stringify(diff));
   assert.ok(diff.beyondRounding <= 20, JSON.stringify(diff));
   await page.close();
+});
+
+// The page's kept files, read from its file system.
+async function keptHistory(page) {
+  return page.evaluate(() => {
+    try {
+      return new TextDecoder().decode(Module.FS.readFile('/home/web_user/.local/share/sorvelin/history.jsonl'));
+    } catch (e) {
+      return null;
+    }
+  });
+}
+
+test('a cleared stage is in the records after a reload, and the history can be downloaded', async () => {
+  // A browser profile of its own, so no other test's records are there.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  // The built-in player at its quickest clears the first stage in about
+  // 6,500 frames; its attempt goes into the player's history.
+  await page.goto(siteUrl + '?autoplay=1&pace=2&seed=1&history=1');
+  await page.waitForFunction(() => window.sorvelinPage.state === 'running', { timeout: 30000 });
+  await page.waitForFunction(
+    () => {
+      const p = window.sorvelinPage;
+      try {
+        const bytes = Module.FS.readFile('/home/web_user/.local/share/sorvelin/history.jsonl');
+        const headline = p.announcements.some((a) => a.startsWith('STAGE CLEAR. '));
+        return bytes.length > 0 && p.saves > 0 && !p.saving && headline;
+      } catch (e) {
+        return false;
+      }
+    },
+    { timeout: 400000, polling: 500 },
+  );
+  const written = await keptHistory(page);
+  assert.match(written, /"stage":1,"outcome":"clear"/);
+  // The screen reader heard the results' first line as the panel shows it.
+  const heard = await page.evaluate(() => window.sorvelinPage.announcements);
+  assert.ok(
+    heard.some((a) => /^STAGE CLEAR\. Accuracy \d+\.\d% KPM \d+\.\d WPM \d+\.\d$/.test(a)),
+    JSON.stringify(heard.slice(-3)),
+  );
+  // The link hands over the same lines.
+  await page.waitForFunction(() => !document.getElementById('history-link').hidden, { timeout: 5000 });
+  const linked = await page.evaluate(async () => {
+    const link = document.getElementById('history-link');
+    link.addEventListener('click', (e) => e.preventDefault(), { once: true });
+    link.click();
+    return (await fetch(link.href)).text();
+  });
+  assert.strictEqual(linked, written);
+
+  // Reloaded, the records screen (TAB on the title) draws that attempt as
+  // the native game draws it from the same history.
+  await page.goto(siteUrl + '?keys=records.keys&seed=1&frames=59&history=1');
+  await page.waitForFunction(() => window.sorvelinPage.state === 'ended', { timeout: 30000 });
+  assert.strictEqual(await keptHistory(page), written);
+  await setAsideOverlays(page);
+  const shot = readPng(await (await page.$('#canvas')).screenshot({ type: 'png' }));
+  const history = path.join(scratch, 'kept-history.jsonl');
+  fs.writeFileSync(history, written);
+  const captures = path.join(scratch, 'records');
+  const keys = path.join(__dirname, 'records.keys');
+  runNative(['--keys', keys, '--seed', '1', '--frames', '59', '--history', history, '--capture', captures, '--capture-frames', '58']);
+  const expected = readPng(fs.readFileSync(path.join(captures, 'frame-000058.png')));
+  const diff = compareImages(shot, expected);
+  // As for the title: only the text edges' rounding differs.
+  assert.ok(diff.differing <= 0.03 * diff.pixels && diff.beyondRounding <= 20, JSON.stringify(diff));
+  // And it is not the empty records screen.
+  const empty = path.join(scratch, 'records-empty');
+  runNative(['--keys', keys, '--seed', '1', '--frames', '59', '--history', path.join(scratch, 'none.jsonl'), '--capture', empty, '--capture-frames', '58']);
+  const none = compareImages(shot, readPng(fs.readFileSync(path.join(empty, 'frame-000058.png'))));
+  assert.ok(none.beyondRounding > 100, JSON.stringify(none));
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('the settings the game saves are there after a reload', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(siteUrl + '?seed=1');
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  // A settings file as a desktop copy keeps it, written where the game
+  // reads it and kept as the game's own changes are.
+  const settings = 'music_volume = 40\n';
+  await page.evaluate((text) => {
+    const folder = '/home/web_user/.config/sorvelin';
+    Module.FS.mkdirTree(folder);
+    Module.FS.writeFile(folder + '/settings.ini', text);
+  }, settings);
+  await page.waitForFunction(() => window.sorvelinPage.saves > 0 && !window.sorvelinPage.saving, { timeout: 10000 });
+  await page.reload();
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  const kept = await page.evaluate(() =>
+    new TextDecoder().decode(Module.FS.readFile('/home/web_user/.config/sorvelin/settings.ini')),
+  );
+  assert.strictEqual(kept, settings);
+  await context.close();
+});
+
+test('the screen-reader line says each new letter to strike', async () => {
+  const { page } = await open('?autoplay=1&seed=2');
+  assert.strictEqual(await page.$eval('#announce', (e) => e.getAttribute('aria-live')), 'polite');
+  const letters = letterTable();
+  await page.waitForFunction(() => window.sorvelinPage.announcements.length >= 4, { timeout: 60000 });
+  // Standing still, the line holds the letter the game shows.
+  await page.evaluate(() => Module._SorvelinStandStill(1));
+  await page.waitForFunction(
+    () => document.getElementById('announce').textContent === window.sorvelinPage.announcements.at(-1),
+    { timeout: 5000 },
+  );
+  const state = await liveState(page);
+  const heard = await page.evaluate(() => window.sorvelinPage.announcements);
+  assert.strictEqual(heard.at(-1), letters[state.TargetIndex]);
+  // One word a new letter: never the same letter twice running.
+  for (let i = 1; i < heard.length; ++i) assert.notStrictEqual(heard[i], heard[i - 1]);
+  for (const word of heard) assert.ok(letters.includes(word), word);
+  await page.close();
+});
+
+// A server of the site of its own, which a test may stop.
+async function ownServer() {
+  const server = spawn('bash', [path.join(repo, 'scripts', 'serve-web.sh'), '0', siteDir], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const url = await new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(said);
+      if (m) resolve(m[1]);
+    });
+    server.on('exit', (code) => reject(new Error('serve-web.sh ended with ' + code)));
+  });
+  const stopped = new Promise((resolve) => server.on('exit', resolve));
+  return {
+    url,
+    stop: () => {
+      server.kill();
+      return stopped;
+    },
+  };
+}
+
+test('the site plays offline once it says it is ready, and is installable', async () => {
+  const server = await ownServer();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.goto(server.url + '?lang=en');
+  await page.waitForFunction(() => window.sorvelinPage.offlineReady, { timeout: 60000 });
+  assert.strictEqual(await page.$eval('#offline', (e) => (e.hidden ? '' : e.textContent)), gameTexts().PAGE_READY_OFFLINE.en);
+  // The manifest names the game and its icons, which are the drawn ones.
+  const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+  assert.strictEqual(manifest.name, 'SorvelinⅢ -ソールヴェリン斬-');
+  for (const icon of manifest.icons) {
+    const size = await page.evaluate(async (src) => {
+      const picture = await createImageBitmap(await (await fetch(src)).blob());
+      return picture.width + 'x' + picture.height;
+    }, icon.src);
+    assert.strictEqual(size, icon.sizes);
+  }
+  assert.ok(await page.$('link[rel=icon][href$=".png"]'));
+
+  // No server at all now, and the browser offline too.
+  await server.stop();
+  await page.setOfflineMode(true);
+  await page.goto(server.url + '?seed=5');
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  await page.click('#no');
+  await until(page, (s) => s.FrameCount > 30 && s.Scene === 1, 'frames to run offline');
+  await page.keyboard.press('Space');
+  await until(page, (s) => s.Scene === 2, 'SPACE to start a stage offline');
+  assert.deepStrictEqual(problems, []);
+  await page.setOfflineMode(false);
+  await context.close();
 });

@@ -63,20 +63,51 @@ check same_dump keys --keys "$root/tests/web/march.keys" --seed 3 --frames 700
 check python3 tests/web/licences_test.py "$web"
 
 # In the browser: the site and the keys files the tests name, served as the
-# README says.
+# README says, by scripts/serve-web.sh on a port it picks.
 mkdir -p "$work/site"
 ln -s "$web/site"/* "$work/site/"
-ln -s "$root/tests/web/march.keys" "$root/tests/golden/title.keys" "$work/site/"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server -d "$work/site" "$port" --bind 127.0.0.1 \
-  >"$work/http.log" 2>&1 &
+ln -s "$root/tests/web/march.keys" "$root/tests/golden/title.keys" \
+  "$root/tests/web/records.keys" "$work/site/"
+mkfifo "$work/served"
+bash scripts/serve-web.sh 0 "$work/site" >"$work/served" 2>"$work/http.log" &
 server=$!
-for _ in $(seq 50); do
-  python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" \
-    2>/dev/null && break
-  sleep 0.1
-done
-check env SORVELIN_SITE_URL="http://127.0.0.1:$port/" \
+# Its first line says where it listens once it does.
+read -r -t 60 line <"$work/served" || true
+url=${line##* }
+case $url in http://127.0.0.1:*/) ;; *)
+  echo "FAILED: scripts/serve-web.sh did not start: $line" >&2
+  cat "$work/http.log" >&2
+  exit 1
+  ;;
+esac
+
+# The server sends each file's .gz copy to a browser that takes gzip, byte
+# for byte, and the file itself to one that does not.
+served_compressed() {
+  python3 - "$url" "$work/site" <<'EOF'
+import os, sys, urllib.request
+url, site = sys.argv[1:]
+for name, kind in (("sorvelin.wasm", "application/wasm"),
+                   ("sorvelin.data", "application/octet-stream"),
+                   ("sorvelin.js", "text/javascript"), ("", "text/html")):
+    path = os.path.join(site, name or "index.html")
+    for encoding, body in (("gzip, deflate, br", path + ".gz"),
+                           ("identity", path)):
+        request = urllib.request.Request(url + name,
+                                         headers={"Accept-Encoding": encoding})
+        with urllib.request.urlopen(request) as reply:
+            got = reply.read()
+            want = open(body, "rb").read()
+            said = reply.headers.get("Content-Encoding")
+            assert said == ("gzip" if body.endswith(".gz") else None), (name, said)
+            assert reply.headers.get("Content-Type").startswith(kind), (
+                name, reply.headers.get("Content-Type"))
+            assert int(reply.headers["Content-Length"]) == len(want), name
+            assert got == want, (name, encoding, len(got), len(want))
+EOF
+}
+check served_compressed
+check env SORVELIN_SITE_URL="$url" SORVELIN_SITE_DIR="$work/site" \
   SORVELIN_NATIVE="$native" SORVELIN_MATERIAL_DIR="$web/native" \
   node --test tests/web/page_test.js
 exit $failed
