@@ -24,7 +24,7 @@ export NODE_PATH=/usr/share/nodejs
 echo "== Sizes (bytes)"
 total=0
 total_gz=0
-for f in index.html page.js sorvelin.js sorvelin.wasm sorvelin.data; do
+for f in index.html page_texts.js page.js sorvelin.js sorvelin.wasm sorvelin.data; do
   plain=$(stat -c %s "$site/$f")
   gz=$(stat -c %s "$site/$f.gz")
   total=$((total + plain))
@@ -38,16 +38,14 @@ printf '%-15s %10d\n' "fonts (cut)" \
 echo "== In headless Chromium"
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund \
   --loglevel=error >/dev/null)
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server -d "$site" "$port" --bind 127.0.0.1 >/dev/null 2>&1 &
+# Served as the README says, with the compressed copies.
+served=$(mktemp -u)
+mkfifo "$served"
+bash scripts/serve-web.sh 0 "$site" >"$served" 2>/dev/null &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  python3 -c "import urllib.request as u; u.urlopen('http://127.0.0.1:$port/')" \
-    2>/dev/null && break
-  sleep 0.1
-done
-node tests/web/figures.js "http://127.0.0.1:$port/" "$seconds"
+trap 'kill $server 2>/dev/null || true; rm -f "$served"' EXIT
+read -r -t 60 line <"$served"
+node tests/web/figures.js "${line##* }" "$seconds"
 
 echo "== The whole autoplayed game, seed 1"
 native=$(cd "$web/native" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \

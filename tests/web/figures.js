@@ -78,6 +78,29 @@ async function main() {
     figures.march = result;
     await page.close();
   }
+  // What a first visit transfers, and how long the question and the title
+  // take, on this link and on DevTools' "Fast 3G" (562 ms latency,
+  // 180 kB/s down): a context of its own each, so nothing is cached.
+  for (const [name, link] of [
+    ['fast', null],
+    ['fast3g', { offline: false, latency: 562, downloadThroughput: 180 * 1024, uploadThroughput: 84 * 1024 }],
+  ]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    if (link) await session.send('Network.emulateNetworkConditions', link);
+    let bytes = 0;
+    session.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
+    const started = Date.now();
+    await page.goto(site, { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 600000, polling: 100 });
+    const questionMs = Date.now() - started;
+    await page.click('#no');
+    await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 600000, polling: 100 });
+    figures[name] = { questionMs, titleMs: Date.now() - started, transferredBytes: bytes };
+    await context.close();
+  }
   await browser.close();
   console.log(JSON.stringify(figures, null, 2));
 }

@@ -467,6 +467,12 @@ test('a cleared stage is in the records after a reload, and the history can be d
   runNative(['--keys', keys, '--seed', '1', '--frames', '59', '--history', history, '--capture', captures, '--capture-frames', '58']);
   const expected = readPng(fs.readFileSync(path.join(captures, 'frame-000058.png')));
   const diff = compareImages(shot, expected);
+  if (diff.differing > 0.03 * diff.pixels || diff.beyondRounding > 20) {
+    diff.screenshot = path.join(os.tmpdir(), 'sorvelin-web-records.png');
+    fs.writeFileSync(diff.screenshot, await (await page.$('#canvas')).screenshot({ type: 'png' }));
+    diff.expected = path.join(os.tmpdir(), 'sorvelin-web-records-native.png');
+    fs.copyFileSync(path.join(captures, 'frame-000058.png'), diff.expected);
+  }
   // As for the title: only the text edges' rounding differs.
   assert.ok(diff.differing <= 0.03 * diff.pixels && diff.beyondRounding <= 20, JSON.stringify(diff));
   // And it is not the empty records screen.
