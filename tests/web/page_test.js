@@ -73,8 +73,11 @@ async function waitForEnd(page, timeout) {
   return page.evaluate(() => ({ dump: window.sorvelinDump, code: window.sorvelinPage.exitCode }));
 }
 
-// The closing screen and the corner's line, which lie over the last frame.
+// The closing screen and the corner's line, which lie over the last frame
+// (the line shows again when the records kept at the end are written back,
+// so that is waited for first).
 async function setAsideOverlays(page) {
+  await page.waitForFunction(() => !window.sorvelinPage.saving, { timeout: 10000 });
   await page.evaluate(() => {
     for (const id of ['closed', 'corner']) document.getElementById(id).hidden = true;
   });
