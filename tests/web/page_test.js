@@ -74,13 +74,10 @@ async function waitForEnd(page, timeout) {
 }
 
 // The closing screen and the corner's line, which lie over the last frame
-// (the line shows again when the records kept at the end are written back,
-// so that is waited for first).
+// (the line may show again later, once the records are written back or the
+// site is kept for offline play, so a style keeps both away).
 async function setAsideOverlays(page) {
-  await page.waitForFunction(() => !window.sorvelinPage.saving, { timeout: 10000 });
-  await page.evaluate(() => {
-    for (const id of ['closed', 'corner']) document.getElementById(id).hidden = true;
-  });
+  await page.addStyleTag({ content: '#closed, #corner { display: none !important; }' });
 }
 
 async function liveState(page) {
