@@ -343,8 +343,13 @@ bool ReadHistory(const std::string& path, HistoryVisitor onEntry, void* context,
   long long at = from;
   bool ok = true;
   while (at < size) {
-    // A sparse file's holes are passed over, not read as zeros.
+    // A sparse file's holes are passed over, not read as zeros. (A page's
+    // file system has no holes, nor SEEK_DATA.)
+#ifdef SEEK_DATA
     const off_t data = lseek(fd, at, SEEK_DATA);
+#else
+    const off_t data = at;
+#endif
     if (data < 0 && errno == ENXIO) {
       reader.Hole();
       break;
