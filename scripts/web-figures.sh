@@ -45,7 +45,8 @@ bash scripts/serve-web.sh 0 "$site" >"$served" 2>/dev/null &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$served"' EXIT
 read -r -t 60 line <"$served"
-node tests/web/figures.js "${line##* }" "$seconds"
+SORVELIN_NATIVE=$web/native/sorvelin SORVELIN_MATERIAL_DIR=$web/native \
+  node tests/web/figures.js "${line##* }" "$seconds"
 
 echo "== The whole autoplayed game, seed 1"
 native=$(cd "$web/native" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \

@@ -4,6 +4,40 @@
 //   node tests/web/figures.js SITE_URL [MARCH_SECONDS]
 // prints the first-frame times and the frame rate over a march as JSON.
 const puppeteer = require('puppeteer-core');
+const { execFile } = require('node:child_process');
+const fs = require('node:fs');
+
+// CPU seconds (user + system) of a process and of every process under it,
+// by Chromium's process type (renderer, gpu-process, ...; the browser
+// itself is "browser").
+function cpuByType(root) {
+  const tick = 100; // USER_HZ on Linux
+  const children = {};
+  const info = {};
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      const seconds = (Number(fields[11]) + Number(fields[12])) / tick;
+      const command = fs.readFileSync('/proc/' + name + '/cmdline', 'utf8');
+      const type = /--type=([a-z-]+)/.exec(command);
+      info[name] = { seconds, type: type ? type[1] : 'browser' };
+      (children[parent] = children[parent] || []).push(name);
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const totals = {};
+  const walk = (pid) => {
+    const p = info[pid];
+    if (p) totals[p.type] = (totals[p.type] || 0) + p.seconds;
+    for (const child of children[pid] || []) walk(child);
+  };
+  walk(String(root));
+  return totals;
+}
 
 const site = process.argv[2];
 const marchSeconds = Number(process.argv[3] || 60);
@@ -78,6 +112,44 @@ async function main() {
     figures.march = result;
     await page.close();
   }
+  // The CPU the page costs over a march under the built-in player, beside
+  // the native game paced in a window of SDL's dummy driver for the same
+  // time, in the same run.
+  if (process.env.SORVELIN_NATIVE) {
+    const seconds = Math.min(marchSeconds, 30);
+    const page = await browser.newPage();
+    await page.goto(site + '?autoplay=1&seed=1', { waitUntil: 'load' });
+    await page.waitForFunction(() => Module._SorvelinFramesRun() > 300, { timeout: 30000 });
+    const native = new Promise((resolve, reject) =>
+      execFile(
+        'bash',
+        ['-c', '"$@" >/dev/null 2>&1; times', '_', process.env.SORVELIN_NATIVE, '--windowed', '--autoplay', '--seed', '1', '--frames', String(300 + seconds * 60)],
+        { cwd: process.env.SORVELIN_MATERIAL_DIR, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } },
+        (error, stdout) => {
+          if (error) return reject(error);
+          // times: the shell's own line, then its children's "0m1.23s 0m0.45s".
+          const m = /(\d+)m([\d.]+)s (\d+)m([\d.]+)s\s*$/.exec(stdout.trim());
+          resolve(m ? 60 * m[1] + Number(m[2]) + 60 * m[3] + Number(m[4]) : NaN);
+        },
+      ),
+    );
+    const before = cpuByType(browser.process().pid);
+    const started = Date.now();
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const after = cpuByType(browser.process().pid);
+    const elapsed = (Date.now() - started) / 1000;
+    const nativeSeconds = await native;
+    const share = {};
+    for (const type of Object.keys(after)) share[type] = (after[type] - (before[type] || 0)) / elapsed;
+    figures.cpu = {
+      seconds: elapsed,
+      pageShareByProcess: share,
+      nativeShare: nativeSeconds / (5 + seconds),
+      rendererOverNative: share.renderer / (nativeSeconds / (5 + seconds)),
+    };
+    await page.close();
+  }
+
   // What a first visit transfers, and how long the question and the title
   // take, on this link and on DevTools' "Fast 3G" (562 ms latency,
   // 180 kB/s down): a context of its own each, so nothing is cached.
