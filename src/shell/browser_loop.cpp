@@ -11,7 +11,9 @@
 #include "battle/battle.h"
 #include "core/letters.h"
 #include "core/scene.h"
+#include "platform/harness.h"
 #include "results/results.h"
+#include "shell/harness_settings.h"
 
 namespace {
 
@@ -34,6 +36,29 @@ bool gFirstFrameShown = false;
 int gSlowDowns = 0;
 bool gStandingStill = false;
 
+// A page is closed, not ended, so the game's end never comes to save the
+// settings: they are kept as soon as they change (a volume key), and the
+// file is made once the first start's help has been shown, so a visitor
+// sees it once, not at every visit.
+PlatformVolumes gKeptVolumes;
+bool gVolumesKnown = false;
+bool gHelpKept = false;
+
+void KeepSettingsAsTheyChange() {
+  const PlatformVolumes now = CurrentVolumes();
+  const bool changed = !gVolumesKnown || now.music != gKeptVolumes.music ||
+                       now.effects != gKeptVolumes.effects ||
+                       now.muted != gKeptVolumes.muted;
+  const bool help = HelpShown() && !gHelpKept;
+  if (help) {
+    gHelpKept = true;
+    KeepSettingsFileAnyway();
+  }
+  if (help || (gVolumesKnown && changed)) KeepChangedSettings();
+  gKeptVolumes = now;
+  gVolumesKnown = true;
+}
+
 void BrowserFrame() {
   if (gStandingStill) {
     gLastCallback = -1.0;
@@ -55,6 +80,7 @@ void BrowserFrame() {
       gAfterGame();
       return;
     }
+    KeepSettingsAsTheyChange();
     if (!gFirstFrameShown) {
       gFirstFrameShown = true;
       EM_ASM(if (Module.sorvelinFirstFrame) Module.sorvelinFirstFrame(););

@@ -73,6 +73,17 @@ async function waitForEnd(page, timeout) {
   return page.evaluate(() => ({ dump: window.sorvelinDump, code: window.sorvelinPage.exitCode }));
 }
 
+// A first start (no settings file kept yet) shows the help screen until a
+// key, which closes it and never reaches the game; with a file kept, Shift
+// does nothing at the title. Held over two animation frames so that the
+// game sees it down and then up.
+async function pastFirstStartHelp(page) {
+  await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 10000 });
+  await page.keyboard.down('ShiftLeft');
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.keyboard.up('ShiftLeft');
+}
+
 // The closing screen and the corner's line, which lie over the last frame
 // (the line may show again later, once the records are written back or the
 // site is kept for offline play, so a style keeps both away).
@@ -212,7 +223,7 @@ test('both start buttons start the game, with sound', async (t) => {
     await t.test(button, async () => {
       const { page, problems } = await open();
       await page.click(button);
-      await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 10000 });
+      await pastFirstStartHelp(page);
       const state = await until(page, (s) => s.FrameCount > 30, 'frames to run');
       assert.strictEqual(state.Scene, 1);
       assert.strictEqual(
@@ -228,6 +239,7 @@ test('both start buttons start the game, with sound', async (t) => {
 test('the keys reach the game: I/K move, SPACE chooses, the shown letter kills, F12 ends', async () => {
   const { page, problems } = await open('?seed=5');
   await page.click('#no');
+  await pastFirstStartHelp(page);
   await until(page, (s) => s.FrameCount > 10, 'the title');
   const cursor = (await liveState(page)).Cursor;
   await page.keyboard.press('KeyK');
@@ -578,10 +590,41 @@ test('the site plays offline once it says it is ready, and is installable', asyn
   await page.goto(server.url + '?seed=5');
   await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
   await page.click('#no');
+  await pastFirstStartHelp(page);
   await until(page, (s) => s.FrameCount > 30 && s.Scene === 1, 'frames to run offline');
   await page.keyboard.press('Space');
   await until(page, (s) => s.Scene === 2, 'SPACE to start a stage offline');
   assert.deepStrictEqual(problems, []);
   await page.setOfflineMode(false);
+  await context.close();
+});
+
+test('the first start\'s help shows once: its settings file is kept, and the next visit plays at once', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const settings = '/home/web_user/.config/sorvelin/settings.ini';
+  await page.goto(siteUrl + '?seed=1');
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  await page.click('#no');
+  await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 10000 });
+  // The help holds the game until a key; the file is there once it shows.
+  await page.waitForFunction(
+    (file) => {
+      try {
+        return Module.FS.readFile(file).length > 0 && window.sorvelinPage.saves > 0 && !window.sorvelinPage.saving;
+      } catch (e) {
+        return false;
+      }
+    },
+    { timeout: 10000 },
+    settings,
+  );
+  assert.ok((await liveState(page)).FrameCount <= 1, 'frames ran under the help screen');
+  await pastFirstStartHelp(page);
+  await until(page, (s) => s.FrameCount > 30, 'frames to run once the help is closed');
+  await page.reload();
+  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  await page.click('#no');
+  await until(page, (s) => s.FrameCount > 30, 'frames to run with no help on the second visit');
   await context.close();
 });
