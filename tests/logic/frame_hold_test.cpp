@@ -4,6 +4,7 @@
 // state moves; the keys that end it never reach the game; headless and
 // --classic runs never hold.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,7 +24,9 @@ namespace {
 constexpr int kKeyA = 0x1E;
 
 std::string Dump() {
-  const std::string path = ::testing::TempDir() + "frame_hold_dump.json";
+  // ctest runs the cases side by side, each a process: a name of its own.
+  const std::string path = ::testing::TempDir() + "frame_hold_dump." +
+                           std::to_string(getpid()) + ".json";
   EXPECT_TRUE(WriteStateDump(path.c_str()));
   std::ifstream in(path);
   std::stringstream text;

@@ -3,6 +3,7 @@
 // alike: a game played after it must be the game played the first time,
 // call for call, whatever the game before it left behind.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -50,7 +51,9 @@ Played PlayAfterReset(int frames, int millisStep = 7,
   }
   Played run;
   for (const FakeCall& call : Calls()) run.calls.push_back(call.ToString());
-  const std::string path = ::testing::TempDir() + "sorvelin-reset-dump.json";
+  // ctest runs the cases side by side, each a process: a name of its own.
+  const std::string path = ::testing::TempDir() + "sorvelin-reset-dump." +
+                           std::to_string(getpid()) + ".json";
   EXPECT_TRUE(WriteStateDump(path.c_str()));
   std::ifstream in(path);
   std::stringstream text;
