@@ -154,6 +154,8 @@ void UpdateMarchScene();
 void DrawBackdrop();
 // The stage's keyboard picture, labelled as the layout in force types.
 void DrawKeyboardPicture(int stage);
+// The drill's mark at the top right, while the drill is on.
+void DrawDrillMark();
 
 // Start-of-program values of every global above, and their dump: the
 // counters come early in the dump, the pools and records last.

@@ -6,6 +6,7 @@
 #include "core/rules.h"
 #include "core/scene.h"
 #include "core/texts.h"
+#include "drill/drill.h"
 #include "platform/platform.h"
 
 void DrawBackdrop() {
@@ -19,12 +20,20 @@ void DrawBackdrop() {
     DrawImage(offset + GroundScroll, 304, GroundTile, 0);
   }
   DrawKeyboardPicture(Stage);
+  DrawDrillMark();
   // The ground walks with the enemies, 2 pixels a frame; in the fight it
   // stands still.
   if (Scene == SCENE_MARCH) {
     GroundScroll -= 2;
     if (GroundScroll <= -32) GroundScroll = 0;
   }
+}
+
+void DrawDrillMark() {
+  if (DrillOn == 0) return;
+  const char* mark = GameText(TEXT_DRILL_MARK);
+  const int width = MeasureText(mark, GameTextLength(TEXT_DRILL_MARK), 0);
+  DrawText(640 - 8 - width, 4, mark, Orange, NearBlack);
 }
 
 void UpdateMarchScene() {

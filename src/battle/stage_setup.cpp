@@ -4,6 +4,7 @@
 #include "core/letters.h"
 #include "core/rules.h"
 #include "core/scene.h"
+#include "drill/drill.h"
 #include "platform/platform.h"
 #include "results/results.h"
 
@@ -73,13 +74,20 @@ void StartStage(int item) {
   Stage = stage;
   for (BurstEffect& burst : BurstEffects) burst.Active = 0;
   for (SlashEffect& slash : SlashEffects) slash.Active = 0;
+  // The drill learns the attempt before while its counters still hold it;
+  // the new attempt is open before its first letter is picked.
+  DrillBeginStage();
+  BeginTypingAttempt(stage);
   PickTarget();
   GenerateStage();
-  BeginTypingAttempt(stage);
 }
 
 void PickTarget() {
   const LetterRange& range = StageLetters[Stage];
+  if (DrillOn != 0) {
+    TargetIndex = DrillPickLetter(range.First, range.Last);
+    return;
+  }
   TargetIndex = RandomUpTo(range.Last - range.First) + range.First;
 }
 

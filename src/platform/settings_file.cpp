@@ -48,6 +48,7 @@ constexpr Key kKeys[] = {
     {"reduce_motion",
      "# reduce_motion: yes or no; yes moves the picture at most a pixel when "
      "the boss is hit"},
+    {"drill", "# drill: yes drills the letters you miss most; D on the title"},
 };
 
 std::string Trim(const std::string& text) {
@@ -140,6 +141,9 @@ bool Apply(Settings& values, const std::string& key, const std::string& value,
   } else if (key == "reduce_motion") {
     meaning = "yes or no";
     return ReadYesNo(value, values.reduceMotion);
+  } else if (key == "drill") {
+    meaning = "yes or no";
+    return ReadYesNo(value, values.drill);
   }
   return true;
 }
@@ -154,6 +158,7 @@ std::string ValueOf(const Settings& values, const std::string& key) {
   if (key == "window_scale") return std::to_string(values.windowScale);
   if (key == "speed") return std::to_string(values.speed);
   if (key == "reduce_motion") return values.reduceMotion ? "yes" : "no";
+  if (key == "drill") return values.drill ? "yes" : "no";
   return std::string();
 }
 
@@ -345,7 +350,8 @@ bool SameSettings(const Settings& a, const Settings& b) {
          a.effectsVolume == b.effectsVolume && a.mute == b.mute &&
          a.fullscreen == b.fullscreen && a.layout == b.layout &&
          a.windowScale == b.windowScale && a.speed == b.speed &&
-         a.reduceMotion == b.reduceMotion;
+         a.reduceMotion == b.reduceMotion &&
+         a.drill == b.drill;
 }
 
 namespace {

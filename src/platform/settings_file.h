@@ -19,6 +19,7 @@ struct Settings {
   int windowScale = 0;             // 1-8 whole 640x480s; 0 picks one
   int speed = 100;                 // 50-100: the share of 60 frames a second
   bool reduceMotion = false;       // the hit shake within a pixel
+  bool drill = false;              // the drill on from the start
 };
 
 // A file as read: the settings in force, its lines as they were (so that a

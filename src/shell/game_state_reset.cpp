@@ -4,6 +4,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "core/core_state.h"
+#include "drill/drill.h"
 #include "ending/ending.h"
 #include "replay/replay.h"
 #include "results/results.h"
@@ -17,6 +18,7 @@ void ResetGameState() {
   ResetBattleState();
   ResetEndingState();
   ResetResults();
+  ResetDrillState();
   ResetReplayState();
   ResetLayoutChoice();
   ResetHoldState();

@@ -16,6 +16,7 @@
 
 #include "core/keyboard_layout.h"
 #include "core/letters.h"
+#include "drill/drill.h"
 #include "history/history.h"
 #include "history/history_transfer.h"
 #include "platform/file_output.h"
@@ -25,6 +26,7 @@
 #include "replay/replay.h"
 #include "results/results.h"
 #include "shell/harness_autoplay.h"
+#include "shell/harness_drill.h"
 #include "shell/harness_material.h"
 #include "shell/harness_settings.h"
 #include "shell/shell.h"
@@ -71,6 +73,9 @@ constexpr const char* kUsage =
     "  --autoplay-miss N      every Nth letter press hits a wrong key\n"
     "  --classic              the original screens: no results panel, no\n"
     "                         records screen\n"
+    "  --drill                drill: the letters go where you are weak\n"
+    "  --drill-keys LETTERS   drill just these letters (as the layout labels\n"
+    "                         them) instead of each stage's\n"
     "  --history FILE         keep the typing history in FILE (headless,\n"
     "                         --keys and --autoplay runs keep none without "
     "it)\n"
@@ -109,6 +114,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool classic = false;
+  bool drill = false;
   bool haveHistory = false;
   std::string historyFile;
   bool stats = false;
@@ -324,6 +330,17 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       autoplayKnob = "--autoplay-miss";
     } else if (flag == "--classic") {
       line.classic = true;
+    } else if (flag == "--drill") {
+      line.drill = true;
+    } else if (flag == "--drill-keys") {
+      if (!value(text)) return false;
+      char bad = '\0';
+      if (!DrillUseKeys(text, &bad)) {
+        return Fail(bad == '\0' ? std::string("--drill-keys needs letters")
+                                : std::string("--drill-keys: '") + bad +
+                                      "' is not a letter, or is named twice");
+      }
+      line.drill = true;
     } else if (flag == "--history") {
       if (!value(text)) return false;
       if (*text == '\0') return Fail("--history needs a file name", "");
@@ -351,6 +368,9 @@ bool Parse(int argc, char** argv, CommandLine& line) {
   }
   if (line.autoplay && !line.replay.keysFile.empty()) {
     return Fail("--autoplay and --keys cannot be used together", "");
+  }
+  if (line.drill && line.classic) {
+    return Fail("--drill and --classic cannot be used together", "");
   }
   if (autoplayKnob != nullptr && !line.autoplay) {
     std::fprintf(stderr, "sorvelin: %s does nothing without --autoplay\n",
@@ -545,6 +565,10 @@ int RunFromCommandLine(int argc, char** argv) {
   HoldsAllowed = !line.classic && !line.platform.headless;
   line.platform.gameShowsPause = HoldsAllowed;
   HelpAtStart = HoldsAllowed && !scripted && FirstStart();
+  // The drill can be turned on at the title, unless the screens are the
+  // original's: then it learns the history at start as well.
+  const bool drill = line.drill || (!line.classic && SettingsInForce().drill);
+  StartDrill(drill, drill || !line.classic ? history : std::string());
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.replay.keySource = AutoplayKeys;

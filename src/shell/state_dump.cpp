@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "core/core_state.h"
+#include "drill/drill.h"
 #include "ending/ending.h"
 #include "platform/file_output.h"
 #include "results/results.h"
@@ -34,6 +35,7 @@ bool WriteStateDump(const char* path, std::string* reason) {
   // Additions go under "extras", after everything older readers know.
   json.Open("extras", '{');
   WriteTypingExtras(json);
+  WriteDrillExtras(json);
   json.Close('}');
   json.Close('}');
   std::fputc('\n', out);

@@ -10,6 +10,7 @@
 #include "core/rules.h"
 #include "core/scene.h"
 #include "core/texts.h"
+#include "drill/drill.h"
 #include "platform/platform.h"
 #include "results/results.h"
 #include "title/title.h"
@@ -131,6 +132,17 @@ void StartTitleMusicOnce() {
   TitleMusicStarted = true;
 }
 
+// D, wherever the layout in force has it, turns the drill on and off; the
+// original screens have no drill.
+void ToggleDrill() {
+  if (ClassicScreens != 0) return;
+  for (const Letter& letter : Letters) {
+    if (letter.Text[0] != 'D' || KeysNow[letter.Code] != 2) continue;
+    DrillOn = DrillOn != 0 ? 0 : 1;
+    PlaySoundHandle(SwitchSound, 1, 1);
+  }
+}
+
 }  // namespace
 
 void MoveMenuCursor() {
@@ -196,10 +208,14 @@ void UpdateTitleScene() {
                   GameTextLength(TEXT_TITLE_CREDIT), Green);
   if (ClassicScreens == 0) {
     DrawText(544, 460, GameText(TEXT_TITLE_RECORDS_HINT), White, NearBlack);
+    DrawText(8, 460, GameText(TEXT_TITLE_DRILL_HINT), DrillOn ? Orange : White,
+             NearBlack);
+    DrawDrillMark();
   }
 
   DrawMenuItems(CentredX(MeasureTextWithFont("RING OFF", 8, SmallFont, 0)));
   MoveMenuCursor();
+  ToggleDrill();
 
   if (KeysNow[KEY_SPACE] == 2 || KeysNow[KEY_RETURN] == 2) {
     if (Cursor == kRingItem) {
