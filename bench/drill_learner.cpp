@@ -151,7 +151,7 @@ Outcome Play(unsigned seed, int first, int last, bool drill) {
   bool done = false;
   bool trulyDone = false;
   while (total < kMostPresses && !(done && trulyDone)) {
-    DrillBeginStage();
+    DrillBeginStage(0);
     BeginTypingAttempt(0);
     for (int t = 0; t < kTargetsPerStage && total < kMostPresses; ++t) {
       const int key = drill ? DrillPickLetter(first, last)

@@ -76,7 +76,7 @@ void StartStage(int item) {
   for (SlashEffect& slash : SlashEffects) slash.Active = 0;
   // The drill learns the attempt before while its counters still hold it;
   // the new attempt is open before its first letter is picked.
-  DrillBeginStage();
+  DrillBeginStage(stage);
   BeginTypingAttempt(stage);
   PickTarget();
   GenerateStage();

@@ -7,6 +7,7 @@
 #include "core/rules.h"
 #include "core/scene.h"
 #include "core/texts.h"
+#include "drill/drill.h"
 #include "platform/platform.h"
 #include "results/results.h"
 
@@ -68,7 +69,10 @@ void DrawWindowBars(const Boss& b) {
 void UpdateStageClear(const Boss& b) {
   DrawCentredBigText(TEXT_STAGE_CLEAR);
   // Once the boss is gone the screen is the player's to read.
-  if (b.Y >= BOSS_GONE_Y) DrawResultsPanel(Stage);
+  if (b.Y >= BOSS_GONE_Y) {
+    DrawResultsPanel(Stage);
+    DrawDrillPanel(Stage);
+  }
   if (b.Y < BOSS_GONE_Y || KeysNow[KEY_SPACE] != 2) return;
   PlayOnce(HeavySlashSound);
   // The title's tune comes back when the title is next drawn.
@@ -116,6 +120,7 @@ void RunBossAttack(Boss& b) {
   }
   DrawCentredBigText(TEXT_GAME_OVER);
   DrawResultsPanel(Stage);
+  DrawDrillPanel(Stage);
   if (KeysNow[KEY_SPACE] == 2) {
     PlayOnce(HeavySlashSound);
     ChangeScene(SCENE_TITLE, MUSIC_STOP);

@@ -44,6 +44,9 @@ struct DrillKeyView {
 
 // 1 while the drill is on (--drill, drill = yes, D on the title).
 extern int DrillOn;
+// 1 when the history read at start teaches the drill (it can be turned on
+// later, at the title); 0 with the original screens.
+extern int DrillLearnsHistory;
 // --drill-keys: the letters drilled instead of the stage's group, upper
 // case, as labelled on the layout in force (looked up there at each pick,
 // so they follow a change of layout); empty drills the stage's own.
@@ -58,8 +61,9 @@ extern char DrillKeysText[LETTER_COUNT + 1];
 constexpr int DRILL_LAYOUTS = 8;
 DrillModel& DrillKnownOn(const char* layout);
 DrillModel& DrillKnownHere();
-// 1 from a stage's start: the results' counters hold an attempt DrillKnownHere()
-// has not learnt yet (the one in progress, or the last one left).
+// 1 from a stage's start: the results' counters hold an attempt
+// DrillKnownHere() has not learnt yet (the one in progress, or the last one
+// left).
 extern int DrillAttemptPending;
 
 // ---- The model.
@@ -81,7 +85,7 @@ const DrillModel& DrillModelNow();
 int DrillGroup(int first, int last, int out[LETTER_COUNT]);
 // A stage starts: the attempt before it (if any) joins DrillKnownHere() and the
 // picks start over.
-void DrillBeginStage();
+void DrillBeginStage(int stage);
 // The next target of a stage whose letters are first..last.
 int DrillPickLetter(int first, int last);
 
@@ -89,6 +93,24 @@ int DrillPickLetter(int first, int last);
 // each once. False (with the letter at fault in bad) for an empty list, a
 // letter the layout does not have or one named twice.
 bool DrillUseKeys(const char* letters, char* bad);
+
+// What the stage in progress started from: its focus and the keys then
+// mastered, for the panel after it.
+extern int DrillFocusAtStart;
+extern int DrillMasteredAtStart[LETTER_COUNT];
+
+// The labels of the keys a drill's attempt of `stage` drills, for its
+// history line; null when the attempt in progress (or the last one) was not
+// a drill's.
+const char* DrillKeysOfAttempt(int stage);
+
+// ---- Shown.
+// Under the results panel after a drill stage (nothing with the drill off
+// or the original screens): the focus, the keys newly mastered, how many
+// of the group are left.
+void DrawDrillPanel(int stage);
+// On the records screen: the keys mastered so far.
+void DrawDrillRecords();
 
 void ResetDrillState();
 // With the drill on, the dump's "drill" object under extras.

@@ -5,12 +5,20 @@
 
 #include "results/results.h"
 
-// Frames from the letter shown to its hit, summed over the key's hits.
+// Frames a key's hits took while a press would have struck, summed. Counts
+// that hold no such time (history lines written before it was counted)
+// give the frames from the letter shown instead.
 inline long long DrillReachFrames(const TypingCounts& counts, int key) {
-  return counts.ReactionFrames[key];
+  return counts.HasReach != 0 ? counts.ReachFrames[key]
+                              : counts.ReactionFrames[key];
 }
 
-// Hits of `next` right after a hit of `previous`, and their frames; none
-// while the results count no pairs.
-inline long long DrillPairCount(const TypingCounts&, int, int) { return 0; }
-inline long long DrillPairFrames(const TypingCounts&, int, int) { return 0; }
+// Hits of `next` straight after a hit of `previous`, and their frames.
+inline long long DrillPairCount(const TypingCounts& counts, int previous,
+                                int next) {
+  return counts.PairCount[previous][next];
+}
+inline long long DrillPairFrames(const TypingCounts& counts, int previous,
+                                 int next) {
+  return counts.PairFrames[previous][next];
+}

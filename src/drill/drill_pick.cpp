@@ -18,7 +18,7 @@ constexpr double kFocusShare = 1.0 / 3.0;
 // The heaviest key's weight against the lightest's, before the focus. A
 // key's weight grows with the square of its weakness, so keys near their
 // target weigh little more than mastered ones.
-constexpr double kWeightCap = 10.0;
+constexpr double kWeightCap = 12.0;
 // A miss rate this high makes a key as weak as it gets.
 constexpr double kMissesForWeakest = 0.25;
 // A confusion this frequent (3 in 200 presses), at least this many times,
@@ -88,28 +88,28 @@ bool WorstConfusion(const DrillModel& model, const int* group, int count,
   return worst > 0.0;
 }
 
-// Keys whose pair after `previous` is among the slow ones.
+// The key whose pair after `previous` is the slowest, when it is clearly
+// slower than the average pair after that key, weighs more as next.
 void FavourSlowPairs(const DrillModel& model, int previous, const int* group,
                      int count, double* weights) {
   if (previous == DRILL_NONE) return;
   double sum = 0.0;
   int timed = 0;
+  int slowest = -1;
+  double slowestMean = 0.0;
   for (int i = 0; i < count; ++i) {
     const DrillKey& key = model.Keys[group[i]];
     if (key.PairCount[previous] < kPairSamples) continue;
-    sum += key.PairFrames[previous] / key.PairCount[previous];
+    const double mean = key.PairFrames[previous] / key.PairCount[previous];
+    sum += mean;
     ++timed;
-  }
-  if (timed < 2) return;
-  const double average = sum / timed;
-  for (int i = 0; i < count; ++i) {
-    const DrillKey& key = model.Keys[group[i]];
-    if (key.PairCount[previous] < kPairSamples) continue;
-    if (key.PairFrames[previous] / key.PairCount[previous] >=
-        kSlowPair * average) {
-      weights[i] *= kSlowPairBoost;
+    if (slowest < 0 || mean > slowestMean) {
+      slowest = i;
+      slowestMean = mean;
     }
   }
+  if (timed < 2 || slowestMean < kSlowPair * (sum / timed)) return;
+  weights[slowest] *= kSlowPairBoost;
 }
 
 // Shares under the least are raised to it, the others giving up the
@@ -184,7 +184,10 @@ void StartPicks() {
 }  // namespace
 
 int DrillOn;
+int DrillLearnsHistory;
 char DrillKeysText[LETTER_COUNT + 1];
+int DrillFocusAtStart = DRILL_NONE;
+int DrillMasteredAtStart[LETTER_COUNT];
 
 int DrillGroup(int first, int last, int out[LETTER_COUNT]) {
   int count = 0;
@@ -204,12 +207,21 @@ int DrillGroup(int first, int last, int out[LETTER_COUNT]) {
   return count;
 }
 
-void DrillBeginStage() {
+void DrillBeginStage(int stage) {
   // The attempt of the stage before is still in the counters until the new
   // one begins.
   if (DrillAttemptPending != 0) DrillLearnAttempt(DrillKnownHere(), Typing);
   DrillAttemptPending = 1;
+  AttemptKeptApart = DrillOn != 0 ? 1 : 0;
   StartPicks();
+  const LetterRange& range = StageLetters[stage < 0 || stage > 3 ? 0 : stage];
+  int group[LETTER_COUNT];
+  const int count = DrillGroup(range.First, range.Last, group);
+  const DrillModel& known = DrillKnownHere();
+  DrillFocusAtStart = DrillFocusOf(known, group, count);
+  for (int k = 0; k < LETTER_COUNT; ++k) {
+    DrillMasteredAtStart[k] = DrillViewOf(known, k).Mastered;
+  }
 }
 
 int DrillPickLetter(int first, int last) {
@@ -264,6 +276,17 @@ int DrillPickLetter(int first, int last) {
   return Note(group[count - 1]);
 }
 
+const char* DrillKeysOfAttempt(int stage) {
+  static char keys[LETTER_COUNT + 1];
+  if (AttemptKeptApart == 0) return nullptr;
+  const LetterRange& range = StageLetters[stage < 0 || stage > 3 ? 0 : stage];
+  int group[LETTER_COUNT];
+  const int count = DrillGroup(range.First, range.Last, group);
+  for (int i = 0; i < count; ++i) keys[i] = Letters[group[i]].Text[0];
+  keys[count] = '\0';
+  return keys;
+}
+
 bool DrillUseKeys(const char* letters, char* bad) {
   char kept[LETTER_COUNT + 1] = {};
   int n = 0;
@@ -286,9 +309,12 @@ bool DrillUseKeys(const char* letters, char* bad) {
 
 void ResetDrillState() {
   DrillOn = 0;
+  DrillLearnsHistory = 0;
   std::memset(DrillKeysText, 0, sizeof DrillKeysText);
   ForgetDrillLayouts();
   DrillAttemptPending = 0;
+  DrillFocusAtStart = DRILL_NONE;
+  std::memset(DrillMasteredAtStart, 0, sizeof DrillMasteredAtStart);
   StartPicks();
 }
 

@@ -10,6 +10,8 @@
 //    "reach_frames":[26 counts],"pairs":[[first,second,frames,count],...],
 //    "gaps":[count,frames,squares],"finger_correct":[8 counts],
 //    "finger_missed":[8 counts],"finger_reach":[[finger,frames,hits],...]}
+// and, after a drill stage only, ,"mode":"drill","keys":"WSX" (the labels
+// of the keys drilled) before the closing brace.
 // stage is 1-4 as on the title menu; outcome is "clear" or "game over";
 // entries are the letter table's order (Q W E A S D Z X C U I O P J K L M R T
 // Y F G H V B N); confused, pairs and finger_reach list only what happened
@@ -48,6 +50,8 @@ struct HistoryEntry {
   // The pace it was played at, in percent (--speed); 100 when the line
   // names none, as every full-speed line does.
   int Speed;
+  int Drill;  // 1 for a drill's attempt, kept apart from the others
+  char DrillKeys[LETTER_COUNT + 1];
 };
 
 // The history's place: $XDG_DATA_HOME/sorvelin/history.jsonl, or
@@ -56,9 +60,11 @@ struct HistoryEntry {
 std::string DefaultHistoryPath();
 
 // The line for an attempt ended at `when`, newline included; its length, or
-// -1 if it does not fit.
+// -1 if it does not fit. drillKeys names the keys of a drill's attempt
+// (letters only are kept); null for any other.
 int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
-                      std::time_t when, char* out, int size);
+                      std::time_t when, char* out, int size,
+                      const char* drillKeys = nullptr);
 // One line without its newline; false (entry unspecified) if it is torn or
 // damaged.
 bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry);

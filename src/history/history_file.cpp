@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/keyboard_layout.h"
+#include "drill/drill.h"
 #include "history/history.h"
 #include "platform/stop_signals.h"
 
@@ -414,6 +415,14 @@ int waitingCount = 0;
 // The records are of attempts at the pace in force: a slower attempt's
 // figures are not a full-speed one's.
 void AddToRecords(const HistoryEntry& entry, void*) {
+  // Each attempt teaches the drill of the layout it was typed on.
+  if (DrillLearnsHistory != 0) {
+    DrillLearnAttempt(DrillKnownOn(entry.Layout), entry.Counts);
+  }
+  if (entry.Drill != 0) {
+    AttemptsKeptApart[entry.Stage] += 1;
+    return;
+  }
   if (entry.Speed != SpeedPercent) return;
   AddAttemptToRecords(entry.Stage, entry.Counts);
 }
@@ -431,9 +440,9 @@ void AppendAttempt(const FinishedAttempt& attempt) {
     return;
   }
   const int slot = (waitingFirst + waitingCount) % kWaitingMax;
-  const int length =
-      FormatHistoryLine(attempt, LayoutNameInForce, std::time(nullptr),
-                        waitingLines[slot], HISTORY_LINE_MAX);
+  const int length = FormatHistoryLine(
+      attempt, LayoutNameInForce, std::time(nullptr), waitingLines[slot],
+      HISTORY_LINE_MAX, DrillKeysOfAttempt(attempt.Stage));
   if (length < 0) {
     Lost("the attempt does not fit in a line");
     return;

@@ -73,6 +73,17 @@ void CopyName(const char* name, char* out, int size) {
   out[n] = '\0';
 }
 
+// A drill's keys go into the line as upper-case letters only.
+void CopyLetters(const char* text, char* out, int size) {
+  int n = 0;
+  for (; text != nullptr && *text != '\0' && n < size - 1; ++text) {
+    char c = *text;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') out[n++] = c;
+  }
+  out[n] = '\0';
+}
+
 // ---- Reading: a strict little JSON scanner over one line.
 
 struct Scanner {
@@ -264,7 +275,8 @@ void CopyRaw(const char* text, int length, char* out, int size) {
 }  // namespace
 
 int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
-                      std::time_t when, char* out, int size) {
+                      std::time_t when, char* out, int size,
+                      const char* drillKeys) {
   char stamp[32];
   std::tm utc;
   if (gmtime_r(&when, &utc) == nullptr ||
@@ -334,6 +346,11 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
   if (counts.UnletteredCorrect != 0 || counts.UnletteredMissed != 0) {
     w.Add(",\"unlettered\":[%d", counts.UnletteredCorrect);
     w.Add(",%d]", counts.UnletteredMissed);
+  }
+  if (drillKeys != nullptr) {
+    char keys[LETTER_COUNT + 1];
+    CopyLetters(drillKeys, keys, sizeof keys);
+    w.AddString(",\"mode\":\"drill\",\"keys\":\"%s\"", keys);
   }
   w.Text("}\n");
   return w.ok ? w.used : -1;
@@ -414,6 +431,20 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
         ok = s.Take('[') && s.Count(entry.Counts.UnletteredCorrect) &&
              s.Take(',') && s.Count(entry.Counts.UnletteredMissed) &&
              s.Take(']');
+      } else if (Is(key, length, "mode")) {
+        const char* text = nullptr;
+        int n = 0;
+        ok = s.String(text, n);
+        entry.Drill = ok && Is(text, n, "drill") ? 1 : 0;
+      } else if (Is(key, length, "keys")) {
+        const char* text = nullptr;
+        int n = 0;
+        ok = s.String(text, n);
+        if (ok) {
+          char raw[LETTER_COUNT + 1];
+          CopyRaw(text, n, raw, sizeof raw);
+          CopyLetters(raw, entry.DrillKeys, sizeof entry.DrillKeys);
+        }
       } else {
         ok = s.Skip(1);
       }

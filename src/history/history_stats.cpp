@@ -33,8 +33,18 @@ struct StageSummary {
   double Recent[kTrendKept] = {};  // the newest, a ring by Attempts
 };
 
+// A drill's attempts: their letters are not the stage's draw, so they are
+// shown apart and never stand against the others.
+struct DrillSummary {
+  std::size_t Attempts = 0;
+  double BestKpm = 0;
+  double LastKpm = 0;
+  double LastAccuracy = 0;
+};
+
 struct Summary {
   StageSummary Stages[STAGE_COUNT];
+  DrillSummary Drills[STAGE_COUNT];
   long long Hits[STAGE_COUNT] = {};
   long long Presses[STAGE_COUNT] = {};
   long long Correct[LETTER_COUNT] = {};
@@ -51,6 +61,15 @@ void Collect(const HistoryEntry& entry, void* context) {
     return;
   }
   const TypingCounts& c = entry.Counts;
+  if (entry.Drill != 0) {
+    DrillSummary& drill = s.Drills[entry.Stage];
+    const double kpm = KeysPerMinute(c);
+    if (drill.Attempts == 0 || kpm > drill.BestKpm) drill.BestKpm = kpm;
+    drill.Attempts += 1;
+    drill.LastKpm = kpm;
+    drill.LastAccuracy = TypingAccuracy(c);
+    return;
+  }
   StageSummary& stage = s.Stages[entry.Stage];
   const double kpm = KeysPerMinute(c);
   if (stage.Kpm.size() < kKpmKept) {
@@ -205,6 +224,25 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
 
 }  // namespace
 
+namespace {
+
+void PrintDrills(std::FILE* out, const Summary& s) {
+  bool any = false;
+  for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    const DrillSummary& drill = s.Drills[stage];
+    if (drill.Attempts == 0) continue;
+    if (!any) std::fputs("Drill attempts (not in the figures above):\n", out);
+    any = true;
+    std::fprintf(out,
+                 "STAGE%02d  drills %zu  KPM best %.1f  last %.1f  accuracy "
+                 "last %.1f%%\n",
+                 stage + 1, drill.Attempts, drill.BestKpm, drill.LastKpm,
+                 drill.LastAccuracy * 100.0);
+  }
+}
+
+}  // namespace
+
 bool PrintHistoryStats(const std::string& path, std::FILE* out) {
   // Some megabytes of running figures: kept off the stack.
   auto summary = std::make_unique<Summary>();
@@ -215,8 +253,10 @@ bool PrintHistoryStats(const std::string& path, std::FILE* out) {
   }
   std::size_t total = 0;
   for (const auto& stage : summary->Stages) total += stage.Attempts;
+  std::size_t drills = 0;
+  for (const auto& drill : summary->Drills) drills += drill.Attempts;
   std::fprintf(out, "Typing history: %s (%zu attempts)\n", path.c_str(), total);
-  if (total == 0) {
+  if (total == 0 && drills == 0) {
     std::fputs("No attempts yet: play a stage to STAGE CLEAR or GAME OVER.\n",
                out);
   }
@@ -231,6 +271,7 @@ bool PrintHistoryStats(const std::string& path, std::FILE* out) {
     PrintStage(out, *summary, stage);
   }
   PrintWeakest(out, *summary);
+  PrintDrills(out, *summary);
   return true;
 }
 

@@ -76,6 +76,12 @@ extern int AttemptStage;
 // The SPACE that closes STAGE CLEAR may still fire the special (the rules
 // let it), counting one more than the player ever saw.
 extern int KillsShown;
+// 1 while the attempt in progress is kept out of the stage records (a
+// drill's: its letters are not the stage's draw, so its figures never
+// stand against, or beat, the others); set before the attempt begins.
+extern int AttemptKeptApart;
+// Finished attempts kept apart, as read from the history and played.
+extern int AttemptsKeptApart[STAGE_COUNT];
 
 struct FinishedAttempt {
   int Stage;

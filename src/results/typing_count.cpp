@@ -12,6 +12,8 @@ int SinceHit = -1;
 int AttemptOpen;
 int AttemptStage;
 int KillsShown;
+int AttemptKeptApart;
+int AttemptsKeptApart[STAGE_COUNT];
 AttemptSink FinishedAttemptSink;
 WaitingSink WaitingAttemptsSink;
 int ClassicScreens;
@@ -82,7 +84,11 @@ void EndTypingAttempt(int outcome, int kills, int hp) {
   if (AttemptOpen == 0) return;
   AttemptOpen = 0;
   if (outcome == ATTEMPT_LEFT) return;
-  AddAttemptToRecords(AttemptStage, Typing);
+  if (AttemptKeptApart != 0) {
+    AttemptsKeptApart[AttemptStage] += 1;
+  } else {
+    AddAttemptToRecords(AttemptStage, Typing);
+  }
   if (FinishedAttemptSink != nullptr) {
     FinishedAttemptSink({AttemptStage, outcome, kills, hp, &Typing});
   }
@@ -90,6 +96,8 @@ void EndTypingAttempt(int outcome, int kills, int hp) {
 
 void ResetResults() {
   std::memset(&Typing, 0, sizeof Typing);
+  AttemptKeptApart = 0;
+  std::memset(AttemptsKeptApart, 0, sizeof AttemptsKeptApart);
   TargetAge = 0;
   ReachAge = 0;
   PairFrom = -1;

@@ -26,7 +26,6 @@
 #include "replay/replay.h"
 #include "results/results.h"
 #include "shell/harness_autoplay.h"
-#include "shell/harness_drill.h"
 #include "shell/harness_material.h"
 #include "shell/harness_settings.h"
 #include "shell/shell.h"
@@ -559,16 +558,16 @@ int RunFromCommandLine(int argc, char** argv) {
     line.platform.assetRoot = choice.root;
   }
   ClassicScreens = line.classic ? 1 : 0;
+  // The drill can be turned on at the title, unless the screens are the
+  // original's: then it learns from the history as it is read.
+  DrillOn = line.drill || (!line.classic && SettingsInForce().drill) ? 1 : 0;
+  DrillLearnsHistory = DrillOn != 0 || !line.classic ? 1 : 0;
   if (!history.empty()) UseHistoryFile(history);
   // Pauses and the help screen are the player's, in a window: a headless
   // run never stands still, --classic keeps the original frames.
   HoldsAllowed = !line.classic && !line.platform.headless;
   line.platform.gameShowsPause = HoldsAllowed;
   HelpAtStart = HoldsAllowed && !scripted && FirstStart();
-  // The drill can be turned on at the title, unless the screens are the
-  // original's: then it learns the history at start as well.
-  const bool drill = line.drill || (!line.classic && SettingsInForce().drill);
-  StartDrill(drill, drill || !line.classic ? history : std::string());
   if (line.autoplay) {
     ConfigureAutoplay(line.autoplaySettings);
     line.replay.keySource = AutoplayKeys;

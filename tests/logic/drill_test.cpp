@@ -238,7 +238,7 @@ TEST_F(DrillTest, AFrequentConfusionGetsAContrastRunOnceAWave) {
   plays[1].misses = 10;
   plays[1].instead = 17;
   DrillLearnAttempt(DrillKnownHere(), Attempt(plays));
-  DrillBeginStage();
+  DrillBeginStage(0);
   ClearCalls();
   const std::vector<int> picks = Picks(200, 17, 25);
   const std::vector<int> run{18, 17, 18, 18, 17};
@@ -272,7 +272,7 @@ TEST_F(DrillTest, TheSameSeedAndKnowledgeGiveTheSameLetters) {
 TEST_F(DrillTest, TheAttemptInProgressCounts) {
   DrillOn = 1;
   DrillLearnAttempt(DrillKnownHere(), StageOne(30, 30));
-  DrillBeginStage();
+  DrillBeginStage(0);
   // The attempt so far: key 3 slow and missed.
   Typing = StageOne(0, 30);
   Typing.Correct[3] = 10;
@@ -281,12 +281,12 @@ TEST_F(DrillTest, TheAttemptInProgressCounts) {
   const std::vector<double> shares = Shares(Picks(3000));
   EXPECT_GT(shares[3], 0.3);
   // Learnt once, when the next stage starts.
-  DrillBeginStage();
+  DrillBeginStage(0);
   EXPECT_EQ(DrillKnownHere().Attempts, 2);
   EXPECT_DOUBLE_EQ(DrillKnownHere().Keys[3].Misses, 10.0);
   BeginTypingAttempt(0);
   EXPECT_DOUBLE_EQ(DrillModelNow().Keys[3].Misses, 10.0);
-  DrillBeginStage();
+  DrillBeginStage(0);
   EXPECT_EQ(DrillKnownHere().Attempts, 2);
 }
 

@@ -134,6 +134,7 @@ TEST_F(TitleMenuTest, FirstFrameDrawsPictureRingTextsAndMenuInOrder) {
       "DrawText((C)2026 SORVELIN,256,460," + std::to_string(Green) + "," +
           edge + ")",
       Sjis("DrawText(記録：[TAB],544,460,") + white + "," + edge + ")",
+      Sjis("DrawText(ドリル：[D],8,460,") + white + "," + edge + ")",
       "DrawTextWithFont(RING ON,272,270," + white + "," + small + ",0,0)",
       "DrawTextWithFont(STAGE01,272,295," + std::to_string(Orange) + "," +
           small + ",0,0)",
