@@ -230,8 +230,14 @@ int DrillPickLetter(int first, int last) {
   if (count <= 0) return first;
   const DrillModel& model = DrillModelNow();
 
+  // Every pick takes one draw, as the even pick does: the stage's line,
+  // the slashes' jitter and everything else drawn after it come out as they
+  // would without the drill. A contrast run's letter leaves its draw unused.
   const int ofRun = NextOfRun(model, group, count);
-  if (ofRun != DRILL_NONE) return Note(ofRun);
+  if (ofRun != DRILL_NONE) {
+    RandomUpTo(count - 1);
+    return Note(ofRun);
+  }
 
   double weights[LETTER_COUNT];
   for (int i = 0; i < count; ++i) {

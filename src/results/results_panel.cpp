@@ -35,8 +35,9 @@ void DrawBox(int top, int bottom) {
 void DrawBestLine(int y, int stage, double kpm) {
   const StageRecord& record = StageRecords[stage];
   // The record as it stood before this attempt: the attempt joins it only
-  // when the stage is left.
-  const bool beaten = record.HaveBest == 0 || kpm > record.BestKpm;
+  // when the stage is left. A drill's attempt never beats it.
+  const bool beaten =
+      AttemptKeptApart == 0 && (record.HaveBest == 0 || kpm > record.BestKpm);
   char best[16] = "---";
   if (record.HaveBest != 0)
     std::snprintf(best, sizeof best, "%.1f", record.BestKpm);

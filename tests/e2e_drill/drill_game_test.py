@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The drill over whole headless games of stage 1 (--autoplay --drill):
 
-- the same history and seed give the same dump;
+- the same history and seed give the same dump, and the same game as
+  without the drill but for the letters (every pick takes one draw);
 - with a history in which three keys are slow and often missed, those keys
   take at least 2.5 times their even share of the hits over 20 seeds, every
   key of the stage at least 2 %, and no letter comes three times in a row
   (read from the keys the built-in player pressed, as --record wrote them);
-- --drill-keys on fr drills just the letters named, as fr labels them.
+- --drill-keys on fr drills just the letters named, as fr labels them;
+- a drill's finished stage goes to the history marked as a drill's with its
+  keys, and --stats shows it apart without touching the stage's figures.
 
 Usage: drill_game_test.py PATH-TO-SORVELIN   (run beside Material/)
 """
@@ -18,9 +21,9 @@ import subprocess
 import sys
 import tempfile
 
-# Stage 1 ends (boss beaten, back at the title) before this frame with the
-# built-in player's pace.
-STAGE1_FRAMES = 6900
+# Stage 1 (its march, then its boss) is still on at this frame on every
+# seed at the built-in player's pace: the dump's typing counts are its own.
+STAGE1_FRAMES = 5500
 GROUP = list(range(9))
 WEAK = {1: 0, 4: 3, 7: 6}  # W, S, X: missed for Q, A, Z
 SEEDS = range(1, 21)
@@ -83,6 +86,15 @@ def main():
                                          copy_of_history("b"), "--seed", "5"])
         if first != again:
             failures.append("same history and seed, different dumps")
+        plain = json.loads(run(game, scratch, "c", ["--autoplay", "--history",
+                                                    copy_of_history("c"),
+                                                    "--seed", "5"]))
+        drilled = json.loads(first)
+        for key in plain:
+            if key not in ("TargetIndex", "extras") and \
+                    plain[key] != drilled[key]:
+                failures.append("the drill changed %s, not only the letters"
+                                % key)
 
         totals = [0] * 26
         labels = "QWEASDZXC"
@@ -137,6 +149,32 @@ def main():
         if drilled != named:
             failures.append("--drill-keys aqm on fr struck entries %s, not %s"
                             % (sorted(drilled), sorted(named)))
+
+        # Kept apart: the drill's stage in the history and in --stats.
+        kept = copy_of_history("kept")
+        run(game, scratch, "kept", ["--autoplay", "--drill", "--history", kept,
+                                    "--seed", "1", "--frames", "7000"])
+        with open(kept) as f:
+            lines = f.read().splitlines()
+        if len(lines) != 7:
+            failures.append("the drill's stage 1 left %d lines, not 7" %
+                            len(lines))
+        else:
+            last = json.loads(lines[-1])
+            if last.get("mode") != "drill" or last.get("keys") != labels:
+                failures.append("the drill's line says mode %r keys %r" %
+                                (last.get("mode"), last.get("keys")))
+            if any("mode" in json.loads(line) for line in lines[:-1]):
+                failures.append("a line before the drill's is marked")
+        stats = subprocess.run([game, "--stats", "--history", kept],
+                               check=True, capture_output=True,
+                               text=True).stdout
+        if "STAGE01  attempts 6" not in stats:
+            failures.append("--stats counts the drill among the attempts:\n"
+                            + stats)
+        if "Drill attempts" not in stats or "STAGE01  drills 1" not in stats:
+            failures.append("--stats does not show the drill apart:\n" +
+                            stats)
 
     for failure in failures:
         print("FAILED:", failure)

@@ -259,4 +259,42 @@ TEST(HistoryLine, StatsKeepSlowerAttemptsApart) {
   EXPECT_NE(shown.find("STAGE01  attempts 1 "), std::string::npos) << shown;
   EXPECT_NE(shown.find("2 attempts played below full speed"), std::string::npos)
       << shown;
+TEST(HistoryLine, ADrillsAttemptIsMarkedWithItsKeys) {
+  char buffer[HISTORY_LINE_MAX];
+  const TypingCounts counts = SmallAttempt();
+  const FinishedAttempt attempt{0, ATTEMPT_CLEAR, 57, 800, &counts};
+  struct Case {
+    const char* keys;
+    const char* written;
+  } cases[] = {
+      {"WSX", "WSX"},
+      {"aqm", "AQM"},
+      // Only letters reach the line, whatever the caller hands in.
+      {"W\"}S,X\\", "WSX"},
+  };
+  for (const Case& c : cases) {
+    const int n = FormatHistoryLine(attempt, "fr", 1797619200, buffer,
+                                    sizeof buffer, c.keys);
+    ASSERT_GT(n, 0) << c.keys;
+    const std::string line(buffer, n);
+    EXPECT_NE(line.find(std::string(",\"mode\":\"drill\",\"keys\":\"") +
+                        c.written + "\"}\n"),
+              std::string::npos)
+        << line;
+    HistoryEntry entry;
+    ASSERT_TRUE(Parse(line.substr(0, line.size() - 1), entry)) << line;
+    EXPECT_EQ(entry.Drill, 1);
+    EXPECT_STREQ(entry.DrillKeys, c.written);
+    EXPECT_EQ(entry.Counts.Correct[0], 3);
+  }
+  // Any other attempt's line is as it always was, and reads as no drill.
+  const std::string plain = Line(counts);
+  EXPECT_EQ(plain.find("mode"), std::string::npos);
+  HistoryEntry entry;
+  ASSERT_TRUE(Parse(plain.substr(0, plain.size() - 1), entry));
+  EXPECT_EQ(entry.Drill, 0);
+  // Another mode is no drill.
+  std::string other = plain.substr(0, plain.size() - 2) + ",\"mode\":\"x\"}";
+  ASSERT_TRUE(Parse(other, entry));
+  EXPECT_EQ(entry.Drill, 0);
 }

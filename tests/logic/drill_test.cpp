@@ -242,10 +242,11 @@ TEST_F(DrillTest, AFrequentConfusionGetsAContrastRunOnceAWave) {
   ClearCalls();
   const std::vector<int> picks = Picks(200, 17, 25);
   const std::vector<int> run{18, 17, 18, 18, 17};
-  // A run opens each wave of 100 targets, and its letters are not drawn.
+  // A run opens each wave of 100 targets; its letters take a draw each all
+  // the same, as every pick does.
   EXPECT_EQ(std::vector<int>(picks.begin(), picks.begin() + 5), run);
   EXPECT_EQ(std::vector<int>(picks.begin() + 100, picks.begin() + 105), run);
-  EXPECT_EQ(RandomDrawLimits().size(), 190u);
+  EXPECT_EQ(RandomDrawLimits().size(), 200u);
   // Rare confusions get none: 2 in 280.
   ResetGameState();
   DrillOn = 1;
@@ -265,7 +266,7 @@ TEST_F(DrillTest, TheSameSeedAndKnowledgeGiveTheSameLetters) {
   FakeSeed(7);
   DrillLearnAttempt(DrillKnownHere(), known);
   EXPECT_EQ(Picks(500), first);
-  // Each pick outside a contrast run is one draw.
+  // Each pick is one draw.
   EXPECT_EQ(RandomDrawLimits().size(), 1000u);
 }
 
