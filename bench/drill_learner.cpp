@@ -102,8 +102,11 @@ void Strike(Learner& l, int key) {
     l.presses[i] += 1;
   }
   Typing.Correct[key] += 1;
-  Typing.ReactionFrames[key] +=
+  // The learner's enemy is always in reach: both times are the same.
+  const int frames =
       static_cast<int>(std::lround(l.Frames(i) * spread(l.chance)));
+  Typing.ReactionFrames[key] += frames;
+  Typing.ReachFrames[key] += frames;
   l.presses[i] += 1;
 }
 

@@ -109,7 +109,9 @@ const char* DrillKeysOfAttempt(int stage);
 // or the original screens): the focus, the keys newly mastered, how many
 // of the group are left.
 void DrawDrillPanel(int stage);
-// On the records screen: the keys mastered so far.
+// On the records screen, with the drill on or drill attempts on record: how
+// many drill attempts there are (kept apart from the stages' figures) and
+// the keys mastered so far.
 void DrawDrillRecords();
 
 void ResetDrillState();

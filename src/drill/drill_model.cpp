@@ -131,8 +131,11 @@ DrillKeyView DrillViewOf(const DrillModel& model, int key) {
   DrillKeyView view{0.0, 1.0, 0.0, 0};
   if (key < 0 || key >= LETTER_COUNT) return view;
   const DrillKey& k = model.Keys[key];
-  if (k.HaveReach != 0 && k.ReachFrames > 0.0) {
-    view.Confidence = DrillTargetFrames(model) / k.ReachFrames;
+  // Hits that all came in the frame the letter could be struck read as
+  // no time at all: as fast as a frame.
+  if (k.HaveReach != 0) {
+    view.Confidence =
+        DrillTargetFrames(model) / (k.ReachFrames < 1.0 ? 1.0 : k.ReachFrames);
   }
   const double presses = k.Hits + k.Misses;
   if (presses > 0.0) view.Accuracy = k.Hits / presses;

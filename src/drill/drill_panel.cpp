@@ -13,14 +13,17 @@
 
 namespace {
 
-// Under the big STAGE CLEAR / GAME OVER line (y 228 to about 250) and right
-// of the player, as wide as the results panel above it.
+// Under the big STAGE CLEAR / GAME OVER line (y 228 to about 264), above
+// the keyboard picture (from y 324) and right of the player, as wide as the
+// results panel above it: two lines, the count of keys left beside the
+// focus.
 constexpr int kLeft = 222;
-constexpr int kTop = 256;
+constexpr int kTop = 268;
 constexpr int kRight = 634;
 constexpr int kLineHeight = 20;
-constexpr int kBottom = kTop + 8 + 3 * kLineHeight;
+constexpr int kBottom = kTop + 6 + 2 * kLineHeight;
 constexpr int kTextX = kLeft + 10;
+constexpr int kLeftX = kTextX + 200;
 
 // "Q W E": the labels of the keys picked out, or the none text.
 void KeyList(const int* keys, int count, char* out, int size) {
@@ -58,18 +61,17 @@ void DrawDrillPanel(int stage) {
   DrawRect(kLeft, kTop, kRight, kBottom, MakeColor(110, 110, 140), 1);
   DrawRect(kLeft + 1, kTop + 1, kRight - 1, kBottom - 1, MakeColor(14, 16, 28),
            1);
-  int y = kTop + 8;
+  int y = kTop + 6;
   char keys[3 * LETTER_COUNT + 1];
   const int focus[1] = {DrillFocusAtStart};
   KeyList(focus, DrillFocusAtStart == DRILL_NONE ? 0 : 1, keys, sizeof keys);
   DrawPiecesFormat(kTextX, y, Orange, GameText(TEXT_DRILL_FOCUS_FORMAT), keys);
+  DrawPiecesFormat(kLeftX, y, White, GameText(TEXT_DRILL_LEFT_FORMAT), left,
+                   count);
   y += kLineHeight;
   KeyList(mastered, newly, keys, sizeof keys);
   DrawPiecesFormat(kTextX, y, White, GameText(TEXT_DRILL_MASTERED_FORMAT),
                    keys);
-  y += kLineHeight;
-  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_DRILL_LEFT_FORMAT), left,
-                   count);
 }
 
 void DrawDrillRecords() {
@@ -79,8 +81,12 @@ void DrawDrillRecords() {
   for (int k = 0; k < LETTER_COUNT; ++k) {
     if (DrillViewOf(model, k).Mastered != 0) mastered[count++] = k;
   }
+  int drills = 0;
+  for (int n : AttemptsKeptApart) drills += n;
+  if (DrillOn == 0 && drills == 0) return;
   char keys[3 * LETTER_COUNT + 1];
   KeyList(mastered, count, keys, sizeof keys);
-  DrawPiecesFormat(8, 420, White, GameText(TEXT_DRILL_RECORDS_FORMAT), count,
-                   LETTER_COUNT, keys);
+  // Between the accuracy chart and the closing line.
+  DrawPiecesFormat(8, 432, White, GameText(TEXT_DRILL_RECORDS_FORMAT), drills,
+                   count, LETTER_COUNT, keys);
 }

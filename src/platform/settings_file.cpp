@@ -350,8 +350,7 @@ bool SameSettings(const Settings& a, const Settings& b) {
          a.effectsVolume == b.effectsVolume && a.mute == b.mute &&
          a.fullscreen == b.fullscreen && a.layout == b.layout &&
          a.windowScale == b.windowScale && a.speed == b.speed &&
-         a.reduceMotion == b.reduceMotion &&
-         a.drill == b.drill;
+         a.reduceMotion == b.reduceMotion && a.drill == b.drill;
 }
 
 namespace {

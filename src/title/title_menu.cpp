@@ -168,7 +168,7 @@ void UpdateTitleScene() {
   // The records screen takes the whole frame: the menu, the ring and their
   // timers wait behind it.
   if (RunRecordsScreen()) {
-    if (DrillOn != 0) DrawDrillRecords();
+    DrawDrillRecords();
     StartTitleMusicOnce();
     return;
   }
