@@ -259,6 +259,8 @@ TEST(HistoryLine, StatsKeepSlowerAttemptsApart) {
   EXPECT_NE(shown.find("STAGE01  attempts 1 "), std::string::npos) << shown;
   EXPECT_NE(shown.find("2 attempts played below full speed"), std::string::npos)
       << shown;
+}
+
 TEST(HistoryLine, ADrillsAttemptIsMarkedWithItsKeys) {
   char buffer[HISTORY_LINE_MAX];
   const TypingCounts counts = SmallAttempt();
