@@ -89,19 +89,18 @@ start_game() {
   window=$(game_window "$game_pid") || fail "no game window appeared"
   focus_game || fail "the game's window never had the focus"
 }
-# SPACE on the title; the march is on once the picture has changed twice.
+# SPACE on the title; the march is on once its gauge shows (green up to
+# its 150, orange beyond): the title's carousel changes the picture every
+# frame, so a change alone does not say the march has begun.
 into_march() {
   xdotool key space
-  shot "$window" "$out/title.png"
-  for _ in 1 2; do
-    for _ in $(seq 1 100); do
-      shot "$window" "$out/march.png"
-      cmp -s <(convert "$out/title.png" rgb:-) <(convert "$out/march.png" rgb:-) ||
-        break
-      sleep 0.05
-    done
-    cp "$out/march.png" "$out/title.png"
+  for _ in $(seq 1 100); do
+    shot "$window" "$out/march.png" &&
+      [ "$(pixel "$out/march.png" 315 268)" = "srgb(55,255,55)" ] &&
+      [ "$(pixel "$out/march.png" 365 266)" = "srgb(255,55,0)" ] && return 0
+    sleep 0.2
   done
+  fail "SPACE on the title did not start the march"
 }
 end_game() {
   kill -TERM "$game_pid"
