@@ -38,7 +38,7 @@ grep -E "ERROR SUMMARY|definitely lost|indirectly lost|possibly lost" "$log" |
   sed 's/^==[0-9]*== *//'
 if [ "$status" -ne 0 ]; then
   echo "FAILED: memcheck found errors (exit $status); the log:"
-  grep -v '^==[0-9]*== *$' "$log" | head -200
+  grep -v '^==[0-9]*== *$' "$log" | sed -n 1,200p
   exit 1
 fi
 if ! grep -q '"Scene": *0\b' "$scratch/dump.json"; then

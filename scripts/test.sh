@@ -13,6 +13,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF
     -DSORVELIN_WERROR=ON)
 fi
+# Compiles go through ccache where it is there: CI builds the same sources
+# in several folders and in a new clone each time. Paths under the clone are
+# hashed relative to it, so another clone of the same sources hits too.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 # The Material generators run during the build, so these apply to it too.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0

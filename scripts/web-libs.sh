@@ -3,7 +3,8 @@
 # Builds the SDL2 family for the web from Debian's own source packages into
 # one static prefix: bash scripts/web-libs.sh PREFIX WORKDIR
 # scripts/web.sh calls it only when the source versions or this file change,
-# because SDL2's configure alone takes minutes.
+# because SDL2's configure alone takes minutes. Needs deb-src entries
+# (bash scripts/deps.sh --web --deb-src).
 set -euo pipefail
 prefix=$(realpath -m "$1")
 work=$(realpath -m "$2")
@@ -11,24 +12,28 @@ jobs=${JOBS:-4}
 # Debian's emcc runs its JavaScript tools with node and needs its modules.
 export NODE_PATH=/usr/share/nodejs
 
-# Source packages and the version of each to build. The security updates of
-# zlib and libpng are not kept as sources on the mirror, so those two are
-# pinned to the release's own versions.
-packages=(zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo
-  freetype harfbuzz libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf)
+# Debian's source packages, each at the newest version the archive can
+# still give (scripts/fetch-sources.sh). What was built is listed in
+# PREFIX/VERSIONS.txt, one "PACKAGE VERSION" a line, for the site's credits.
+packages=(zlib libpng1.6 libjpeg-turbo freetype harfbuzz libsdl2
+  libsdl2-image libsdl2-mixer libsdl2-ttf)
+here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix/lib/pkgconfig" "$work"
+bash "$here/fetch-sources.sh" "$work" "${packages[@]}" >"$work/VERSIONS.txt"
 cd "$work"
-# One file that fails to download makes apt-get source unpack nothing at all,
-# so each package is fetched on its own.
-for p in "${packages[@]}"; do
-  apt-get source -qq --download-only "$p" >/dev/null 2>&1 ||
-    apt-get source --download-only "$p"
-done
-for dsc in *.dsc; do dpkg-source -x "$dsc" >/dev/null 2>&1; done
 
-source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n1; }
+source_dir() { find "$work" -maxdepth 1 -type d -name "$1-[0-9]*" -print -quit; }
+# upstream PACKAGE: the upstream version of PACKAGE's source as built,
+# without Debian's repacking mark.
+upstream() {
+  local v
+  v=$(awk -v p="$1" '$1 == p { print $2 }' "$work/VERSIONS.txt")
+  v=${v#*:}
+  v=${v%-*}
+  echo "${v%%+*}"
+}
 
 # emcmake alone lets the host's /usr/include/SDL2 in through pkg-config.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
@@ -107,9 +112,10 @@ Libs: $3
 Cflags: -I$prefix/include/SDL2
 EOF
 }
-write_pc SDL2_ttf 2.20.1 "-L$prefix/lib -lSDL2_ttf -lharfbuzz -lfreetype -lz"
-write_pc SDL2_image 2.6.3 "-L$prefix/lib -lSDL2_image -lpng16 -ljpeg -lz"
-write_pc SDL2_mixer 2.6.2 "$prefix/lib/libSDL2_mixer.a"
+write_pc SDL2_ttf "$(upstream libsdl2-ttf)" "-L$prefix/lib -lSDL2_ttf -lharfbuzz -lfreetype -lz"
+write_pc SDL2_image "$(upstream libsdl2-image)" "-L$prefix/lib -lSDL2_image -lpng16 -ljpeg -lz"
+write_pc SDL2_mixer "$(upstream libsdl2-mixer)" "$prefix/lib/libSDL2_mixer.a"
+cp "$work/VERSIONS.txt" "$prefix/VERSIONS.txt"
 # What the site credits (scripts/third-party.py): the copyright file and the
 # version of each source package built.
 mkdir -p "$prefix/share/licences"

@@ -6,7 +6,8 @@
 #
 # Everything comes from Debian: Emscripten, and the SDL2 family built from
 # Debian's source packages into build-web/prefix (kept until the source
-# versions or scripts/web-libs.sh change). The Material is drawn and composed
+# versions or scripts/web-libs.sh change; bash scripts/web.sh --libs builds
+# only that). The Material is drawn and composed
 # by the native generators (build-web/native), which also build the native
 # game the web tests compare against; SORVELIN_WEB_NATIVE=DIR takes both from
 # another native build instead (CI reuses its test build).
@@ -19,55 +20,47 @@ jobs=${JOBS:-4}
 # Debian's emcc runs its JavaScript tools with node and needs its modules.
 export NODE_PATH=/usr/share/nodejs
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-
-bash scripts/deps.sh
-packages=(emscripten dpkg-dev fonttools ninja-build gzip)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" ||
-    missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends "${missing[@]}"
-fi
-
-# Source packages need deb-src entries beside the deb ones.
-sources=/etc/apt/sources.list.d/debian.sources
-if [ -f "$sources" ] && ! grep -q "deb-src" "$sources"; then
-  echo "Adding deb-src to $sources"
-  $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$sources"
-  $sudo apt-get update -qq
-elif [ ! -f "$sources" ] && ! grep -rqs "^deb-src" /etc/apt/sources.list \
-  /etc/apt/sources.list.d/; then
-  grep -hs "^deb " /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
-    sed 's/^deb /deb-src /' | $sudo tee /etc/apt/sources.list.d/deb-src.list \
-    >/dev/null
-  $sudo apt-get update -qq
-fi
+bash scripts/deps.sh --web --deb-src
 
 # The SDL2 family: rebuilt only when a source version or its script changes.
+# The build is kept outside the clone, in SORVELIN_WEB_CACHE
+# (/var/cache/sorvelin by default) as web-prefix-KEY, where every clone on
+# the machine finds it; build-web/prefix links to it. Where that folder
+# cannot be written the prefix stays in build-web/.
 lib_packages=$(sed -n '/^packages=(/,/)/p' scripts/web-libs.sh | tr -d '()' |
   sed 's/packages=//')
+emcc_version=$(emcc --version)
 key=$(
   {
-    sha256sum scripts/web-libs.sh
+    sha256sum scripts/web-libs.sh scripts/fetch-sources.sh
     for pkg in $lib_packages; do
-      apt-get source --print-uris -qq "$pkg" 2>/dev/null | grep -o "'[^']*\.dsc'" ||
-        echo "$pkg"
+      apt-cache showsrc "$pkg" 2>/dev/null | grep "^Version: " || echo "$pkg"
     done
-    emcc --version | head -n1
+    echo "${emcc_version%%$'\n'*}"
   } | sha256sum | cut -c1-16
 )
-if [ "$(cat "$out/prefix/.key" 2>/dev/null)" != "$key" ]; then
-  echo "Building the SDL2 family for the web (a few minutes)"
-  bash scripts/web-libs.sh "$out/prefix" "$out/libsrc"
-  echo "$key" >"$out/prefix/.key"
-  rm -rf "$out/libsrc"
+cache=${SORVELIN_WEB_CACHE:-/var/cache/sorvelin}
+prefix=$cache/web-prefix-$key
+if ! mkdir -p "$cache" 2>/dev/null || [ ! -w "$cache" ]; then
+  prefix=$out/prefix-$key
+fi
+mkdir -p "$out"
+# Two runs at once build it once: the second waits for the first.
+(
+  flock 9
+  if [ "$(cat "$prefix/.key" 2>/dev/null)" != "$key" ]; then
+    echo "Building the SDL2 family for the web (a few minutes)"
+    libsrc=$(mktemp -d "$out/libsrc.XXXXXX")
+    bash scripts/web-libs.sh "$prefix" "$libsrc"
+    echo "$key" >"$prefix/.key"
+    rm -rf "$libsrc"
+  fi
+) 9>"$prefix.lock"
+# An earlier run's prefix folder (not a link) or link gives way to this one.
+[ -L "$out/prefix" ] || rm -rf "$out/prefix"
+ln -sfn "$prefix" "$out/prefix"
+if [ "${1:-}" = "--libs" ]; then
+  exit 0
 fi
 
 # The native generators and game.

@@ -3,7 +3,7 @@
 # file: none at all, or only a Latin one.
 source "$(dirname "$0")/lib.sh"
 pngio=$(cd "$(dirname "$0")/../golden" && pwd)
-latin_dir=$(fc-list : file 2>/dev/null | grep -i 'DejaVuSans\.ttf' | head -1 | sed 's/: *$//')
+latin_dir=$(fc-list : file 2>/dev/null | grep -i 'DejaVuSans\.ttf' | sed -n 1p | sed 's/: *$//')
 latin_dir=${latin_dir%/*}
 
 conf() {  # conf NAME [FONT_FOLDER]: a fontconfig file with just that folder
@@ -21,7 +21,7 @@ EOF
 # Lines of the system configuration name folders of their own; only the
 # one given here may count.
 none=$(conf none)
-if FONTCONFIG_FILE=$none fc-list | grep -q .; then
+if [ -n "$(FONTCONFIG_FILE=$none fc-list)" ]; then
   none=$(conf none-bare); sed -i '/conf.d/d' "$none"
 fi
 

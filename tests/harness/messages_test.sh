@@ -18,7 +18,7 @@ expect() {
   else
     check "$what: says '$regex'" grep -qE -- "$regex" "$scratch/err"
   fi
-  grep -q . "$scratch/err" && sed "s/^/    /" "$scratch/err" | head -3
+  grep -q . "$scratch/err" && sed -n "1,3s/^/    /p" "$scratch/err"
 }
 touch "$scratch/a-file"
 rt=$scratch/rt; mkdir -p "$rt"; chmod 700 "$rt"
@@ -113,8 +113,8 @@ expect "no DISPLAY" 255 "neither DISPLAY nor WAYLAND_DISPLAY is set" \
 mkdir -p "$scratch/bin" "$scratch/elsewhere"
 cp "$SORVELIN" "$scratch/bin/"
 cp -r Material "$scratch/bin/"
-picture=$(cd "$scratch/bin" && find Material -name '*.png' | sort | head -1)
-sound=$(cd "$scratch/bin" && find Material -name '*.wav' | sort | head -1)
+picture=$(cd "$scratch/bin" && find Material -name '*.png' | sort | sed -n 1p)
+sound=$(cd "$scratch/bin" && find Material -name '*.wav' | sort | sed -n 1p)
 other=$(cd "$scratch/bin" && find Material -name '*.wav' | sort | sed -n 2p)
 rm "$scratch/bin/$picture" "$scratch/bin/$sound"
 mkdir "$scratch/bin/$picture" "$scratch/bin/$sound"

@@ -72,7 +72,7 @@ for game in "${games[@]}"; do
   else
     echo "FAILED: $name: the null backend's state differs"
     diff <(tr ',' '\n' <"$scratch/$name.sdl.json") \
-      <(tr ',' '\n' <"$scratch/$name.null.json") | head -20
+      <(tr ',' '\n' <"$scratch/$name.null.json") | sed -n 1,20p
     failures=$((failures + 1))
   fi
 done

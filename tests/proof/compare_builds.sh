@@ -73,7 +73,7 @@ for game in "${games[@]}"; do
     else
       echo "FAILED: $name: ${binaries[$i]} differs from ${binaries[0]}"
       diff <(tr ',' '\n' <"$scratch/$name.0.json") \
-        <(tr ',' '\n' <"$scratch/$name.$i.json") | head -20
+        <(tr ',' '\n' <"$scratch/$name.$i.json") | sed -n 1,20p
       failures=$((failures + 1))
     fi
   done

@@ -15,17 +15,9 @@ game=$web/site/sorvelin.js
 }
 export NODE_PATH=/usr/share/nodejs
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "ok installed"; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends chromium
-fi
-command -v npm >/dev/null || {
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends npm
-}
+# Chromium, node 18 or later and npm 7 or later, from Debian where the
+# machine has none.
+bash scripts/deps.sh --web-tests
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund \
   --loglevel=error >/dev/null)
 
