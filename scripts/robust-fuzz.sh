@@ -8,7 +8,8 @@
 #   scripts/robust-fuzz.sh                    10^6 executions (~15 min)
 #   scripts/robust-fuzz.sh --runs 10000       a short run, as CI does
 #   scripts/robust-fuzz.sh --seconds 3600     an hour instead of a count
-#   options: --dir BUILD_DIR (default build-fuzz; a clang build made here)
+#   options: --dir BUILD_DIR (default build-fuzz; a clang build made here;
+#            $SORVELIN_FUZZ_DIR, when set, instead)
 #            --built BUILD_DIR (an existing clang build; nothing is built)
 #            --jobs N (parallel fuzzing processes, each doing --runs)
 #
@@ -36,6 +37,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# SORVELIN_FUZZ_DIR names one clang build for every suite that fuzzes (CI's
+# plain and sanitizer suites share it instead of building it twice).
+[ -n "${SORVELIN_FUZZ_DIR:-}" ] && dir=$SORVELIN_FUZZ_DIR
+launcher=()
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ -n "$built" ]; then
   dir=$built
 else
@@ -48,7 +55,7 @@ else
   fi
   cmake -S "$src" -B "$dir" -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSORVELIN_BENCH=OFF >"$dir.configure.log" 2>&1 ||
+    -DSORVELIN_BENCH=OFF "${launcher[@]}" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; exit 1; }
   cmake --build "$dir" -j"$(nproc)" --target picture_sound_fuzz fuzz_seeds \
     >"$dir.build.log" 2>&1 || { tail -50 "$dir.build.log"; exit 1; }

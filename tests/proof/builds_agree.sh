@@ -15,6 +15,14 @@ if [ $# -lt 4 ] || [ $# -gt 5 ]; then
 fi
 source_dir=$1
 prefix=$2
+# SORVELIN_PROOF_BUILDS names one place for these builds whichever suite
+# runs them: CI's plain and sanitizer suites build the same sources with the
+# same flags, so the second finds them made.
+prefix=${SORVELIN_PROOF_BUILDS:-$prefix}
+mkdir -p "$(dirname "$prefix")"
+launcher=()
+command -v ccache >/dev/null &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 reference=$4
 jobs=${PROOF_JOBS:-4}
 builds=("$3:O0" "$3:O2")
@@ -28,7 +36,7 @@ for build in "${builds[@]}"; do
   cmake -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-$level" \
     -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_MATERIAL=OFF \
-    -DSORVELIN_WERROR=ON \
+    -DSORVELIN_WERROR=ON "${launcher[@]}" \
     >"$dir.configure.log" 2>&1 || {
     cat "$dir.configure.log"
     exit 1
