@@ -222,13 +222,17 @@ start_screen 1920x1080
 game_pid=$!
 geometry=$(game_geometry)
 id=$(xdotool search --onlyvisible --class sorvelin 2>/dev/null | tail -n1)
-xdotool windowfocus "$id" 2>/dev/null
-sleep 0.5
+xdotool windowfocus --sync "$id" 2>/dev/null
 toggled=""
 for want in 1920x1080+0+0 1280x960; do
   xdotool key alt+Return
-  sleep 1
-  geometry=$(game_geometry)
+  # Until the window has the size asked for (bounded: 20 s); a slow
+  # machine takes its time to go full screen and back.
+  for _ in $(seq 1 100); do
+    geometry=$(game_geometry)
+    case "$geometry" in "$want"*) break ;; esac
+    sleep 0.2
+  done
   case "$geometry" in
     "$want"*) toggled="$toggled $geometry" ;;
     *) fail "after Alt+Enter the window is '$geometry', expected $want" ;;
