@@ -13,17 +13,14 @@
 
 namespace {
 
-// Under the big STAGE CLEAR / GAME OVER line (y 228 to about 264), above
-// the keyboard picture (from y 324) and right of the player, as wide as the
-// results panel above it: two lines, the count of keys left beside the
-// focus.
-constexpr int kLeft = 222;
-constexpr int kTop = 268;
-constexpr int kRight = 634;
+// Left of the results panel, under the kill count and above the player.
+constexpr int kLeft = 4;
+constexpr int kTop = 60;
+constexpr int kRight = 216;
 constexpr int kLineHeight = 20;
-constexpr int kBottom = kTop + 6 + 2 * kLineHeight;
-constexpr int kTextX = kLeft + 10;
-constexpr int kLeftX = kTextX + 200;
+constexpr int kBottom = kTop + 6 + 3 * kLineHeight;
+constexpr int kTextX = kLeft + 8;
+
 
 // "Q W E": the labels of the keys picked out, or the none text.
 void KeyList(const int* keys, int count, char* out, int size) {
@@ -66,7 +63,8 @@ void DrawDrillPanel(int stage) {
   const int focus[1] = {DrillFocusAtStart};
   KeyList(focus, DrillFocusAtStart == DRILL_NONE ? 0 : 1, keys, sizeof keys);
   DrawPiecesFormat(kTextX, y, Orange, GameText(TEXT_DRILL_FOCUS_FORMAT), keys);
-  DrawPiecesFormat(kLeftX, y, White, GameText(TEXT_DRILL_LEFT_FORMAT), left,
+  y += kLineHeight;
+  DrawPiecesFormat(kTextX, y, White, GameText(TEXT_DRILL_LEFT_FORMAT), left,
                    count);
   y += kLineHeight;
   KeyList(mastered, newly, keys, sizeof keys);

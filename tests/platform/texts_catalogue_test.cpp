@@ -106,14 +106,13 @@ constexpr Space kSpaces[] = {
     {TEXT_HELP_SOUND_KEYS, DEFAULT_FONT, 616, 0, false},
     {TEXT_HELP_CLOSE, DEFAULT_FONT, 300, 0, false},
     // The drill: its hint at the title's bottom left from x 8, short of the
-    // credit line; its mark at the top right; its panel in a box as wide as
-    // the results panel, the focus in the 200 before the count of keys
-    // left; its records line across the screen.
+    // credit line; its mark at the top right; its panel in a box left of the
+    // results panel, 196 wide; its records line across the screen.
     {TEXT_TITLE_DRILL_HINT, DEFAULT_FONT, 240, 0, false},
     {TEXT_DRILL_MARK, DEFAULT_FONT, 96, 0, false},
-    {TEXT_DRILL_FOCUS_FORMAT, DEFAULT_FONT, 200, 0, false},
-    {TEXT_DRILL_MASTERED_FORMAT, DEFAULT_FONT, 402, 0, false},
-    {TEXT_DRILL_LEFT_FORMAT, DEFAULT_FONT, 202, 0, false},
+    {TEXT_DRILL_FOCUS_FORMAT, DEFAULT_FONT, 196, 0, false},
+    {TEXT_DRILL_MASTERED_FORMAT, DEFAULT_FONT, 196, 0, false},
+    {TEXT_DRILL_LEFT_FORMAT, DEFAULT_FONT, 196, 0, false},
     {TEXT_DRILL_NONE, DEFAULT_FONT, 322, 0, false},
     {TEXT_DRILL_RECORDS_FORMAT, DEFAULT_FONT, 624, 0, false},
 };
