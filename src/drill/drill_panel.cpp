@@ -21,7 +21,6 @@ constexpr int kLineHeight = 20;
 constexpr int kBottom = kTop + 6 + 3 * kLineHeight;
 constexpr int kTextX = kLeft + 8;
 
-
 // "Q W E": the labels of the keys picked out, or the none text.
 void KeyList(const int* keys, int count, char* out, int size) {
   int n = 0;
