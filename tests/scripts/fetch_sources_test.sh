@@ -21,11 +21,11 @@ SH
 # $FAKE_ON_MIRROR, else one file of three and a failure, as a 404 does.
 cat >"$scratch/bin/apt-get" <<'SH'
 #!/bin/sh
-spec=$4
-p=${spec%%=*} v=${spec#*=}
+wanted=$4
+p=${wanted%%=*} v=${wanted#*=}
 v=${v#*:}
 touch "${p}_${v%-*}.orig.tar.xz"
-grep -qx "$spec" "$FAKE_ON_MIRROR" || exit 100
+grep -qx "$wanted" "$FAKE_ON_MIRROR" || exit 100
 touch "${p}_$v.dsc" "${p}_$v.debian.tar.xz"
 SH
 cat >"$scratch/bin/dpkg-source" <<'SH'

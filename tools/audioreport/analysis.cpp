@@ -5,8 +5,8 @@
 #include <cmath>
 #include <complex>
 
+#include "band_levels.h"
 #include "dsp.h"
-#include "spectrum.h"
 
 namespace audioreport {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
+#include "band_levels.h"
 #include "dsp.h"
 #include "loudness.h"
-#include "spectrum.h"
 
 namespace soundgen {
 

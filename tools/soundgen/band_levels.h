@@ -2,8 +2,8 @@
 // The long-term spectrum of a signal, in third-octave and octave bands:
 // the generator balances every tune by it and the audio report checks the
 // tunes and the game's output with the same yardstick.
-#ifndef SORVELIN_TOOLS_SOUNDGEN_SPECTRUM_H_
-#define SORVELIN_TOOLS_SOUNDGEN_SPECTRUM_H_
+#ifndef SORVELIN_TOOLS_SOUNDGEN_BAND_LEVELS_H_
+#define SORVELIN_TOOLS_SOUNDGEN_BAND_LEVELS_H_
 
 #include <cmath>
 #include <complex>
@@ -147,4 +147,4 @@ inline double ShareAbove(const std::vector<double>& spectrum, double hz,
 
 }  // namespace soundgen
 
-#endif  // SORVELIN_TOOLS_SOUNDGEN_SPECTRUM_H_
+#endif  // SORVELIN_TOOLS_SOUNDGEN_BAND_LEVELS_H_
