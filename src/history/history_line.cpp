@@ -49,6 +49,22 @@ struct Writer {
     for (int i = 0; i < N; ++i) Add(i == 0 ? "%d" : ",%d", values[i]);
     Text("]");
   }
+  // The nonzero cells of a table as [row,column,value] triples.
+  template <int R, int C>
+  void Cells(const char* name, const int (&table)[R][C]) {
+    AddString(",\"%s\":[", name);
+    bool first = true;
+    for (int r = 0; r < R; ++r) {
+      for (int c = 0; c < C; ++c) {
+        if (table[r][c] == 0) continue;
+        Add(first ? "[%d" : ",[%d", r);
+        Add(",%d", c);
+        Add(",%d]", table[r][c]);
+        first = false;
+      }
+    }
+    Text("]");
+  }
   void Long(const char* format, long long value) {
     if (!ok) return;
     const int n = std::snprintf(out + used, size - used, format, value);
@@ -300,21 +316,10 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
   if (SpeedPercent != 100) w.Add(",\"speed\":%d", SpeedPercent);
   w.Array("correct", counts.Correct);
   w.Array("reaction_frames", counts.ReactionFrames);
-  w.Text(",\"confused\":[");
-  bool first = true;
-  for (int t = 0; t < LETTER_COUNT; ++t) {
-    for (int k = 0; k < LETTER_COUNT; ++k) {
-      if (counts.Confused[t][k] == 0) continue;
-      w.Add(first ? "[%d" : ",[%d", t);
-      w.Add(",%d", k);
-      w.Add(",%d]", counts.Confused[t][k]);
-      first = false;
-    }
-  }
-  w.Text("]");
+  w.Cells("confused", counts.Confused);
   w.Array("reach_frames", counts.ReachFrames);
   w.Text(",\"pairs\":[");
-  first = true;
+  bool first = true;
   for (int a = 0; a < LETTER_COUNT; ++a) {
     for (int b = 0; b < LETTER_COUNT; ++b) {
       if (counts.PairCount[a][b] == 0) continue;
@@ -331,18 +336,7 @@ int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
   w.Long(",%lld]", counts.GapSquares);
   w.Array("finger_correct", counts.FingerCorrect);
   w.Array("finger_missed", counts.FingerMissed);
-  w.Text(",\"finger_reach\":[");
-  first = true;
-  for (int f = 0; f < FINGER_COUNT; ++f) {
-    for (int b = 0; b < REACH_BINS; ++b) {
-      if (counts.FingerReach[f][b] == 0) continue;
-      w.Add(first ? "[%d" : ",[%d", f);
-      w.Add(",%d", b);
-      w.Add(",%d]", counts.FingerReach[f][b]);
-      first = false;
-    }
-  }
-  w.Text("]");
+  w.Cells("finger_reach", counts.FingerReach);
   if (counts.UnletteredCorrect != 0 || counts.UnletteredMissed != 0) {
     w.Add(",\"unlettered\":[%d", counts.UnletteredCorrect);
     w.Add(",%d]", counts.UnletteredMissed);
