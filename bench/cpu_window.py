@@ -78,7 +78,7 @@ def start_xvfb(screen, scratch):
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-         screen + "x24", "-nolisten", "tcp"],
+         screen + "x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL)
     os.close(write_end)

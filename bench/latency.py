@@ -119,7 +119,7 @@ def start_xvfb(tmp):
             continue
         proc = subprocess.Popen(
             ["Xvfb", f":{number}", "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-br"],
+             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset", "-br"],
             stdout=subprocess.DEVNULL, stderr=open(f"{tmp}/xvfb.log", "w"))
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and proc.poll() is None:

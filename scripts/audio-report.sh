@@ -65,7 +65,7 @@ trap cleanup EXIT
 start_display() {
   local log=$1
   display=""
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset \
     3>"$log.display" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 100); do

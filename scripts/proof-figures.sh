@@ -52,7 +52,7 @@ done | sort -n | awk '{ t[NR] = $1 } END { printf "median %d ms (min %d, max %d)
 
 echo "== CPU while paced at 60 Hz in a window under Xvfb"
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
     3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display=""

@@ -38,10 +38,14 @@ sanitizer_env() {
 # once it answers. Xvfb picks a free display number itself and writes it to
 # fd 3, so parallel runs never race for one. Returns 1 when it did not start
 # or gave no display number, 2 when it did not answer.
+# -noreset: by default the server resets when its last client leaves, and a
+# client connecting meanwhile is hung up on. The game often is the only
+# client (the start-up question closes SDL's connection, then the system's
+# box opens its own), so without it a box sometimes fails to show at all.
 start_xvfb() {
   local screen=$1 file=$2 log=$3
   shift 3
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" \
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" \
     3>"$file" >"$log" 2>&1 &
   xvfb_pid=$!
   local display=""

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "alignment.h"
 #include "analysis.h"
 #include "audio_files.h"
 #include "loudness.h"
@@ -421,6 +422,43 @@ double EightKilohertzDb(const Stereo& x, size_t from, size_t to) {
   return OctaveLevelsDb(bands).back();
 }
 
+// The game's limiter delays what comes out by its look-ahead.
+constexpr size_t kLookahead = 128;
+// The game opens the device with buffers of this many frames.
+constexpr size_t kDeviceBuffer = 1024;
+
+void ShiftLog(SoundLog* log, size_t lead) {
+  for (SoundLog::Tune& t : log->tunes) t.at += lead;
+  for (std::vector<size_t>* v : {&log->stops, &log->silent, &log->begins}) {
+    for (size_t& at : *v) at += lead;
+  }
+}
+
+// Moves the mix's and the music's logs onto their files. The music's run
+// is placed by the silent gaps at its scene changes; the mix is placed
+// against it by where each first sounds from its first tune. The effects'
+// run has neither to go by: its scenes may start a few buffers early,
+// which its loudness figures do not feel.
+void AlignLogs(const Stereo rec[3], SoundLog logs[3]) {
+  const long lead = MusicRunLead(rec[1], logs[1].silent, logs[1].begins,
+                                 kLookahead, kDeviceBuffer, 64 * kDeviceBuffer);
+  if (lead < 0) {
+    std::printf(
+        "  the music's run does not match its log: positions as logged\n");
+    return;
+  }
+  ShiftLog(&logs[1], static_cast<size_t>(lead));
+  if (!logs[0].begins.empty() && !logs[1].begins.empty()) {
+    const long mix = static_cast<long>(FirstSound(rec[0])) -
+                     static_cast<long>(logs[0].begins[0]) -
+                     (static_cast<long>(FirstSound(rec[1])) -
+                      static_cast<long>(logs[1].begins[0]));
+    if (mix > 0) ShiftLog(&logs[0], static_cast<size_t>(mix));
+    std::printf("Recordings ahead of their logs: mix %ld, music %ld frames\n",
+                std::max(mix, 0L), lead);
+  }
+}
+
 void ReportRun(const std::string& mix_path, const std::string& music_path,
                const std::string& effects_path, const std::string& logs_prefix,
                const Limits& limits) {
@@ -439,6 +477,7 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
     }
   }
   const Stereo &mix = rec[0], &music = rec[1], &effects = rec[2];
+  AlignLogs(rec, logs);
   std::vector<SceneSpan> scenes[3];
   for (int r = 0; r < 3; ++r) scenes[r] = Scenes(logs[r], rec[r].size());
   std::printf("Game run: %.1f s recorded (%s samples), %zu scenes\n",
@@ -544,8 +583,7 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
   const SoundLog& log = logs[1];
   const size_t ms = static_cast<size_t>(kRate / 1000);
   // The log counts frames into the game's limiter, whose look-ahead delays
-  // what comes out by 128 frames.
-  constexpr size_t kLookahead = 128;
+  // what comes out.
   double worst = -200;
   int shown = 0;
   for (size_t i = 1; i < log.begins.size(); ++i) {
