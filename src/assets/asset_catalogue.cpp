@@ -40,6 +40,7 @@ int SwitchSound = -1;
 int SlashSound = -1;
 int HeavySlashSound = -1;
 int HitVoice = -1;
+int LetterVoices[LETTER_VOICE_LANGUAGES * 26];
 
 void CreateFonts() {
   const char* face = GameText(TEXT_FONT_FACE);
@@ -95,6 +96,7 @@ constexpr Destination kDestinations[] = {
     To("SlashSound", SlashSound),
     To("HeavySlashSound", HeavySlashSound),
     To("HitVoice", HitVoice),
+    To("LetterVoices", LetterVoices),
 };
 constexpr int kDestinationCount =
     sizeof kDestinations / sizeof kDestinations[0];
@@ -119,6 +121,8 @@ constexpr bool ManifestFitsTheHandles() {
 static_assert(ManifestFitsTheHandles(),
               "the Material manifest and the handle arrays disagree");
 
+constexpr int kLetterVoicesAt = DestinationOf("LetterVoices");
+
 }  // namespace
 
 void LoadAssets() {
@@ -130,6 +134,8 @@ void LoadAssets() {
   for (const manifest::MaterialFile& file : manifest::kMaterial) {
     const int to = DestinationOf(file.handle);
     if (to < 0) continue;  // the tunes, played by name
+    // Only a player who asked for them pays for their loading.
+    if (to == kLetterVoicesAt) continue;
     int* handles = kDestinations[to].handles + filled[to];
     std::snprintf(path, sizeof path, "./Material/%s", file.path);
     if (!file.IsPicture()) {
@@ -152,6 +158,16 @@ void LoadAssets() {
   }
   for (int k = 0; k < 4; ++k) {
     for (int j = 0; j < 5; ++j) SlashSequences[k][j] = RapierFrames[5 * k + j];
+  }
+}
+
+void LoadLetterVoices() {
+  int filled = 0;
+  char path[96];
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    if (DestinationOf(file.handle) != kLetterVoicesAt) continue;
+    std::snprintf(path, sizeof path, "./Material/%s", file.path);
+    LetterVoices[filled++] = LoadSoundHandle(path, file.voices, -1);
   }
 }
 
@@ -185,4 +201,5 @@ void ResetAssetsState() {
   for (int& cap : KeyCapImages) cap = -1;
   Zero(SlashSequences);
   SwitchSound = SlashSound = HeavySlashSound = HitVoice = -1;
+  Zero(LetterVoices);
 }

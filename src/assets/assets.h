@@ -34,6 +34,10 @@ extern int SwitchSound;
 extern int SlashSound;
 extern int HeavySlashSound;
 extern int HitVoice;
+// The letters' names, A to Z in Japanese, then in English; loaded only by
+// LoadLetterVoices (0 until then).
+constexpr int LETTER_VOICE_LANGUAGES = 2;
+extern int LetterVoices[LETTER_VOICE_LANGUAGES * 26];
 
 // The keyboard picture's parts on a layout other than US, where the game
 // labels the keys itself: the plate, caps without letters (0 unlit, 1-8 lit
@@ -43,7 +47,9 @@ extern int KeyCapImages[9];
 extern int KeyLabelFont;
 
 void CreateFonts();
+// Everything but the letter voices.
 void LoadAssets();
+void LoadLetterVoices();
 
 // Every handle as before CreateFonts and LoadAssets: nothing loaded.
 void ResetAssetsState();

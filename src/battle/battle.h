@@ -145,6 +145,13 @@ extern int ReduceMotion;
 // motion is reduced.
 double DrawnShake(double offset);
 
+// The player's comfort, not game state: 1 speaks each new target letter's
+// name, in the language in force, as it appears.
+extern int SpeakLetters;
+// Plays the target's voice when the letters are spoken; called by
+// PickTarget.
+void SpeakTarget();
+
 // Enemy march.
 void MarchEnemies();
 

@@ -86,9 +86,10 @@ void PickTarget() {
   const LetterRange& range = StageLetters[Stage];
   if (DrillOn != 0) {
     TargetIndex = DrillPickLetter(range.First, range.Last);
-    return;
+  } else {
+    TargetIndex = RandomUpTo(range.Last - range.First) + range.First;
   }
-  TargetIndex = RandomUpTo(range.Last - range.First) + range.First;
+  SpeakTarget();
 }
 
 void GenerateStage() {

@@ -49,6 +49,9 @@ constexpr Key kKeys[] = {
      "# reduce_motion: yes or no; yes moves the picture at most a pixel when "
      "the boss is hit"},
     {"drill", "# drill: yes drills the letters you miss most; D on the title"},
+    {"speak_letters",
+     "# speak_letters: yes or no; yes says each new letter's name as it "
+     "appears"},
 };
 
 std::string Trim(const std::string& text) {
@@ -144,6 +147,9 @@ bool Apply(Settings& values, const std::string& key, const std::string& value,
   } else if (key == "drill") {
     meaning = "yes or no";
     return ReadYesNo(value, values.drill);
+  } else if (key == "speak_letters") {
+    meaning = "yes or no";
+    return ReadYesNo(value, values.speakLetters);
   }
   return true;
 }
@@ -159,6 +165,7 @@ std::string ValueOf(const Settings& values, const std::string& key) {
   if (key == "speed") return std::to_string(values.speed);
   if (key == "reduce_motion") return values.reduceMotion ? "yes" : "no";
   if (key == "drill") return values.drill ? "yes" : "no";
+  if (key == "speak_letters") return values.speakLetters ? "yes" : "no";
   return std::string();
 }
 
@@ -350,7 +357,8 @@ bool SameSettings(const Settings& a, const Settings& b) {
          a.effectsVolume == b.effectsVolume && a.mute == b.mute &&
          a.fullscreen == b.fullscreen && a.layout == b.layout &&
          a.windowScale == b.windowScale && a.speed == b.speed &&
-         a.reduceMotion == b.reduceMotion && a.drill == b.drill;
+         a.reduceMotion == b.reduceMotion && a.drill == b.drill &&
+         a.speakLetters == b.speakLetters;
 }
 
 namespace {

@@ -20,6 +20,7 @@ struct Settings {
   int speed = 100;                 // 50-100: the share of 60 frames a second
   bool reduceMotion = false;       // the hit shake within a pixel
   bool drill = false;              // the drill on from the start
+  bool speakLetters = false;       // each new target letter's name spoken
 };
 
 // A file as read: the settings in force, its lines as they were (so that a

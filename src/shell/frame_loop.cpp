@@ -33,6 +33,7 @@ void SetUpGame() {
   InitPalette();
   CreateFonts();
   LoadAssets();
+  if (SpeakLetters != 0) LoadLetterVoices();
   for (int i = 0; i < 256; ++i) {
     KeysPrev[i] = 0;
     KeysNow[i] = 0;

@@ -51,6 +51,7 @@ constexpr const char* kUsage =
     "  --mute                 start with all sound off\n"
     "  --speed N              the game at N% of its pace, 50 to 100 (every\n"
     "                         frame the same game, slower)\n"
+    "  --speak                say each new letter's name as it appears\n"
     "  --settings FILE        read and keep the settings in FILE\n"
     "  --material DIR         play with the Material folder DIR\n"
     "  --headless             no window, no sound device, no frame pacing\n"
@@ -246,6 +247,8 @@ bool Parse(int argc, char** argv, CommandLine& line) {
       (flag == "--music-volume" ? line.settings.musicVolume
                                 : line.settings.effectsVolume) =
           static_cast<int>(number);
+    } else if (flag == "--speak") {
+      line.settings.speak = true;
     } else if (flag == "--mute") {
       line.settings.mute = true;
     } else if (flag == "--speed") {

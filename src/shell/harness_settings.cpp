@@ -71,6 +71,7 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (flags.effectsVolume >= 0) InForce.effectsVolume = flags.effectsVolume;
   if (flags.mute) InForce.mute = true;
   if (flags.speed >= 0) InForce.speed = flags.speed;
+  if (flags.speak) InForce.speakLetters = true;
   AtStart = InForce;
 
   SetTextLanguage(ResolveLanguage(InForce.language) == "en"
@@ -83,6 +84,7 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   platform.speedPercent = InForce.speed;
   SpeedPercent = InForce.speed;
   ReduceMotion = InForce.reduceMotion ? 1 : 0;
+  SpeakLetters = InForce.speakLetters ? 1 : 0;
   if (platform.startupAnswer == 0) {
     if (InForce.fullscreen == "full") platform.startupAnswer = IDYES;
     if (InForce.fullscreen == "window") platform.startupAnswer = IDNO;

@@ -17,7 +17,8 @@ struct SettingsFlags {
   int musicVolume = -1;
   int effectsVolume = -1;
   bool mute = false;
-  int speed = -1;  // --speed
+  int speed = -1;      // --speed
+  bool speak = false;  // --speak
 };
 
 // The settings in force this run, for those who need more than the platform

@@ -52,8 +52,15 @@ MUST_REPORT = {"missing", "empty", "huge"}
 CI_SAMPLE = ["Graph/title.jpg", "Graph/face.png", "Graph/ready.png",
              "Graph/enemy10.bmp", "Graph/boss02.bmp", "SE/voice014.wav",
              "BGM/maoudamashii-neorock09.mp3"]
+# Fifty-two voices are made and loaded alike: CI takes one away.
+CI_LETTER_VOICE = "SE/letter_en_a.wav"
 
 GAME_ARGS = ["--headless", "--autoplay", "--seed", "1"]
+
+
+def is_letter_voice(name):
+    """The letters' names, loaded only when the game speaks them."""
+    return name.startswith("SE/letter_")
 
 
 def kinds_of(name):
@@ -65,6 +72,8 @@ def all_cases(ci=False, sample=False):
     for name in FILES:
         for kind in kinds_of(name):
             if sample and name not in CI_SAMPLE:
+                continue
+            if ci and is_letter_voice(name) and name != CI_LETTER_VOICE:
                 continue
             if not ci or kind == "missing" or name in CI_SAMPLE:
                 cases.append((name, kind))
@@ -148,7 +157,11 @@ def play(game, source, broken=None, kind=None, keep=None):
     try:
         make_material(source, scratch, broken, kind)
         dump = os.path.join(scratch, "dump.json")
-        result = subprocess.run([game] + GAME_ARGS + ["--dump-state", dump],
+        # The voices are read only by a game that speaks the letters; the
+        # rest of the game is the same with them.
+        speak = ["--speak"] if broken and is_letter_voice(broken) else []
+        result = subprocess.run([game] + GAME_ARGS + speak +
+                                ["--dump-state", dump],
                                 cwd=scratch, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, timeout=900)
         lines = result.stderr.decode("utf-8", "replace").splitlines()

@@ -67,6 +67,21 @@ done
 check "an unknown layout in the file is named once" \
   test "$(grep -c 'layout = xx is not one of' "$scratch/err")" -eq 1
 
+# Spoken letters change nothing of the game: the same dump with --speak or
+# speak_letters = yes as without, every voice loading without a word.
+printf 'speak_letters = yes\n' >"$scratch/speak.ini"
+"$SORVELIN" --headless --autoplay --seed 3 --frames 1500 \
+  --dump-state "$scratch/quiet.json" 2>"$scratch/err"
+check "a game without spoken letters runs" test $? -eq 0
+for speak in "--speak" "--settings $scratch/speak.ini"; do
+  # shellcheck disable=SC2086
+  "$SORVELIN" --headless --autoplay --seed 3 --frames 1500 $speak \
+    --dump-state "$scratch/spoken.json" 2>"$scratch/err"
+  check "with ${speak%% *} the game runs" test $? -eq 0
+  check "and loads every voice without a word" test ! -s "$scratch/err"
+  check "and its dump is the same" cmp -s "$scratch/quiet.json" "$scratch/spoken.json"
+done
+
 for bad in "--lang fr" "--music-volume 11" "--effects-volume x" "--settings" \
   "--speed 49" "--speed 101" "--speed x"; do
   # shellcheck disable=SC2086

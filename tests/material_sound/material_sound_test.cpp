@@ -23,6 +23,7 @@
 
 #include "analysis.h"
 #include "audio_files.h"
+#include "letter_voices.h"
 #include "loudness.h"
 #include "manifest/material.h"
 #include "tunes.h"
@@ -155,6 +156,10 @@ const EffectCase kEffects[] = {
     {"voice014.wav", 0.25, 0.35, -8, 150},
 };
 
+// How far under the letters' loudness a name may be where its peak, not
+// its loudness, set its level.
+constexpr double kLetterVoiceSpreadLu = 1.5;
+
 // The manifest's files under one folder of Material/.
 std::vector<std::string> ManifestFiles(const char* folder) {
   std::vector<std::string> out;
@@ -164,9 +169,21 @@ std::vector<std::string> ManifestFiles(const char* folder) {
   return out;
 }
 
+// Every letter's voice in every language, in the manifest's order.
+std::vector<std::string> LetterVoiceFiles() {
+  std::vector<std::string> out;
+  for (const char* language : soundgen::kLetterVoiceLanguages) {
+    for (char c = 'a'; c <= 'z'; ++c) {
+      out.push_back(soundgen::LetterVoiceFile(language, c));
+    }
+  }
+  return out;
+}
+
 TEST(MaterialSound, EveryFileOfTheManifestIsMadeAndChecked) {
   std::vector<std::string> effects;
   for (const EffectCase& c : kEffects) effects.push_back(c.file);
+  for (const std::string& voice : LetterVoiceFiles()) effects.push_back(voice);
   EXPECT_EQ(effects, ManifestFiles("SE"));
   std::vector<std::string> tunes;
   for (const soundgen::Tune& t : Tunes()) tunes.push_back(t.file);
@@ -194,31 +211,48 @@ double LoudestMs(const std::vector<unsigned char>& b) {
   return 1000.0 * (static_cast<double>(best_at) + span / 2.0) / 44100;
 }
 
+// The seconds of a 44.1 kHz 16-bit PCM WAV of one or two channels, as
+// plain as the game's loader expects it; -1 (with failures) otherwise.
+double PcmWavSeconds(const std::vector<unsigned char>& b) {
+  if (b.size() < 44) {
+    ADD_FAILURE() << "shorter than a WAV header";
+    return -1;
+  }
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(Le32(b, 4), b.size() - 8);
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(Le16(b, 20), 1) << "not PCM";
+  const int channels = Le16(b, 22);
+  EXPECT_TRUE(channels == 1 || channels == 2);
+  EXPECT_EQ(Le32(b, 24), 44100u);
+  EXPECT_EQ(Le16(b, 32), 2 * channels);
+  EXPECT_EQ(Le16(b, 34), 16);
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  const uint32_t bytes = Le32(b, 40);
+  EXPECT_EQ(bytes, b.size() - 44);
+  if (channels < 1 || bytes != b.size() - 44) return -1;
+  return bytes / (2.0 * channels * 44100);
+}
+
+// The loudest sample of a 16-bit WAV.
+int PeakSample(const std::vector<unsigned char>& b) {
+  int peak = 0;
+  for (size_t at = 44; at + 1 < b.size(); at += 2) {
+    peak = std::max(peak, std::abs(static_cast<int16_t>(Le16(b, at))));
+  }
+  return peak;
+}
+
 TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthLevelAndTiming) {
   for (const EffectCase& c : kEffects) {
     SCOPED_TRACE(c.file);
     const fs::path path = kMaterial / "SE" / c.file;
     const std::vector<unsigned char> b = ReadFile(path);
-    ASSERT_GE(b.size(), 44u);
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(Le32(b, 4), b.size() - 8);
-    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(Le16(b, 20), 1) << "not PCM";
-    const int channels = Le16(b, 22);
-    EXPECT_TRUE(channels == 1 || channels == 2);
-    EXPECT_EQ(Le32(b, 24), 44100u);
-    EXPECT_EQ(Le16(b, 32), 2 * channels);
-    EXPECT_EQ(Le16(b, 34), 16);
-    ASSERT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-    const uint32_t bytes = Le32(b, 40);
-    ASSERT_EQ(bytes, b.size() - 44);
-    const double seconds = bytes / (2.0 * channels * 44100);
+    const double seconds = PcmWavSeconds(b);
+    ASSERT_GT(seconds, 0);
     EXPECT_GE(seconds, c.min_seconds);
     EXPECT_LE(seconds, c.max_seconds);
-    int peak = 0;
-    for (size_t at = 44; at + 1 < b.size(); at += 2) {
-      peak = std::max(peak, std::abs(static_cast<int16_t>(Le16(b, at))));
-    }
+    const int peak = PeakSample(b);
     const double peak_db = 20 * std::log10(peak / 32768.0);
     EXPECT_LT(peak, 32767) << "full scale";
     EXPECT_NEAR(peak_db, c.peak_db, 0.5);
@@ -226,6 +260,43 @@ TEST_F(MixerTest, EffectsArePcmWavsOfTheirLengthLevelAndTiming) {
     // The ends must not click when the game plays the effect.
     EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, b.size() - 2))), 200);
 
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    Mix_FreeChunk(chunk);
+  }
+}
+
+// Each letter's name: a short voiced sound as loud as the others, heard
+// through the music but never near full scale, no two alike, loading in
+// the mixer.
+TEST_F(MixerTest, LetterVoicesAreShortSpokenEvenlyLoudAndEachItsOwn) {
+  std::map<std::vector<unsigned char>, std::string> seen;
+  for (const std::string& file : LetterVoiceFiles()) {
+    SCOPED_TRACE(file);
+    const fs::path path = kMaterial / "SE" / file;
+    const std::vector<unsigned char> b = ReadFile(path);
+    const double seconds = PcmWavSeconds(b);
+    ASSERT_GT(seconds, 0);
+    EXPECT_EQ(Le16(b, 22), 1) << "not mono";
+    // Long enough to be a name, over before the next letter is likely.
+    EXPECT_GE(seconds, 0.15);
+    EXPECT_LE(seconds, 0.6);
+    const double peak_db = 20 * std::log10(PeakSample(b) / 32768.0);
+    EXPECT_LE(peak_db, soundgen::kLetterVoiceCeilingDb + 0.05);
+    audioreport::Stereo voice;
+    std::string error;
+    ASSERT_TRUE(audioreport::ReadWav(path.string(), &voice, &error)) << error;
+    const double lufs = soundgen::ShortLoudness(voice.left, 44100);
+    EXPECT_LE(lufs, soundgen::kLetterVoiceLufs + 0.1);
+    EXPECT_GE(lufs, soundgen::kLetterVoiceLufs - kLetterVoiceSpreadLu);
+    int voiced = 0;
+    for (double hz : audioreport::PitchContour(voice.left)) voiced += hz > 0;
+    EXPECT_GE(voiced, 2) << "no voice in it";
+    // Neither end clicks.
+    EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, 44))), 200);
+    EXPECT_LT(std::abs(static_cast<int16_t>(Le16(b, b.size() - 2))), 200);
+    const auto [other, fresh] = seen.emplace(b, file);
+    EXPECT_TRUE(fresh) << "the same sound as " << other->second;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     Mix_FreeChunk(chunk);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "effects.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "dsp.h"
 #include "score.h"
+#include "speech.h"
 
 namespace soundgen {
 
@@ -181,77 +180,27 @@ std::vector<float> HeavySlash() {
   return x;
 }
 
-namespace {
-
-std::vector<short>* g_speech = nullptr;
-
-int CollectSpeech(short* wav, int count, espeak_EVENT*) {
-  if (wav && count > 0) g_speech->insert(g_speech->end(), wav, wav + count);
-  return 0;
-}
-
-}  // namespace
-
 bool BattleShout(std::vector<float>* out, std::string* error) {
-  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-  if (rate <= 0) {
-    *error = "espeak-ng could not start (is espeak-ng-data installed?)";
-    return false;
-  }
-  std::vector<short> speech;
-  g_speech = &speech;
-  espeak_SetSynthCallback(CollectSpeech);
-  // A lower male variant when the data has it.
-  if (espeak_SetVoiceByName("en+m3") != EE_OK &&
-      espeak_SetVoiceByName("en") != EE_OK) {
-    espeak_Terminate();
-    *error = "espeak-ng has no English voice";
-    return false;
-  }
-  // A long open vowel, spoken slowly and nearly on one pitch: the climb of
-  // the cry is made below, and a speaking voice's own falling tune would
-  // fight it (a falling pitch sounds calm, not like a cry).
-  espeak_SetParameter(espeakRATE, 160, 0);
-  espeak_SetParameter(espeakPITCH, 95, 0);
-  espeak_SetParameter(espeakRANGE, 10, 0);
-  espeak_SetParameter(espeakVOLUME, 100, 0);
-  const char text[] = "hyaah";
-  espeak_Synth(text, sizeof text, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-               nullptr, nullptr);
-  espeak_Synchronize();
-  espeak_Terminate();
-  g_speech = nullptr;
-
-  // Trim the silence around the word.
-  size_t first = 0, last = speech.size();
-  while (first < last && std::abs(speech[first]) < 200) ++first;
-  while (last > first && std::abs(speech[last - 1]) < 200) --last;
-  if (last - first < static_cast<size_t>(rate / 20)) {
-    *error = "espeak-ng produced no speech";
-    return false;
-  }
+  // A lower male variant when the data has it. A long open vowel, spoken
+  // slowly and nearly on one pitch: the climb of the cry is made below, and
+  // a speaking voice's own falling tune would fight it (a falling pitch
+  // sounds calm, not like a cry).
+  const SpeechVoice voice = {"en+m3", "en", 160, 95, 10};
+  std::vector<Speech> spoken;
+  if (!Speak(voice, {"hyaah"}, false, &spoken, error)) return false;
+  const Speech& speech = spoken[0];
+  const size_t first = speech.first, last = speech.last;
   // Up to 44.1 kHz by cubic interpolation, read ever faster so that the
   // voice climbs through the word, about a third higher at its end (some
   // 180 to 230 Hz over 0.3 s), with a little grit and chest.
-  const double ratio = static_cast<double>(rate) / kRate;
+  const double ratio = static_cast<double>(speech.rate) / kRate;
   const double span = static_cast<double>(last - first);
-  auto at = [&](long i) {
-    i = std::max<long>(static_cast<long>(first),
-                       std::min<long>(static_cast<long>(last) - 1, i));
-    return speech[static_cast<size_t>(i)] / 32768.0;
-  };
   Biquad chest = Biquad::Peak(kRate, 220, 1.0, 4);
   Biquad air = Biquad::LowPass(kRate, 9000, 0.7);
   out->clear();
   for (double pos = static_cast<double>(first);
        pos < static_cast<double>(last);) {
-    const long k = static_cast<long>(pos);
-    const double f = pos - static_cast<double>(k);
-    const double y0 = at(k - 1), y1 = at(k), y2 = at(k + 1), y3 = at(k + 2);
-    const double v = y1 + 0.5 * f *
-                              (y2 - y0 +
-                               f * (2 * y0 - 5 * y1 + 4 * y2 - y3 +
-                                    f * (3 * (y1 - y2) + y3 - y0)));
+    const double v = SpeechAt(speech, pos);
     out->push_back(static_cast<float>(air.Run(chest.Run(std::tanh(2.5 * v)))));
     const double u = (pos - static_cast<double>(first)) / span;
     pos += ratio * (1.0 + 0.7 * u);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// soundgen OUTDIR: writes the game's sound effects (OUTDIR/SE) and music
-// (OUTDIR/BGM), the same bytes on every run.
+// soundgen OUTDIR: writes the game's sound effects and letter voices
+// (OUTDIR/SE) and music (OUTDIR/BGM), the same bytes on every run.
 #include <fluidsynth.h>
 #include <lame/lame.h>
 
@@ -14,6 +14,7 @@
 
 #include "dsp.h"
 #include "effects.h"
+#include "letter_voices.h"
 #include "manifest/material.h"
 #include "mp3.h"
 #include "render.h"
@@ -168,6 +169,11 @@ int main(int argc, char** argv) {
   const char* const shout_file = "voice014.wav";
   std::vector<std::string> effect_names = {shout_file};
   for (const auto& effect : effects) effect_names.push_back(effect.name);
+  for (const char* language : kLetterVoiceLanguages) {
+    for (char c = 'a'; c <= 'z'; ++c) {
+      effect_names.push_back(LetterVoiceFile(language, c));
+    }
+  }
   if (!MatchesManifest("SE", effect_names, &error)) {
     fail(error);
     return status;
@@ -181,6 +187,20 @@ int main(int argc, char** argv) {
   if (!BattleShout(&shout, &error) ||
       !WriteEffect(out / "SE", shout_file, shout, &error)) {
     fail(error);
+  }
+  for (const char* language : kLetterVoiceLanguages) {
+    std::vector<std::vector<float>> names;
+    if (!SpeakLetterNames(language, &names, &error)) {
+      fail(error);
+      continue;
+    }
+    for (size_t k = 0; k < names.size(); ++k) {
+      const std::string file =
+          LetterVoiceFile(language, static_cast<char>('a' + k));
+      if (!WriteEffect(out / "SE", file.c_str(), names[k], &error)) {
+        fail(error);
+      }
+    }
   }
 
   const std::string soundfont = SoundfontPath();
