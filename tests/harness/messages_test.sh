@@ -114,8 +114,9 @@ mkdir -p "$scratch/bin" "$scratch/elsewhere"
 cp "$SORVELIN" "$scratch/bin/"
 cp -r Material "$scratch/bin/"
 picture=$(cd "$scratch/bin" && find Material -name '*.png' | sort | sed -n 1p)
-sound=$(cd "$scratch/bin" && find Material -name '*.wav' | sort | sed -n 1p)
-other=$(cd "$scratch/bin" && find Material -name '*.wav' | sort | sed -n 2p)
+# Sounds every game loads (the letters' voices only a game that speaks them).
+sound=$(cd "$scratch/bin" && find Material -name '*.wav' ! -name 'letter_*' | sort | sed -n 1p)
+other=$(cd "$scratch/bin" && find Material -name '*.wav' ! -name 'letter_*' | sort | sed -n 2p)
 rm "$scratch/bin/$picture" "$scratch/bin/$sound"
 mkdir "$scratch/bin/$picture" "$scratch/bin/$sound"
 head -c 300 /dev/urandom >"$scratch/bin/$other"
