@@ -3,14 +3,7 @@
 
 #include <cstring>
 
-const LayoutLetter kUsLetters[26] = {
-    {'Q', 0x10}, {'W', 0x11}, {'E', 0x12}, {'A', 0x1E}, {'S', 0x1F},
-    {'D', 0x20}, {'Z', 0x2C}, {'X', 0x2D}, {'C', 0x2E}, {'U', 0x16},
-    {'I', 0x17}, {'O', 0x18}, {'P', 0x19}, {'J', 0x24}, {'K', 0x25},
-    {'L', 0x26}, {'M', 0x32}, {'R', 0x13}, {'T', 0x14}, {'Y', 0x15},
-    {'F', 0x21}, {'G', 0x22}, {'H', 0x23}, {'V', 0x2F}, {'B', 0x30},
-    {'N', 0x31},
-};
+#include "core/letters.h"
 
 const std::uint8_t kSpareLetterPositions[12] = {
     0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B, 0x33, 0x34, 0x35, 0x56};
@@ -97,7 +90,7 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
   LayoutLetter result[26];
   bool typed[26] = {};
   for (int i = 0; i < 26; ++i) {
-    const int code = kUsLetters[i].Code;
+    const int code = UsLetters[i].Code;
     char letter = LetterOf(layout.Typed[code]);
     // A letter typed on two of the positions labels only the first; the
     // second is left for a letter that moved.
@@ -117,7 +110,8 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
   }
   for (int i = 0; i < 26; ++i) {
     if (!typed[i] || result[i].Label == 0) {
-      for (int k = 0; k < 26; ++k) out[k] = kUsLetters[k];
+      for (int k = 0; k < 26; ++k)
+        out[k] = {UsLetters[k].Text[0], UsLetters[k].Code};
       return false;
     }
   }

@@ -28,10 +28,6 @@ bool BuiltInKeyboardLayout(const char* name, KeyboardLayout& layout);
 // The names above, in order, for messages and help texts.
 extern const char* const kKeyboardLayoutNames[6];
 
-// The positions of the letters on a US keyboard, in the letter table's
-// index order: what every other layout is measured against.
-extern const LayoutLetter kUsLetters[26];
-
 // Labels and keys of the 26 entries on `layout`:
 //  1. an entry whose US position types a letter is labelled with it, keyed
 //     on that position;
@@ -39,8 +35,9 @@ extern const LayoutLetter kUsLetters[26];
 //     order, on the rest of the main block (the punctuation keys of the
 //     letter rows and the ISO key beside left Shift), and handed in that
 //     order to the entries whose position types no letter, in index order.
-// A layout that does not type all 26 letters there (Cyrillic, Greek, ...)
-// leaves the US table in `out` and returns false.
+// Every layout is measured against UsLetters (core/letters.h). A layout
+// that does not type all 26 letters there (Cyrillic, Greek, ...) leaves
+// the US table in `out` and returns false.
 bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]);
 
 // The positions rule 2 looks at, in scan-code order.

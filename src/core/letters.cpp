@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/letters.h"
 
+// A US keyboard's until a layout is applied.
 Letter Letters[26] = {
-    {"Q", 0x10}, {"W", 0x11}, {"E", 0x12}, {"A", 0x1E}, {"S", 0x1F},
-    {"D", 0x20}, {"Z", 0x2C}, {"X", 0x2D}, {"C", 0x2E}, {"U", 0x16},
-    {"I", 0x17}, {"O", 0x18}, {"P", 0x19}, {"J", 0x24}, {"K", 0x25},
-    {"L", 0x26}, {"M", 0x32}, {"R", 0x13}, {"T", 0x14}, {"Y", 0x15},
-    {"F", 0x21}, {"G", 0x22}, {"H", 0x23}, {"V", 0x2F}, {"B", 0x30},
-    {"N", 0x31},
-};
+    UsLetters[0],  UsLetters[1],  UsLetters[2],  UsLetters[3],  UsLetters[4],
+    UsLetters[5],  UsLetters[6],  UsLetters[7],  UsLetters[8],  UsLetters[9],
+    UsLetters[10], UsLetters[11], UsLetters[12], UsLetters[13], UsLetters[14],
+    UsLetters[15], UsLetters[16], UsLetters[17], UsLetters[18], UsLetters[19],
+    UsLetters[20], UsLetters[21], UsLetters[22], UsLetters[23], UsLetters[24],
+    UsLetters[25]};
 
 void UseLayoutLetters(const char labels[26], const int codes[26]) {
   for (int i = 0; i < 26; ++i) {

@@ -13,14 +13,13 @@
 // and, after a drill stage only, ,"mode":"drill","keys":"WSX" (the labels
 // of the keys drilled) before the closing brace.
 // stage is 1-4 as on the title menu; outcome is "clear" or "game over";
-// entries are the letter table's order (Q W E A S D Z X C U I O P J K L M R T
-// Y F G H V B N); confused, pairs and finger_reach list only what happened
-// (the counters of results.h: ReachFrames, PairFrames/PairCount, the gaps,
-// the fingers 0-7 from the left little finger, times in reach of 120 frames
-// or more under 120). Lines without the keys after confused (written before
-// they were kept) still read: their fingers are worked out from their
-// letters. Readers take any version for the keys they know and ignore the
-// rest.
+// entries are the letter table's order (core/letters.h); confused, pairs
+// and finger_reach list only what happened (the counters of results.h:
+// ReachFrames, PairFrames/PairCount, the gaps, the fingers 0-7 from the
+// left little finger, times in reach of 120 frames or more under 120). Lines
+// without the keys after confused (written before they were kept) still read:
+// their fingers are worked out from their letters. Readers take any version for
+// the keys they know and ignore the rest.
 #pragma once
 
 #include <cstdio>

@@ -21,10 +21,14 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
+from letter_table import LETTERS, STAGES  # noqa: E402
+
 # Stage 1 (its march, then its boss) is still on at this frame on every
 # seed at the built-in player's pace: the dump's typing counts are its own.
 STAGE1_FRAMES = 5500
-GROUP = list(range(9))
+GROUP = list(STAGES[0])
 WEAK = {1: 0, 4: 3, 7: 6}  # W, S, X: missed for Q, A, Z
 SEEDS = range(1, 21)
 
@@ -97,7 +101,7 @@ def main():
                                 % key)
 
         totals = [0] * 26
-        labels = "QWEASDZXC"
+        labels = "".join(LETTERS[k] for k in GROUP)
         for seed in SEEDS:
             keys = os.path.join(scratch, "k%d.keys" % seed)
             state = json.loads(run(
@@ -108,7 +112,7 @@ def main():
             correct = state["extras"]["typing"]["correct"]
             for k in range(26):
                 totals[k] += correct[k]
-            if any(correct[k] for k in range(9, 26)):
+            if any(correct[k] for k in range(26) if k not in GROUP):
                 failures.append("seed %d: letters outside stage 1" % seed)
             letters = pressed_letters(keys, labels)
             for i in range(2, len(letters)):

@@ -12,6 +12,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                ".."))
+from letter_table import LETTERS, STAGES  # noqa: E402
+
 FRAMES = 120
 SEED = 7
 # K at frame 5 moves the cursor from STAGE01 to STAGE02; SPACE at 10 starts it.
@@ -79,7 +83,8 @@ def main():
     check("cursor stays on STAGE02", state["Cursor"] == 2)
     check("title music flag cleared by the start",
           state["TitleMusicStarted"] in (False, 0))
-    check("target among U I O P J K L M", 9 <= state["TargetIndex"] <= 16)
+    check("target among " + " ".join(LETTERS[k] for k in STAGES[1]),
+          state["TargetIndex"] in STAGES[1])
 
     player = state["Player"]
     check("player reset", (player["Hp"], player["MaxHp"], player["Gauge"],

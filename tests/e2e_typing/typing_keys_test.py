@@ -14,7 +14,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LETTERS = "QWEASDZXCUIOPJKLMRTYFGHVBN"
+sys.path.insert(0, os.path.join(HERE, ".."))
+from letter_table import LETTERS  # noqa: E402
 
 
 def entry(letter):

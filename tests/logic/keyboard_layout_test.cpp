@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/letters.h"
+
 namespace {
 
 struct MovedKey {
@@ -15,9 +17,16 @@ struct MovedKey {
   int code;
 };
 
+// The labels of the table as it stands on a US keyboard.
+std::string UsLabels() {
+  std::string labels;
+  for (const Letter& letter : UsLetters) labels += letter.Text[0];
+  return labels;
+}
+
 struct LayoutCase {
   const char* layout;
-  const char* labels;           // the 26 labels in the table's index order
+  std::string labels;           // the 26 labels in the table's index order
   std::vector<MovedKey> moved;  // entries keyed off their US position
 };
 
@@ -33,7 +42,7 @@ TEST_P(BuiltInLayouts, LabelEveryEntryAsTheKeyboardTypesIt) {
   for (const LayoutLetter& l : letters) labels += l.Label;
   EXPECT_EQ(labels, c.labels);
   for (int i = 0; i < 26; ++i) {
-    int expected = kUsLetters[i].Code;
+    int expected = UsLetters[i].Code;
     for (const MovedKey& m : c.moved) {
       if (m.entry == i) expected = m.code;
     }
@@ -44,8 +53,7 @@ TEST_P(BuiltInLayouts, LabelEveryEntryAsTheKeyboardTypesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BuiltInLayouts,
     ::testing::Values(
-        LayoutCase{"us", "QWEASDZXCUIOPJKLMRTYFGHVBN", {}},
-        LayoutCase{"uk", "QWEASDZXCUIOPJKLMRTYFGHVBN", {}},
+        LayoutCase{"us", UsLabels(), {}}, LayoutCase{"uk", UsLabels(), {}},
         // A<->Q and Z<->W swap labels; M has left the bottom row for the
         // key right of L.
         LayoutCase{"fr", "AZEQSDWXCUIOPJKLMRTYFGHVBN", {{16, 0x27}}},
@@ -84,15 +92,15 @@ TEST(KeyboardLayouts, ALayoutWithoutAllLatinLettersKeepsTheUsTable) {
   // Russian: every letter position types a Cyrillic letter.
   const char32_t cyrillic[] = U"йцукенгшщзфывапролдячсмить";
   KeyboardLayout russian = UsWith({});
-  for (int i = 0; i < 26; ++i) russian.Typed[kUsLetters[i].Code] = cyrillic[i];
+  for (int i = 0; i < 26; ++i) russian.Typed[UsLetters[i].Code] = cyrillic[i];
   KeyboardLayout noM = UsWith({{0x32, U'-'}});
 
   for (KeyboardLayout* layout : std::vector<KeyboardLayout*>{&russian, &noM}) {
     LayoutLetter letters[26];
     EXPECT_FALSE(LayoutLetters(*layout, letters));
     for (int i = 0; i < 26; ++i) {
-      EXPECT_EQ(letters[i].Label, kUsLetters[i].Label);
-      EXPECT_EQ(letters[i].Code, kUsLetters[i].Code);
+      EXPECT_EQ(letters[i].Label, UsLetters[i].Text[0]);
+      EXPECT_EQ(letters[i].Code, UsLetters[i].Code);
     }
   }
 }
@@ -113,7 +121,7 @@ TEST(KeyboardLayouts, ALetterOnASparePositionThatIsAlsoTypedStaysUnused) {
   const KeyboardLayout layout = UsWith({{0x1A, U'q'}});
   LayoutLetter letters[26];
   ASSERT_TRUE(LayoutLetters(layout, letters));
-  for (int i = 0; i < 26; ++i) EXPECT_EQ(letters[i].Code, kUsLetters[i].Code);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(letters[i].Code, UsLetters[i].Code);
 }
 
 }  // namespace

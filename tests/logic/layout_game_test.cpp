@@ -28,7 +28,12 @@
 
 namespace {
 
-const std::string kUsLabels = "QWEASDZXCUIOPJKLMRTYFGHVBN";
+// The labels of the table as it stands on a US keyboard.
+const std::string kUsLabels = [] {
+  std::string labels;
+  for (const Letter& letter : UsLetters) labels += letter.Text[0];
+  return labels;
+}();
 
 // What the system answers: a built-in layout, with some keys changed.
 void SystemTypes(const char* layout,
@@ -159,7 +164,7 @@ TEST_F(LayoutGame, ANonLatinSystemLayoutKeepsTheUsLettersAndSaysSoOnce) {
   const char32_t cyrillic[] = U"йцукенгшщзфывапролдячсмить";
   SystemTypes("us");
   for (int i = 0; i < 26; ++i)
-    FakeKeyboardLayout[kUsLetters[i].Code] = cyrillic[i];
+    FakeKeyboardLayout[UsLetters[i].Code] = cyrillic[i];
   ::testing::internal::CaptureStderr();
   Start(nullptr, true);
   FakeKeyboardLayoutChanges = 1;  // switched again, to the same layout

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/letters.h"
 #include "graphgen.h"
 
 namespace gg {
@@ -520,14 +521,23 @@ void Keyboard(cairo_t* cr, const char* lit) {
   }
 }
 
+// The stage's run of the game's letter table lit, as a US keyboard labels
+// it (the game draws other layouts from the plate and the caps below).
+void StageKeyboard(cairo_t* cr, int stage) {
+  char lit[27] = {};
+  const LetterRange& range = StageLetters[stage];
+  for (int i = range.First; i <= range.Last; ++i) {
+    lit[i - range.First] = UsLetters[i].Text[0];
+  }
+  Keyboard(cr, lit);
+}
+
 }  // namespace
 
-void PaintKeyboard0(cairo_t* cr, int) { Keyboard(cr, "QWEASDZXC"); }
-void PaintKeyboard1(cairo_t* cr, int) { Keyboard(cr, "UIOPJKLM"); }
-void PaintKeyboard2(cairo_t* cr, int) { Keyboard(cr, "RTYFGHVBN"); }
-void PaintKeyboard3(cairo_t* cr, int) {
-  Keyboard(cr, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-}
+void PaintKeyboard0(cairo_t* cr, int) { StageKeyboard(cr, 0); }
+void PaintKeyboard1(cairo_t* cr, int) { StageKeyboard(cr, 1); }
+void PaintKeyboard2(cairo_t* cr, int) { StageKeyboard(cr, 2); }
+void PaintKeyboard3(cairo_t* cr, int) { StageKeyboard(cr, 3); }
 
 // The parts the game puts together on a keyboard layout other than US,
 // labelling every key as that layout types it: the plate alone, and caps
