@@ -64,6 +64,9 @@ std::string DefaultHistoryPath();
 int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
                       std::time_t when, char* out, int size,
                       const char* drillKeys = nullptr);
+// An outcome as lines and --stats-csv name it: "clear", "game over", or
+// "other" for one a line names otherwise (a newer game's).
+const char* OutcomeName(int outcome);
 // One line without its newline; false (entry unspecified) if it is torn or
 // damaged.
 bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry);

@@ -159,7 +159,10 @@ bool LineOfRow(const std::string& row, std::string& out) {
       if (!IsPlain(c)) return false;
     }
   }
-  if (field[2] != "clear" && field[2] != "game over") return false;
+  if (field[2] != OutcomeName(ATTEMPT_CLEAR) &&
+      field[2] != OutcomeName(ATTEMPT_GAME_OVER)) {
+    return false;
+  }
   int stage, kills, hp, live, correct, missed;
   if (!WholeNumber(field[1], stage) || stage < 1 || stage > STAGE_COUNT ||
       !WholeNumber(field[4], kills) || !WholeNumber(field[5], hp) ||

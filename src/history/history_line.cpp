@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/key_positions.h"
 #include "core/letters.h"
@@ -13,10 +14,6 @@ namespace {
 // them keeps every sum of a line within an int.
 constexpr int kCountMax = 1000000;
 constexpr int kNestingMax = 32;
-
-const char* OutcomeName(int outcome) {
-  return outcome == ATTEMPT_CLEAR ? "clear" : "game over";
-}
 
 struct Writer {
   char* out;
@@ -290,6 +287,12 @@ void CopyRaw(const char* text, int length, char* out, int size) {
 
 }  // namespace
 
+const char* OutcomeName(int outcome) {
+  return outcome == ATTEMPT_CLEAR       ? "clear"
+         : outcome == ATTEMPT_GAME_OVER ? "game over"
+                                        : "other";
+}
+
 int FormatHistoryLine(const FinishedAttempt& attempt, const char* layout,
                       std::time_t when, char* out, int size,
                       const char* drillKeys) {
@@ -381,9 +384,10 @@ bool ParseHistoryLine(const char* begin, const char* end, HistoryEntry& entry) {
         const char* text = nullptr;
         int n = 0;
         ok = s.String(text, n);
-        entry.Outcome = Is(text, n, "clear")       ? ATTEMPT_CLEAR
-                        : Is(text, n, "game over") ? ATTEMPT_GAME_OVER
-                                                   : ATTEMPT_LEFT;
+        entry.Outcome = ATTEMPT_LEFT;
+        for (int outcome : {ATTEMPT_CLEAR, ATTEMPT_GAME_OVER}) {
+          if (ok && Is(text, n, OutcomeName(outcome))) entry.Outcome = outcome;
+        }
       } else if (Is(key, length, "layout")) {
         const char* text;
         int n;

@@ -46,11 +46,9 @@ struct Summary {
   StageSummary Stages[STAGE_COUNT];
   DrillSummary Drills[STAGE_COUNT];
   long long Hits[STAGE_COUNT] = {};
-  long long Presses[STAGE_COUNT] = {};
-  long long Correct[LETTER_COUNT] = {};
-  long long Reaction[LETTER_COUNT] = {};
-  long long Confused[LETTER_COUNT][LETTER_COUNT] = {};
-  std::size_t Slower = 0;  // attempts played below full speed
+  long long Misses[STAGE_COUNT] = {};
+  LetterTotals Totals = {};  // hits, misses and reactions by letter
+  std::size_t Slower = 0;    // attempts played below full speed
 };
 
 void Collect(const HistoryEntry& entry, void* context) {
@@ -84,11 +82,15 @@ void Collect(const HistoryEntry& entry, void* context) {
   stage.LastKpm = kpm;
   stage.LastAccuracy = TypingAccuracy(c);
   s.Hits[entry.Stage] += TotalCorrect(c);
-  s.Presses[entry.Stage] += TotalCorrect(c) + TotalConfused(c);
+  s.Misses[entry.Stage] += TotalConfused(c);
+  LetterTotals& totals = s.Totals;
   for (int t = 0; t < LETTER_COUNT; ++t) {
-    s.Correct[t] += c.Correct[t];
-    s.Reaction[t] += c.ReactionFrames[t];
-    for (int k = 0; k < LETTER_COUNT; ++k) s.Confused[t][k] += c.Confused[t][k];
+    totals.Correct[t] += c.Correct[t];
+    totals.Missed[t] += MissesOf(c, t);
+    totals.ReactionFrames[t] += c.ReactionFrames[t];
+    for (int k = 0; k < LETTER_COUNT; ++k) {
+      totals.Confused[t][k] += c.Confused[t][k];
+    }
   }
 }
 
@@ -114,12 +116,6 @@ double Trend(const StageSummary& stage) {
   return half > 0 ? (newer - older) / half : 0.0;
 }
 
-long long MissesOf(const Summary& s, int t) {
-  long long sum = 0;
-  for (long long n : s.Confused[t]) sum += n;
-  return sum;
-}
-
 void PrintStage(std::FILE* out, Summary& s, int stage) {
   StageSummary& summary = s.Stages[stage];
   std::fprintf(out, "STAGE%02d  attempts %zu", stage + 1, summary.Attempts);
@@ -127,10 +123,7 @@ void PrintStage(std::FILE* out, Summary& s, int stage) {
     std::fputs("\n", out);
     return;
   }
-  const double accuracy =
-      s.Presses[stage] > 0
-          ? static_cast<double>(s.Hits[stage]) / s.Presses[stage]
-          : 1.0;
+  const double accuracy = AccuracyOf(s.Hits[stage], s.Misses[stage]);
   std::fprintf(out,
                "  KPM best %.1f  median %.1f  last %.1f  accuracy %.1f%% "
                "(last %.1f%%)\n",
@@ -145,42 +138,37 @@ void PrintStage(std::FILE* out, Summary& s, int stage) {
   std::fputs("\n", out);
 }
 
+// How many letters each list names.
+constexpr int kWeakestListed = 5;
+
 void PrintWeakest(std::FILE* out, const Summary& s) {
-  int order[LETTER_COUNT];
-  int count = 0;
+  const LetterTotals& totals = s.Totals;
+  double score[LETTER_COUNT];
+  int order[kWeakestListed];
   for (int t = 0; t < LETTER_COUNT; ++t) {
-    if (s.Correct[t] > 0) order[count++] = t;
+    score[t] = totals.Correct[t] > 0 ? MeanReactionFrames(totals, t) : -1.0;
   }
-  auto mean = [&](int t) {
-    return static_cast<double>(s.Reaction[t]) / s.Correct[t];
-  };
-  std::stable_sort(order, order + count,
-                   [&](int a, int b) { return mean(a) > mean(b); });
+  int count = RankLetters(score, order, kWeakestListed);
   std::fputs("Slowest letters (mean reaction):", out);
   if (count == 0) std::fputs(" none yet", out);
-  for (int i = 0; i < count && i < 5; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::fprintf(out, "%s %s %.2f s", i == 0 ? "" : ",", Letters[order[i]].Text,
-                 mean(order[i]) / 60.0);
+                 MeanReactionFrames(totals, order[i]) / 60.0);
   }
   std::fputs("\n", out);
 
-  count = 0;
   for (int t = 0; t < LETTER_COUNT; ++t) {
-    if (MissesOf(s, t) > 0) order[count++] = t;
+    score[t] =
+        totals.Missed[t] > 0 ? static_cast<double>(totals.Missed[t]) : -1.0;
   }
-  std::stable_sort(order, order + count, [&](int a, int b) {
-    return MissesOf(s, a) > MissesOf(s, b);
-  });
+  count = RankLetters(score, order, kWeakestListed);
   std::fputs("Most missed letters:", out);
   if (count == 0) std::fputs(" none yet", out);
-  for (int i = 0; i < count && i < 5; ++i) {
+  for (int i = 0; i < count; ++i) {
     const int t = order[i];
-    int instead = 0;
-    for (int k = 1; k < LETTER_COUNT; ++k) {
-      if (s.Confused[t][k] > s.Confused[t][instead]) instead = k;
-    }
     std::fprintf(out, "%s %s %lld (mostly %s)", i == 0 ? "" : ",",
-                 Letters[t].Text, MissesOf(s, t), Letters[instead].Text);
+                 Letters[t].Text, totals.Missed[t],
+                 Letters[MostPressedInstead(totals, t)].Text);
   }
   std::fputs("\n", out);
 }
@@ -211,14 +199,10 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
   Plain(e.Layout, layout);
   Plain(e.Time, time);
   std::snprintf(row, sizeof row, "%s,%d,%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%.2f\n",
-                time, e.Stage + 1,
-                e.Outcome == ATTEMPT_CLEAR       ? "clear"
-                : e.Outcome == ATTEMPT_GAME_OVER ? "game over"
-                                                 : "other",
-                layout, e.Kills, e.Hp, e.Counts.LiveFrames,
-                TotalCorrect(e.Counts), TotalConfused(e.Counts),
-                TypingAccuracy(e.Counts), KeysPerMinute(e.Counts),
-                WordsPerMinute(e.Counts));
+                time, e.Stage + 1, OutcomeName(e.Outcome), layout, e.Kills,
+                e.Hp, e.Counts.LiveFrames, TotalCorrect(e.Counts),
+                TotalConfused(e.Counts), TypingAccuracy(e.Counts),
+                KeysPerMinute(e.Counts), WordsPerMinute(e.Counts));
   if (csv.ok && std::fputs(row, csv.out) < 0) csv.ok = false;
 }
 

@@ -123,7 +123,9 @@ void EndTypingAttempt(int outcome, int kills, int hp);
 int TotalCorrect(const TypingCounts& counts);
 int TotalConfused(const TypingCounts& counts);
 int MissesOf(const TypingCounts& counts, int target);
-// 1.0 with no presses at all.
+// The share of right presses among right and wrong: 1.0 with no presses
+// at all. TypingAccuracy is it over an attempt's letters.
+double AccuracyOf(long long right, long long wrong);
 double TypingAccuracy(const TypingCounts& counts);
 double KeysPerMinute(const TypingCounts& counts);
 double WordsPerMinute(const TypingCounts& counts);
@@ -132,6 +134,9 @@ double MeanReactionFrames(const TypingCounts& counts, int target);
 // Mean of ReachFrames over the letter's hits: how long the player took once
 // a press would have struck; 0 if never hit.
 double MeanReachFrames(const TypingCounts& counts, int target);
+// Up to max entries by their score, highest first, ties to the lower
+// index; an entry scoring below zero is left out. Returns how many.
+int RankLetters(const double (&score)[LETTER_COUNT], int* out, int max);
 // Up to three entries, worst first, ties to the lower index; returns how
 // many. Slowest (by MeanReachFrames) needs at least one hit and some time in
 // reach, most missed at least one miss.
@@ -207,7 +212,9 @@ extern StageRecord StageRecords[STAGE_COUNT];
 extern LetterTotals AllTimeLetters;
 
 // The same figures over all attempts on record.
+double MeanReactionFrames(const LetterTotals& totals, int target);
 double MeanReachFrames(const LetterTotals& totals, int target);
+int MostPressedInstead(const LetterTotals& totals, int target);
 int SlowestPairs(const LetterTotals& totals, LetterPair* out, int max);
 double FingerAccuracy(const LetterTotals& totals, int finger);
 double FingerMedianReach(const LetterTotals& totals, int finger);

@@ -21,10 +21,13 @@ int TotalConfused(const TypingCounts& counts) {
   return sum;
 }
 
+double AccuracyOf(long long right, long long wrong) {
+  const double presses = static_cast<double>(right) + wrong;
+  return presses > 0 ? right / presses : 1.0;
+}
+
 double TypingAccuracy(const TypingCounts& counts) {
-  const double hits = TotalCorrect(counts);
-  const double presses = hits + TotalConfused(counts);
-  return presses > 0 ? hits / presses : 1.0;
+  return AccuracyOf(TotalCorrect(counts), TotalConfused(counts));
 }
 
 double LiveFramesPerSecond() {
@@ -61,17 +64,20 @@ double MeanReachFrames(const LetterTotals& totals, int target) {
                   : 0.0;
 }
 
-namespace {
+double MeanReactionFrames(const LetterTotals& totals, int target) {
+  const long long hits = totals.Correct[target];
+  return hits > 0 ? static_cast<double>(totals.ReactionFrames[target]) / hits
+                  : 0.0;
+}
 
-// The three largest scores above zero, by a stable selection: equal scores
-// keep the table's order.
-int TopThree(const double (&score)[LETTER_COUNT], int out[3]) {
+int RankLetters(const double (&score)[LETTER_COUNT], int* out, int max) {
+  // A stable selection: equal scores keep the table's order.
   bool taken[LETTER_COUNT] = {};
   int found = 0;
-  for (; found < 3; ++found) {
+  for (; found < max; ++found) {
     int best = -1;
     for (int t = 0; t < LETTER_COUNT; ++t) {
-      if (taken[t] || score[t] <= 0.0) continue;
+      if (taken[t] || score[t] < 0.0) continue;
       if (best < 0 || score[t] > score[best]) best = t;
     }
     if (best < 0) break;
@@ -81,28 +87,44 @@ int TopThree(const double (&score)[LETTER_COUNT], int out[3]) {
   return found;
 }
 
-}  // namespace
-
 int SlowestLetters(const TypingCounts& counts, int out[3]) {
   double score[LETTER_COUNT];
   for (int t = 0; t < LETTER_COUNT; ++t) {
-    score[t] = MeanReachFrames(counts, t);
+    const double mean = MeanReachFrames(counts, t);
+    score[t] = mean > 0.0 ? mean : -1.0;
   }
-  return TopThree(score, out);
+  return RankLetters(score, out, 3);
 }
 
 int MostMissedLetters(const TypingCounts& counts, int out[3]) {
   double score[LETTER_COUNT];
-  for (int t = 0; t < LETTER_COUNT; ++t) score[t] = MissesOf(counts, t);
-  return TopThree(score, out);
+  for (int t = 0; t < LETTER_COUNT; ++t) {
+    const int misses = MissesOf(counts, t);
+    score[t] = misses > 0 ? misses : -1.0;
+  }
+  return RankLetters(score, out, 3);
 }
 
-int MostPressedInstead(const TypingCounts& counts, int target) {
+namespace {
+
+template <typename Count>
+int MostConfusedWith(const Count (&confused)[LETTER_COUNT][LETTER_COUNT],
+                     int target) {
   int best = 0;
   for (int k = 1; k < LETTER_COUNT; ++k) {
-    if (counts.Confused[target][k] > counts.Confused[target][best]) best = k;
+    if (confused[target][k] > confused[target][best]) best = k;
   }
   return best;
+}
+
+}  // namespace
+
+int MostPressedInstead(const TypingCounts& counts, int target) {
+  return MostConfusedWith(counts.Confused, target);
+}
+
+int MostPressedInstead(const LetterTotals& totals, int target) {
+  return MostConfusedWith(totals.Confused, target);
 }
 
 namespace {
@@ -158,12 +180,6 @@ double TypingConsistency(const TypingCounts& counts) {
 
 namespace {
 
-template <typename Count>
-double Share(Count right, Count wrong) {
-  const double presses = static_cast<double>(right) + wrong;
-  return presses > 0 ? right / presses : 1.0;
-}
-
 // The median of the hits counted in the bins of the given fingers: the
 // middle one's bin, or halfway between the two middle ones.
 template <typename Count>
@@ -192,7 +208,7 @@ double SumShare(const Counts& c, int from, int to) {
     right += c.FingerCorrect[f];
     wrong += c.FingerMissed[f];
   }
-  return Share(right, wrong);
+  return AccuracyOf(right, wrong);
 }
 
 int HandFrom(int hand) { return hand == 0 ? 0 : FIRST_RIGHT_FINGER; }

@@ -7,22 +7,8 @@ LetterTotals AllTimeLetters;
 void AddAttemptToRecords(int stage, const TypingCounts& counts) {
   if (stage < 0 || stage >= STAGE_COUNT) return;
   StageRecord& record = StageRecords[stage];
-  // Each sum once: the history read at start adds thousands of attempts.
-  int misses[LETTER_COUNT];
-  int hits = counts.UnletteredCorrect;
-  int missed = counts.UnletteredMissed;
-  for (int t = 0; t < LETTER_COUNT; ++t) {
-    misses[t] = MissesOf(counts, t);
-    hits += counts.Correct[t];
-    missed += misses[t];
-  }
-  // As KeysPerMinute and TypingAccuracy work them out.
-  const double kpm =
-      counts.LiveFrames > 0
-          ? hits * 60.0 * LiveFramesPerSecond() / counts.LiveFrames
-          : 0.0;
-  const double presses = static_cast<double>(hits) + missed;
-  const double accuracy = presses > 0 ? hits / presses : 1.0;
+  const double kpm = KeysPerMinute(counts);
+  const double accuracy = TypingAccuracy(counts);
   record.Attempts += 1;
   if (record.HaveBest == 0 || kpm > record.BestKpm) record.BestKpm = kpm;
   if (record.HaveBest == 0 || accuracy > record.BestAccuracy) {
@@ -46,7 +32,7 @@ void AddAttemptToRecords(int stage, const TypingCounts& counts) {
 
   for (int t = 0; t < LETTER_COUNT; ++t) {
     AllTimeLetters.Correct[t] += counts.Correct[t];
-    AllTimeLetters.Missed[t] += misses[t];
+    AllTimeLetters.Missed[t] += MissesOf(counts, t);
     AllTimeLetters.ReactionFrames[t] += counts.ReactionFrames[t];
     if (counts.HasReach != 0) {
       AllTimeLetters.ReachFrames[t] += counts.ReachFrames[t];

@@ -208,6 +208,27 @@ TEST(HistoryLine, ANewerVersionIsReadForWhatItShares) {
   EXPECT_STREQ(entry.Layout, "dvorak");
 }
 
+// Each outcome reads back as written, and the file's names are the ones
+// --stats-csv shows; an outcome no one of them names is "other" there.
+TEST(HistoryLine, OutcomesReadBackUnderTheirNames) {
+  const struct {
+    int outcome;
+    const char* name;
+  } cases[] = {{ATTEMPT_CLEAR, "clear"}, {ATTEMPT_GAME_OVER, "game over"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(OutcomeName(c.outcome), c.name);
+    const std::string line = Line(SmallAttempt(), c.outcome);
+    EXPECT_NE(line.find(std::string("\"outcome\":\"") + c.name + "\""),
+              std::string::npos)
+        << line;
+    HistoryEntry entry;
+    ASSERT_TRUE(Parse(line.substr(0, line.size() - 1), entry));
+    EXPECT_EQ(entry.Outcome, c.outcome);
+  }
+  EXPECT_STREQ(OutcomeName(ATTEMPT_LEFT), "other");
+}
+
 // A slower attempt names its pace; a full-speed one is written as it always
 // was, and reads back as full speed.
 TEST(HistoryLine, ASlowerAttemptNamesItsSpeed) {

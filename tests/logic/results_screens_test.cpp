@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/battle.h"
@@ -115,6 +116,35 @@ TEST(TypingFigures, FromTheCounters) {
   EXPECT_EQ(out[0], kW);  // 5 misses each: the table's order decides
   EXPECT_EQ(out[1], kT);
   EXPECT_EQ(MostPressedInstead(counts, kT), kR);
+}
+
+// The one ranking under the panel's lists and --stats': highest first, a
+// tie to the lower index, a score of zero still ranked, a negative one not.
+TEST(TypingFigures, RankLettersOrdersByScoreAndKeepsTheTableOrderOnTies) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, double>> scores;  // the rest score -1
+    int max;
+    std::vector<int> ranked;
+  } cases[] = {
+      {"nothing scores", {}, 5, {}},
+      {"highest first", {{3, 1.0}, {7, 4.0}, {1, 2.5}}, 5, {7, 1, 3}},
+      {"ties to the lower index", {{9, 2.0}, {2, 2.0}, {5, 2.0}}, 5, {2, 5, 9}},
+      {"zero is a score", {{4, 0.0}, {6, 1.0}}, 5, {6, 4}},
+      {"no more than max",
+       {{0, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}},
+       3,
+       {3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double score[LETTER_COUNT];
+    for (double& s : score) s = -1.0;
+    for (auto [t, value] : c.scores) score[t] = value;
+    int out[LETTER_COUNT];
+    const int found = RankLetters(score, out, c.max);
+    EXPECT_EQ(std::vector<int>(out, out + found), c.ranked);
+  }
 }
 
 TEST(TypingFigures, SlowestPairsNeedThreeSamples) {
