@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
+#include "battle_fixture.h"
 #include "boss/boss.h"
 #include "ending/ending.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -62,9 +58,7 @@ void EnterBossFight(int stage) {
   Scene = SCENE_BOSS;
   BossTurnTimer = 420;
   TargetIndex = 0;
-  Player.Hp = Player.MaxHp = 1000;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
+  FreshPlayer();
   Player.Pose = POSE_READY;
   Boss& b = Bosses[stage];
   const BossNumbers numbers = NumbersOf(stage);

@@ -4,15 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "battle/battle.h"
+#include "battle_fixture.h"
 #include "boss/boss.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
-
-constexpr int kBossImage = 950;
 
 void SetUpBoss() {
   FakeReset();

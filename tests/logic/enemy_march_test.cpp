@@ -4,40 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
+#include "battle_fixture.h"
 
 namespace {
 
-constexpr int kEnemyImage = 900;
-constexpr int kBossImage = 950;
 constexpr int kNotDrawn = -100000;
 
 // Every enemy parked far to the right (not drawn), the boss far behind them.
 void SetUpMarch() {
-  FakeReset();
-  ResetGameState();
-  InitPalette();
-  for (int i = 0; i < 25; ++i) EnemyBlastFrames[i] = 1900 + i;
-  Scene = SCENE_MARCH;
-  Stage = 1;
+  StartMarchOf(1, 5000.0);
+  GiveBlastAssets();
   Player.Pose = POSE_SLASH;
   Player.PoseFrame = 5;
-  for (int i = 0; i < ENEMY_COUNT; ++i) {
-    Enemies[i].X = 5000.0 + 64 * i;
-    Enemies[i].Y = 224.0;
-    Enemies[i].Width = 64;
-    Enemies[i].Height = 80;
-    Enemies[i].Image = kEnemyImage + i;
-  }
-  Bosses[1].X = 20000.0;
-  Bosses[1].Y = 104.0;
-  Bosses[1].Width = 150;
-  Bosses[1].Height = 200;
-  Bosses[1].Image = kBossImage;
+  for (int i = 0; i < ENEMY_COUNT; ++i) Enemies[i].Image = kEnemyImage + i;
+  PlaceBoss(1, 20000.0).Image = kBossImage;
 }
 
 // Where the given image was drawn this frame, if at all.

@@ -3,53 +3,20 @@
 
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
+#include "battle_fixture.h"
 #include "boss/boss.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
-constexpr int kHeavySlashSound = 3002;
-constexpr int kHitVoice = 3003;
-
-void GiveSpecialAssets() {
-  for (int i = 0; i < 20; ++i) FireWaveFrames[i] = 1700 + i;
-  for (int i = 0; i < 25; ++i) BurstFrames[i] = 1800 + i;
-  HeavySlashSound = kHeavySlashSound;
-  HitVoice = kHitVoice;
-}
-
 void SetUpMarch() {
-  FakeReset();
-  ResetGameState();
-  InitPalette();
+  StartMarchOf(0, 5000.0);
   GiveSpecialAssets();
-  Scene = SCENE_MARCH;
-  Stage = 0;
-  Player.Hp = Player.MaxHp = 1000;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
-  for (int i = 0; i < ENEMY_COUNT; ++i) {
-    Enemies[i].X = 5000.0 + 64 * i;
-    Enemies[i].Y = 224.0;
-    Enemies[i].Width = 64;
-    Enemies[i].Height = 80;
-  }
+  FreshPlayer();
 }
 
 void SetUpBossFight() {
   SetUpMarch();
-  Scene = SCENE_BOSS;
-  Player.Pose = POSE_READY;
-  Boss& boss = Bosses[0];
-  boss.X = 400.0;
-  boss.Y = 104.0;
-  boss.Width = 150;
-  boss.Height = 200;
-  boss.Hp = boss.MaxHp = 9000;
+  TurnToBossFight(9000);
 }
 
 void PressSpace() { KeysNow[KEY_SPACE] = 2; }

@@ -3,63 +3,27 @@
 
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
+#include "battle_fixture.h"
 #include "boss/boss.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 
 namespace {
 
-constexpr int kSlashSound = 3001;
-constexpr int kHeavySlashSound = 3002;
-constexpr int kHitVoice = 3003;
 constexpr int kLetterA = 3;  // "A", scan code 0x1E, in stage 0's range
 constexpr int kCodeA = 0x1E;
 
-void GiveStrikeAssets() {
-  for (int i = 0; i < 20; ++i) RapierFrames[i] = 1600 + i;
-  for (int k = 0; k < 4; ++k) {
-    for (int j = 0; j < 5; ++j) SlashSequences[k][j] = RapierFrames[5 * k + j];
-  }
-  SlashSound = kSlashSound;
-  HeavySlashSound = kHeavySlashSound;
-  HitVoice = kHitVoice;
-}
-
 // Stage 0 with every enemy waiting far to the right, out of reach.
 void SetUpMarch() {
-  FakeReset();
-  ResetGameState();
-  InitPalette();
+  StartMarchOf(0, 2000.0);
   GiveStrikeAssets();
-  Scene = SCENE_MARCH;
-  Stage = 0;
   TargetIndex = kLetterA;
-  Player.Hp = Player.MaxHp = 1000;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
+  FreshPlayer();
   Player.Pose = POSE_WALK;
   Player.PoseFrame = 4;
-  for (int i = 0; i < ENEMY_COUNT; ++i) {
-    Enemies[i].X = 2000.0 + 64 * i;
-    Enemies[i].Y = 224.0;
-    Enemies[i].Width = 64;
-    Enemies[i].Height = 80;
-  }
 }
 
 void SetUpBossFight() {
   SetUpMarch();
-  Scene = SCENE_BOSS;
-  Player.Pose = POSE_READY;
-  Boss& boss = Bosses[0];
-  boss.X = 400.0;
-  boss.Y = 104.0;
-  boss.Width = 150;
-  boss.Height = 200;
-  boss.Hp = boss.MaxHp = 2000;
+  TurnToBossFight(2000);
 }
 
 void PressTarget() { KeysNow[Letters[TargetIndex].Code] = 2; }

@@ -3,36 +3,21 @@
 
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
+#include "battle_fixture.h"
 #include "sjis.h"
 
 namespace {
-
-// Distinct made-up handles so every draw names the frame it shows.
-void GivePoseAssets() {
-  for (int i = 0; i < 12; ++i) WalkFrames[i] = 1000 + i;
-  for (int i = 0; i < 16; ++i) ReadyFrames[i] = 1100 + i;
-  for (int i = 0; i < 10; ++i) SlashPoseFrames[i] = 1200 + i;
-  for (int i = 0; i < 12; ++i) SpecialPoseFrames[i] = 1300 + i;
-  for (int i = 0; i < 4; ++i) GuardFrames[i] = 1400 + i;
-  for (int i = 0; i < 5; ++i) PortraitFrames[i] = 1500 + i;
-  BigFont = 77;
-}
 
 void StartFresh(int scene) {
   FakeReset();
   ResetGameState();
   InitPalette();
+  // Distinct made-up handles so every draw names the frame it shows.
   GivePoseAssets();
+  BigFont = 77;
   Scene = scene;
   Stage = 0;
-  Player.Hp = Player.MaxHp = 1000;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
+  FreshPlayer();
 }
 
 struct Shown {

@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "assets/assets.h"
-#include "battle/battle.h"
+#include "battle_fixture.h"
 #include "boss/boss.h"
-#include "fake_platform.h"
-#include "platform/platform.h"
-#include "shell/shell.h"
 #include "sjis.h"
 
 namespace {
 
-constexpr int kSlashSound = 3001;
-constexpr int kHeavySlashSound = 3002;
-constexpr int kHitVoice = 3003;
 constexpr int kSmallFont = 70;
 constexpr int kBigFont = 71;
-constexpr int kEnemyImage = 900;
-constexpr int kBossImage = 950;
 
 void GiveScreenAssets() {
   for (int i = 0; i < 4; ++i) {
@@ -29,22 +20,10 @@ void GiveScreenAssets() {
     KeyboardImages[i] = 2200 + i;
   }
   GroundTile = 2100;
-  for (int i = 0; i < 5; ++i) PortraitFrames[i] = 1500 + i;
-  for (int i = 0; i < 12; ++i) WalkFrames[i] = 1000 + i;
-  for (int i = 0; i < 16; ++i) ReadyFrames[i] = 1100 + i;
-  for (int i = 0; i < 10; ++i) SlashPoseFrames[i] = 1200 + i;
-  for (int i = 0; i < 12; ++i) SpecialPoseFrames[i] = 1300 + i;
-  for (int i = 0; i < 4; ++i) GuardFrames[i] = 1400 + i;
-  for (int i = 0; i < 20; ++i) RapierFrames[i] = 1600 + i;
-  for (int k = 0; k < 4; ++k) {
-    for (int j = 0; j < 5; ++j) SlashSequences[k][j] = RapierFrames[5 * k + j];
-  }
-  for (int i = 0; i < 20; ++i) FireWaveFrames[i] = 1700 + i;
-  for (int i = 0; i < 25; ++i) BurstFrames[i] = 1800 + i;
-  for (int i = 0; i < 25; ++i) EnemyBlastFrames[i] = 1900 + i;
-  SlashSound = kSlashSound;
-  HeavySlashSound = kHeavySlashSound;
-  HitVoice = kHitVoice;
+  GivePoseAssets();
+  GiveStrikeAssets();
+  GiveSpecialAssets();
+  GiveBlastAssets();
   SmallFont = kSmallFont;
   BigFont = kBigFont;
 }
@@ -52,28 +31,12 @@ void GiveScreenAssets() {
 // A march in stage 0 with the letter A shown, every enemy out of reach and
 // the boss far away.
 void SetUpMarch() {
-  FakeReset();
-  ResetGameState();
-  InitPalette();
+  StartMarchOf(0, 5000.0);
   GiveScreenAssets();
-  Scene = SCENE_MARCH;
-  Stage = 0;
   TargetIndex = 3;
-  Player.Hp = Player.MaxHp = 1000;
-  Player.Gauge = 150;
-  Player.GaugeMax = 300;
-  for (int i = 0; i < ENEMY_COUNT; ++i) {
-    Enemies[i].X = 5000.0 + 64 * i;
-    Enemies[i].Y = 224.0;
-    Enemies[i].Width = 64;
-    Enemies[i].Height = 80;
-    Enemies[i].Image = kEnemyImage;
-  }
-  Boss& boss = Bosses[0];
-  boss.X = 20000.0;
-  boss.Y = 104.0;
-  boss.Width = 150;
-  boss.Height = 200;
+  FreshPlayer();
+  for (int i = 0; i < ENEMY_COUNT; ++i) Enemies[i].Image = kEnemyImage;
+  Boss& boss = PlaceBoss(0, 20000.0);
   boss.Image = kBossImage;
   boss.Hp = boss.MaxHp = 2000;
 }
