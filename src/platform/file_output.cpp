@@ -41,8 +41,13 @@ std::string Reason(int error) {
 mode_t ModeFor(const std::string& path) {
   struct stat old;
   if (stat(path.c_str(), &old) == 0) return old.st_mode & 07777;
-  const mode_t mask = umask(022);
-  umask(mask);
+  // umask can only be read by setting it: done once, so writers on several
+  // threads (the picture generator's) never see one another's stand-in.
+  static const mode_t mask = [] {
+    const mode_t m = umask(022);
+    umask(m);
+    return m;
+  }();
   return 0666 & ~mask;
 }
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "whole_file.h"
+
 namespace audioreport {
 
 namespace {
@@ -177,17 +179,9 @@ bool SilenceWav(const std::string& in, const std::string& out,
     return false;
   }
   std::memset(&b[at], 0, bytes);
-  const std::string tmp = out + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write " + tmp;
-    return false;
-  }
-  const bool written = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  if (std::fclose(f) != 0 || !written ||
-      std::rename(tmp.c_str(), out.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    *error = "cannot write " + out;
+  std::string why;
+  if (!WriteWholeBytes(out, b, why)) {
+    *error = "cannot write " + out + ": " + why;
     return false;
   }
   return true;

@@ -132,6 +132,12 @@ CreatureSize BossSize(int n);
 void PaintEnemy(cairo_t* cr, int n);
 void PaintBoss(cairo_t* cr, int n);
 
+// A surface as a PNG file named `name` (the encoder opens it itself).
+bool WritePng(cairo_surface_t* s, const std::string& name);
+// The same at path, whole or not at all; false with the reason in error.
+bool WritePngWhole(cairo_surface_t* s, const std::string& path,
+                   std::string& error);
+
 // The review sheet of every picture, from the rendered surfaces; false if
 // it could not be written.
 bool WriteContactSheet(const std::string& path,

@@ -2,7 +2,8 @@
 # The desktop icons, drawn from the hero's portrait. They are installed, not
 # loaded by the game, so they live outside Material/ (in SORVELIN_ICON_DIR).
 add_executable(graphgen_icons icons.cpp shapes.cpp swordsman.cpp)
-target_link_libraries(graphgen_icons PRIVATE PkgConfig::GRAPHGEN_DEPS sorvelin_manifest)
+target_link_libraries(graphgen_icons PRIVATE PkgConfig::GRAPHGEN_DEPS sorvelin_manifest
+                                             tools_whole_file)
 
 set(SORVELIN_ICON_SIZES 48 64 128 256)
 set(GRAPHGEN_ICON_OUTPUTS)

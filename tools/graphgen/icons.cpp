@@ -44,17 +44,13 @@ bool DrawIcon(const std::string& out, int size) {
   cairo_scale(cr, size / kFaceCell, size / kFaceCell);
   gg::PaintFace(cr, 0);
   cairo_destroy(cr);
-  // Written beside the final name and renamed, so a failed run never
-  // leaves a half-written icon that a later build would take as done.
   const std::string path = dir + "/sorvelin.png";
-  const std::string part = path + ".part";
-  bool ok =
-      cairo_surface_write_to_png(s, part.c_str()) == CAIRO_STATUS_SUCCESS &&
-      std::rename(part.c_str(), path.c_str()) == 0;
+  std::string error;
+  const bool ok = gg::WritePngWhole(s, path, error);
   cairo_surface_destroy(s);
   if (!ok) {
-    std::fprintf(stderr, "graphgen_icons: cannot write %s\n", path.c_str());
-    std::remove(part.c_str());
+    std::fprintf(stderr, "graphgen_icons: cannot write %s: %s\n", path.c_str(),
+                 error.c_str());
   }
   return ok;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphgen.h"
+#include "whole_file.h"
 
 namespace gg {
 namespace {
@@ -330,23 +331,23 @@ SDL_Surface* ToRgb24(cairo_surface_t* s) {
   return out;
 }
 
-bool Write(const Picture& p, cairo_surface_t* s, const std::string& path) {
+// The encoders write by name: into the whole-file writer's temporary.
+bool Encode(const Picture& p, cairo_surface_t* s, const std::string& name) {
   switch (p.kind) {
     case Kind::kOpaqueJpg: {
       SDL_Surface* rgb = ToRgb24(s);
-      bool ok = rgb && IMG_SaveJPG(rgb, path.c_str(), 90) == 0;
+      bool ok = rgb && IMG_SaveJPG(rgb, name.c_str(), 90) == 0;
       SDL_FreeSurface(rgb);
       return ok;
     }
     case Kind::kBlackBmp: {
       SDL_Surface* rgb = ToRgb24(s);
-      bool ok = rgb && SDL_SaveBMP(rgb, path.c_str()) == 0;
+      bool ok = rgb && SDL_SaveBMP(rgb, name.c_str()) == 0;
       SDL_FreeSurface(rgb);
       return ok;
     }
     default:
-      return cairo_surface_write_to_png(s, path.c_str()) ==
-             CAIRO_STATUS_SUCCESS;
+      return WritePng(s, name);
   }
 }
 
@@ -410,9 +411,16 @@ int main(int argc, char** argv) {
         break;
     }
     cairo_surface_mark_dirty(s);
-    if (!Write(p, s, graph + "/" + p.file)) {
-      std::fprintf(stderr, "graphgen: cannot write %s/%s\n", graph.c_str(),
-                   p.file);
+    const std::string path = graph + "/" + p.file;
+    std::string error;
+    if (!WriteWhole(
+            path,
+            [&](std::FILE*, const std::string& name) {
+              return Encode(p, s, name);
+            },
+            error)) {
+      std::fprintf(stderr, "graphgen: cannot write %s: %s\n", path.c_str(),
+                   error.c_str());
       good = false;
     }
     surfaces[i] = s;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graphgen.h"
+#include "whole_file.h"
 
 namespace gg {
 
@@ -83,6 +84,18 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 }  // namespace
+
+bool WritePng(cairo_surface_t* s, const std::string& name) {
+  return cairo_surface_write_to_png(s, name.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+bool WritePngWhole(cairo_surface_t* s, const std::string& path,
+                   std::string& error) {
+  return WriteWhole(
+      path,
+      [&](std::FILE*, const std::string& name) { return WritePng(s, name); },
+      error);
+}
 
 // Pictures flow left to right in rows; large ones are halved. Each sits on a
 // checkerboard (so alpha shows), with its cell grid and cell numbers drawn
@@ -181,8 +194,12 @@ bool WriteContactSheet(const std::string& path,
     }
   }
   cairo_destroy(cr);
-  bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  if (!ok) std::fprintf(stderr, "graphgen: cannot write %s\n", path.c_str());
+  std::string error;
+  const bool ok = WritePngWhole(s, path, error);
+  if (!ok) {
+    std::fprintf(stderr, "graphgen: cannot write %s: %s\n", path.c_str(),
+                 error.c_str());
+  }
   cairo_surface_destroy(s);
   return ok;
 }

@@ -26,24 +26,9 @@ using namespace soundgen;
 
 namespace {
 
-// Writes beside the target and renames, so an interrupted run never leaves a
-// half-written file under the final name.
-bool Publish(const fs::path& tmp, const fs::path& final_path,
-             std::string* error) {
-  std::error_code ec;
-  fs::rename(tmp, final_path, ec);
-  if (ec) {
-    *error = "cannot rename " + tmp.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 bool WriteEffect(const fs::path& dir, const char* name,
                  const std::vector<float>& samples, std::string* error) {
-  const fs::path tmp = dir / (std::string(name) + ".part");
-  return WriteWav(tmp.string(), samples, kSampleRate, error) &&
-         Publish(tmp, dir / name, error);
+  return WriteWav((dir / name).string(), samples, kSampleRate, error);
 }
 
 // The synthesiser and the encoder fill some shared tables on first use; do
@@ -127,9 +112,7 @@ void RunJob(Job* job, const std::string& soundfont, const fs::path& dir) {
   job->rms_db =
       GainToDb(std::sqrt(sum / static_cast<double>(2 * loop.left.size())));
   job->peak_db = GainToDb(peak);
-  const fs::path tmp = dir / (job->tune->file + ".part");
-  job->ok = WriteMp3(tmp.string(), loop, &job->error) &&
-            Publish(tmp, dir / job->tune->file, &job->error);
+  job->ok = WriteMp3((dir / job->tune->file).string(), loop, &job->error);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "score.h"
+#include "whole_file.h"
 
 namespace soundgen {
 
@@ -77,9 +78,6 @@ bool PatchGaplessTag(unsigned char* tag, size_t size, std::string* error) {
 
 struct LameDeleter {
   void operator()(lame_global_flags* g) const { lame_close(g); }
-};
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 }  // namespace
 
@@ -149,13 +147,9 @@ bool WriteMp3(const std::string& path, const StereoLoop& loop,
   if (!PatchGaplessTag(tag, tag_size, error)) return false;
   std::copy(tag, tag + tag_size, mp3.begin());
 
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (!f || std::fwrite(mp3.data(), 1, mp3.size(), f.get()) != mp3.size()) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  if (std::fclose(f.release()) != 0) {
-    *error = "cannot write " + path;
+  std::string why;
+  if (!WriteWholeBytes(path, mp3, why)) {
+    *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
+
+#include "whole_file.h"
 
 namespace soundgen {
 
@@ -45,14 +47,9 @@ bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate,
     if (s < -32768) s = -32768;
     Put16(&b, static_cast<uint32_t>(static_cast<int16_t>(s)) & 0xffff);
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  if (std::fclose(f) != 0 || !ok) {
-    *error = "cannot write " + path;
+  std::string why;
+  if (!WriteWholeBytes(path, b, why)) {
+    *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

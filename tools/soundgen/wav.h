@@ -9,7 +9,7 @@
 namespace soundgen {
 
 // Writes mono float samples (full scale = 1.0) as 16-bit PCM, rounding and
-// clamping each sample.
+// clamping each sample; the file whole or not at all.
 bool WriteWav(const std::string& path, const std::vector<float>& mono, int rate,
               std::string* error);
 

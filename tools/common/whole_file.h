@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The generators write each file whole or not at all, by the game's own
+// writer (platform/file_output.h): an interrupted or failed run never leaves
+// a half-written picture or sound under its name for a later build to take
+// as done.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/file_output.h"
+
+// write(stream, name) fills the file: through the stream, or by the name
+// for an encoder that opens files by name (and has closed it on return).
+// It returns false if it failed. False, nothing put in place and the
+// reason in error, if the file is not written whole.
+template <typename Write>
+bool WriteWhole(const std::string& path, Write&& write, std::string& error) {
+  AtomicFile file;
+  if (!file.Begin(path, error)) return false;
+  // A device (/dev/null) is written straight into: no temporary then.
+  const std::string& name =
+      file.TemporaryPath().empty() ? path : file.TemporaryPath();
+  errno = 0;
+  if (!write(file.Stream(), name)) {
+    error = errno != 0 ? std::strerror(errno) : "the data could not be made";
+    file.Abandon();
+    return false;
+  }
+  return file.Commit(error);
+}
+
+// The bytes, whole or not at all.
+template <typename Bytes>
+bool WriteWholeBytes(const std::string& path, const Bytes& bytes,
+                     std::string& error) {
+  return WriteWhole(
+      path,
+      [&](std::FILE* stream, const std::string&) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), stream) ==
+               bytes.size();
+      },
+      error);
+}
