@@ -627,6 +627,32 @@ TEST(GraphGenerator, TwoRunsWriteTheSameFiles) {
   Shell("rm -rf '" + a + "' '" + b + "'");
 }
 
+// A run that cannot write a picture whole (here the file-size limit stops
+// the larger ones) fails, and leaves every picture of the run before it as
+// it was: nothing cut short under its name, no temporary file beside it.
+TEST(GraphGenerator, AFailedWriteLeavesTheLastPicturesWhole) {
+  const std::string dir = TempDir();
+  const std::string graph = dir + "/Material/Graph/";
+  ASSERT_EQ(Shell(std::string(GRAPHGEN_EXE) + " " + dir + "/Material"), 0);
+  const std::string err = dir + "/err.txt";
+  // 16 KiB: the small pictures fit, the backdrops do not. The signal the
+  // limit sends is ignored, so the writes fail instead.
+  EXPECT_EQ(
+      Shell("bash -c \"trap '' XFSZ; ulimit -f 16; exec " +
+            std::string(GRAPHGEN_EXE) + " " + dir + "/Material\" 2>" + err),
+      1);
+  EXPECT_NE(ReadFile(err).find("cannot write"), std::string::npos)
+      << ReadFile(err);
+  for (const Entry& e : kAllPictures) {
+    SCOPED_TRACE(e.file);
+    EXPECT_TRUE(ReadFile(graph + e.file) == ReadFile(kGraph + e.file));
+  }
+  EXPECT_EQ(Shell("test $(ls -A " + graph + " | wc -l) -eq " +
+                  std::to_string(kAllPictures.size())),
+            0);
+  Shell("rm -rf '" + dir + "'");
+}
+
 TEST(GraphGenerator, BadCommandLinesFailWithAMessage) {
   EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " 2>/dev/null"), 2);
   EXPECT_EQ(Shell(std::string(GRAPHGEN_EXE) + " a b 2>/dev/null"), 2);

@@ -682,10 +682,14 @@ TEST(MaterialSound, GeneratorWritesTheSameBytesEveryRun) {
     EXPECT_TRUE(a == ReadFile(base / "b" / f)) << "differs between runs";
     EXPECT_TRUE(a == ReadFile(kMaterial / f)) << "build copy is stale";
   }
-  // No half-written leftovers beside the results.
-  for (const char* dir : {"a/SE", "a/BGM"}) {
-    for (const auto& entry : fs::directory_iterator(base / dir)) {
-      EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+  // Nothing beside the results: no half-written file, no temporary.
+  const std::vector<std::string> listed = MaterialFiles();
+  for (const char* dir : {"SE", "BGM"}) {
+    for (const auto& entry : fs::directory_iterator(base / "a" / dir)) {
+      const std::string name =
+          std::string(dir) + "/" + entry.path().filename().string();
+      EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+          << entry.path();
     }
   }
   fs::remove_all(base);

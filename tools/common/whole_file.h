@@ -12,19 +12,16 @@
 
 #include "platform/file_output.h"
 
-// write(stream, name) fills the file: through the stream, or by the name
-// for an encoder that opens files by name (and has closed it on return).
-// It returns false if it failed. False, nothing put in place and the
+// write(stream) fills the file through the stream (an encoder that does
+// not say when a write fails is still caught: the stream keeps the error)
+// and returns false if it failed. False, nothing put in place and the
 // reason in error, if the file is not written whole.
 template <typename Write>
 bool WriteWhole(const std::string& path, Write&& write, std::string& error) {
   AtomicFile file;
   if (!file.Begin(path, error)) return false;
-  // A device (/dev/null) is written straight into: no temporary then.
-  const std::string& name =
-      file.TemporaryPath().empty() ? path : file.TemporaryPath();
   errno = 0;
-  if (!write(file.Stream(), name)) {
+  if (!write(file.Stream())) {
     error = errno != 0 ? std::strerror(errno) : "the data could not be made";
     file.Abandon();
     return false;
@@ -38,7 +35,7 @@ bool WriteWholeBytes(const std::string& path, const Bytes& bytes,
                      std::string& error) {
   return WriteWhole(
       path,
-      [&](std::FILE* stream, const std::string&) {
+      [&](std::FILE* stream) {
         return std::fwrite(bytes.data(), 1, bytes.size(), stream) ==
                bytes.size();
       },

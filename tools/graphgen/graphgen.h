@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,8 +133,8 @@ CreatureSize BossSize(int n);
 void PaintEnemy(cairo_t* cr, int n);
 void PaintBoss(cairo_t* cr, int n);
 
-// A surface as a PNG file named `name` (the encoder opens it itself).
-bool WritePng(cairo_surface_t* s, const std::string& name);
+// A surface as PNG into an open file.
+bool WritePng(cairo_surface_t* s, std::FILE* out);
 // The same at path, whole or not at all; false with the reason in error.
 bool WritePngWhole(cairo_surface_t* s, const std::string& path,
                    std::string& error);

@@ -331,24 +331,22 @@ SDL_Surface* ToRgb24(cairo_surface_t* s) {
   return out;
 }
 
-// The encoders write by name: into the whole-file writer's temporary.
-bool Encode(const Picture& p, cairo_surface_t* s, const std::string& name) {
-  switch (p.kind) {
-    case Kind::kOpaqueJpg: {
-      SDL_Surface* rgb = ToRgb24(s);
-      bool ok = rgb && IMG_SaveJPG(rgb, name.c_str(), 90) == 0;
-      SDL_FreeSurface(rgb);
-      return ok;
-    }
-    case Kind::kBlackBmp: {
-      SDL_Surface* rgb = ToRgb24(s);
-      bool ok = rgb && SDL_SaveBMP(rgb, name.c_str()) == 0;
-      SDL_FreeSurface(rgb);
-      return ok;
-    }
-    default:
-      return WritePng(s, name);
+// The picture in its format into an open file.
+bool Encode(const Picture& p, cairo_surface_t* s, std::FILE* out) {
+  if (p.kind != Kind::kOpaqueJpg && p.kind != Kind::kBlackBmp) {
+    return WritePng(s, out);
   }
+  SDL_Surface* rgb = ToRgb24(s);
+  SDL_RWops* rw = rgb ? SDL_RWFromFP(out, SDL_FALSE) : nullptr;
+  bool ok = rw != nullptr;
+  if (ok && p.kind == Kind::kOpaqueJpg) {
+    ok = IMG_SaveJPG_RW(rgb, rw, 0, 90) == 0;
+  } else if (ok) {
+    ok = SDL_SaveBMP_RW(rgb, rw, 0) == 0;
+  }
+  if (rw) SDL_RWclose(rw);
+  SDL_FreeSurface(rgb);
+  return ok;
 }
 
 // Creates the folder and any missing parents.
@@ -414,11 +412,7 @@ int main(int argc, char** argv) {
     const std::string path = graph + "/" + p.file;
     std::string error;
     if (!WriteWhole(
-            path,
-            [&](std::FILE*, const std::string& name) {
-              return Encode(p, s, name);
-            },
-            error)) {
+            path, [&](std::FILE* out) { return Encode(p, s, out); }, error)) {
       std::fprintf(stderr, "graphgen: cannot write %s: %s\n", path.c_str(),
                    error.c_str());
       good = false;

@@ -85,16 +85,19 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 
 }  // namespace
 
-bool WritePng(cairo_surface_t* s, const std::string& name) {
-  return cairo_surface_write_to_png(s, name.c_str()) == CAIRO_STATUS_SUCCESS;
+bool WritePng(cairo_surface_t* s, std::FILE* out) {
+  auto put = [](void* stream, const unsigned char* data, unsigned int size) {
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(stream)) == size
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+  };
+  return cairo_surface_write_to_png_stream(s, put, out) == CAIRO_STATUS_SUCCESS;
 }
 
 bool WritePngWhole(cairo_surface_t* s, const std::string& path,
                    std::string& error) {
   return WriteWhole(
-      path,
-      [&](std::FILE*, const std::string& name) { return WritePng(s, name); },
-      error);
+      path, [&](std::FILE* out) { return WritePng(s, out); }, error);
 }
 
 // Pictures flow left to right in rows; large ones are halved. Each sits on a
