@@ -14,6 +14,7 @@ namespace {
 constexpr double kReleaseSeconds = 0.12;
 // A fresh tune rises from silence over this long.
 constexpr double kFadeSeconds = 0.015;
+constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -26,14 +27,38 @@ float LimiterGainFor(float peak) {
 }
 
 void ResetLimiter(Limiter& limiter, int rate) {
-  for (int i = 0; i < Limiter::kLookahead; ++i) {
+  constexpr int r = Limiter::kReach;
+  for (int c = 0; c < Limiter::kChannels; ++c) {
+    for (int i = 0; i < 4 * r; ++i) limiter.recent[c][i] = 0;
+  }
+  limiter.recentAt = 0;
+  // Windowed sinc at a quarter, a half and three quarters of the way from
+  // one frame to the next.
+  double largestSum = 0;
+  for (int p = 0; p < Limiter::kPhases; ++p) {
+    const double frac = static_cast<double>(p + 1) / (Limiter::kPhases + 1);
+    double sum = 0;
+    for (int k = 0; k < 2 * r; ++k) {
+      const double t = static_cast<double>(k - r + 1) - frac;
+      const double sinc = std::sin(kPi * t) / (kPi * t);
+      const double window = 0.5 + 0.5 * std::cos(kPi * t / (r + 1));
+      limiter.kernel[p][k] = static_cast<float>(sinc * window);
+      sum += std::fabs(sinc * window);
+    }
+    largestSum = std::max(largestSum, sum);
+  }
+  limiter.interpolateAbove =
+      static_cast<float>(kLimiterKnee / (kBetweenMargin * largestSum));
+  limiter.interpolateFor = 0;
+  limiter.lastBetween = 0;
+  for (int i = 0; i < Limiter::kWindow; ++i) {
     for (int c = 0; c < Limiter::kChannels; ++c) limiter.delayed[i][c] = 0;
     limiter.needed[i] = 1.0f;
     limiter.held[i] = 1.0f;
   }
   limiter.at = 0;
   limiter.lowestNeeded = 1.0f;
-  limiter.heldSum = Limiter::kLookahead;
+  limiter.heldSum = Limiter::kWindow;
   limiter.sinceExactSum = 0;
   limiter.release = 1.0f;
   limiter.releaseStep = 1.0 - std::exp(-1.0 / (kReleaseSeconds * rate));
@@ -41,12 +66,39 @@ void ResetLimiter(Limiter& limiter, int rate) {
   limiter.fadeFrames = 0;
 }
 
-// Each frame's gain is the mean of the released gains over the look-ahead,
-// and every one of those is at most the gain the frame needs (each window
-// of the minimum covers it): so no frame leaves above the ceiling, and the
-// gain changes over the whole look-ahead rather than at once.
+namespace {
+
+// The largest magnitude between the frame `kReach` back and the next one,
+// on either side, from the frames kept in `recent`.
+float PeakBetween(const Limiter& limiter) {
+  constexpr int span = 2 * Limiter::kReach;
+  float peak = 0;
+  for (int c = 0; c < Limiter::kChannels; ++c) {
+    const float* x = limiter.recent[c] + limiter.recentAt + 1;
+    for (int p = 0; p < Limiter::kPhases; ++p) {
+      const float* h = limiter.kernel[p];
+      // Four sums side by side: the taps do not wait on one another.
+      float y[4] = {};
+      for (int k = 0; k < span; k += 4) {
+        for (int j = 0; j < 4; ++j) y[j] += h[k + j] * x[k + j];
+      }
+      peak = std::max(peak, std::fabs((y[0] + y[1]) + (y[2] + y[3])));
+    }
+  }
+  return peak;
+}
+
+}  // namespace
+
+// Each frame's gain is the mean of the released gains over the window, and
+// every one of those is at most the gain the frame needs (each window of the
+// minimum covers it): so no frame leaves above the ceiling, and the gain
+// changes over the whole window rather than at once. A frame enters the
+// window once the frames after it that its reconstruction depends on have
+// come in, so what it needs counts the peaks on its either side.
 void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
-  constexpr int n = Limiter::kLookahead;
+  constexpr int n = Limiter::kWindow;
+  constexpr int span = 2 * Limiter::kReach;
   if (musicFresh) limiter.fadeFrames = limiter.fadeLength;
   for (int f = 0; f < frames; ++f) {
     float* frame = samples + f * Limiter::kChannels;
@@ -57,10 +109,31 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
       for (int c = 0; c < Limiter::kChannels; ++c) frame[c] *= g;
       --limiter.fadeFrames;
     }
+    limiter.recentAt = (limiter.recentAt + 1) % span;
+    float newest = 0;
+    for (int c = 0; c < Limiter::kChannels; ++c) {
+      // The newest frame ends the row that starts after it.
+      limiter.recent[c][limiter.recentAt] = frame[c];
+      limiter.recent[c][limiter.recentAt + span] = frame[c];
+      newest = std::max(newest, std::fabs(frame[c]));
+    }
+    if (newest > limiter.interpolateAbove) limiter.interpolateFor = span;
+    // The frame that enters the window now, and the peaks between it and
+    // its neighbours.
+    float in[Limiter::kChannels];
     float peak = 0;
     for (int c = 0; c < Limiter::kChannels; ++c) {
-      peak = std::max(peak, std::fabs(frame[c]));
+      in[c] = limiter.recent[c][limiter.recentAt + Limiter::kReach];
+      peak = std::max(peak, std::fabs(in[c]));
     }
+    float between = 0;
+    if (limiter.interpolateFor > 0) {
+      --limiter.interpolateFor;
+      between = PeakBetween(limiter);
+    }
+    peak =
+        std::max(peak, kBetweenMargin * std::max(between, limiter.lastBetween));
+    limiter.lastBetween = between;
     // The slot holds the oldest frame, which goes out now; this frame takes
     // its place. The window of needed gains covers that oldest frame and
     // every frame after it.
@@ -82,7 +155,7 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh) {
     const float gain = static_cast<float>(limiter.heldSum / n);
     for (int c = 0; c < Limiter::kChannels; ++c) {
       const float y = limiter.delayed[slot][c] * gain;
-      limiter.delayed[slot][c] = frame[c];
+      limiter.delayed[slot][c] = in[c];
       frame[c] = std::clamp(y, -kLimiterCeiling, kLimiterCeiling);
     }
     // The least needed gain changes only when a lower one comes in or the
