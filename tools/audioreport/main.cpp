@@ -497,7 +497,7 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
       "scale\n",
       c.peak_db, tp, 100 * c.sample_share);
   Verdict(c.sample_share == 0, "the mix clips");
-  Goal(tp <= limits.true_peak, "true peak of the mix");
+  Verdict(tp <= limits.true_peak, "true peak of the mix");
 
   // Each scene without its first quarter second and last tenth, so that
   // the change itself stays out; a boss fight played by the autoplayer
