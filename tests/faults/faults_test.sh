@@ -111,6 +111,11 @@ minimised() {
   # unloading; in a sanitizer build only memory errors count for this run.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   XDG_RUNTIME_DIR=$(runtime min); export XDG_RUNTIME_DIR
+  # Settings of its own, already there: not the user's, and not a first
+  # start, whose help screen would take the first mark.
+  export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
+  mkdir -p "$XDG_CONFIG_HOME/sorvelin" "$XDG_DATA_HOME"
+  : >"$XDG_CONFIG_HOME/sorvelin/settings.ini"
   for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 
   # Taps of harmless letters mark moments: --record writes the frame each

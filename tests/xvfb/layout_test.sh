@@ -20,6 +20,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 need_tools "apt-get install xvfb xdotool x11-utils x11-xkb-utils imagemagick" \
   Xvfb xdotool xwininfo setxkbmap import compare convert
 fresh_out "$out"
+own_home "$out"
 
 fail() {
   echo "FAIL: $*"
@@ -58,25 +59,6 @@ set_layout() {  # NAME: the desktop's layout for the game's name of it
   esac || fail "setxkbmap $1 failed"
 }
 
-# The keyboard picture's home and bottom rows, where every layout here
-# differs from the others; the top row is left out as the ground and the
-# slashes of the march can reach it.
-check_picture() {  # SHOT NAME
-  convert "$1" -crop 300x88+227+344 +repage "$1.keys.png" ||
-    fail "cannot crop $1"
-  local reference="$here/expected/keyboard-$2.png"
-  if [ "${UPDATE_REFERENCE:-0}" = 1 ]; then
-    cp "$1.keys.png" "$reference"
-    return
-  fi
-  [ -f "$reference" ] || fail "no reference $reference (UPDATE_REFERENCE=1)"
-  local differ
-  differ=$(compare -metric AE -fuzz 8% "$1.keys.png" "$reference" \
-    "$1.diff.png" 2>&1 >/dev/null)
-  [ "${differ%%.*}" -le 40 ] 2>/dev/null ||
-    fail "the keyboard in $1 is not the $2 one ($differ pixels differ; see $1.diff.png)"
-}
-
 wait_window() {
   window=$(game_window "$game_pid") || {
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing a window"
@@ -92,6 +74,76 @@ wait_window() {
   done
   fail "the window shows nothing (mean brightness $mean)"
 }
+
+# What the game draws is waited for, never a set time: a loaded machine
+# runs its frames late. Each wait polls screenshots for up to 20 s.
+#
+# The keyboard picture's home and bottom rows, where every layout here
+# differs from the others; the top row is left out as the ground and the
+# slashes of the march can reach it.
+keyboard_rows() { convert "$1" -crop 300x88+227+344 +repage "$2"; }
+# until_picture SHOT NAME: until the keyboard picture is NAME's (the march
+# is on, and no slash or falling enemy crosses it). UPDATE_REFERENCE=1
+# keeps it as NAME's once the march is on and two shots agree.
+until_picture() {
+  local reference="$here/expected/keyboard-$2.png" differ=""
+  [ "${UPDATE_REFERENCE:-0}" = 1 ] && until_enemy_in_reach
+  for _ in $(seq 1 100); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
+    shot "$window" "$1" || fail "screenshot failed"
+    keyboard_rows "$1" "$1.keys.png" || fail "cannot crop $1"
+    if [ "${UPDATE_REFERENCE:-0}" = 1 ]; then
+      [ -f "$1.last.png" ] &&
+        [ "$(compare -metric AE "$1.keys.png" "$1.last.png" null: 2>&1)" = 0 ] &&
+        { cp "$1.keys.png" "$reference"; return; }
+      cp "$1.keys.png" "$1.last.png"
+    else
+      [ -f "$reference" ] || fail "no reference $reference (UPDATE_REFERENCE=1)"
+      differ=$(compare -metric AE -fuzz 8% "$1.keys.png" "$reference" \
+        "$1.diff.png" 2>&1 >/dev/null)
+      [ "${differ%%.*}" -le 40 ] 2>/dev/null && return
+    fi
+    sleep 0.2
+  done
+  fail "the keyboard in $1 is not the $2 one ($differ pixels differ; see $1.diff.png)"
+}
+# The stretch of the march right of the gauge, and the first stage's
+# backdrop there: an enemy there has just come into reach (all of the
+# screen right of x = 64) and stays in it for over two seconds of play.
+march_strip() { convert "$1" -crop 240x120+390+180 +repage "$2"; }
+convert "$(dirname "$game")/Material/Graph/bg0.jpg" -crop 240x120+390+180 \
+  +repage "$out/backdrop-strip.png" || fail "cannot read the stage's backdrop"
+until_enemy_in_reach() {
+  local n=""
+  for _ in $(seq 1 100); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
+    shot "$window" "$out/now.png" && march_strip "$out/now.png" "$out/strip.png" &&
+      n=$(compare -metric AE -fuzz 10% "$out/strip.png" "$out/backdrop-strip.png" \
+        null: 2>&1)
+    [ "${n%%.*}" -gt 300 ] 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "no enemy came into reach ($n pixels of the march differ from the backdrop)"
+}
+# frames_pass: three frames drawn since the call (the enemies march two
+# pixels a frame), so the game has read every key sent before it.
+frames_pass() {
+  local strip
+  shot "$window" "$out/now.png" && march_strip "$out/now.png" "$out/then.png" ||
+    fail "screenshot failed"
+  for strip in 1 2 3; do
+    for _ in $(seq 1 200); do
+      shot "$window" "$out/now.png" && march_strip "$out/now.png" "$out/strip.png" ||
+        fail "screenshot failed"
+      [ "$(compare -metric AE "$out/strip.png" "$out/then.png" null: 2>&1)" != 0 ] &&
+        break
+      sleep 0.05
+    done
+    cp "$out/strip.png" "$out/then.png"
+  done
+}
+# The kill count's digits, under the frame rate's line.
+kills_shown() { convert "$1" -crop 100x34+0+16 +repage "$2"; }
 
 # Seed 10 makes entry 6 the first target of stage 1: the Z key of a US
 # keyboard, labelled W on French, Y on German and Z (on the / key) on
@@ -119,22 +171,30 @@ for line in "${cases[@]}"; do
   wait_window
   xdotool windowfocus "$window" 2>/dev/null
   xdotool key space  # STAGE01, under the cursor at start
-  sleep 1.5          # the first enemies are in reach from about 1 s on
-  shot "$window" "$out/$name.png" || fail "screenshot failed"
-  check_picture "$out/$name.png" "$name"
+  until_picture "$out/$name.png" "$name"
+  until_enemy_in_reach
+  kills_shown "$out/now.png" "$out/$name.kills-before.png"
   xdotool key "$wrong"
-  sleep 0.3
+  frames_pass
+  kills_shown "$out/now.png" "$out/$name.kills-wrong.png"
+  [ "$(compare -metric AE "$out/$name.kills-wrong.png" "$out/$name.kills-before.png" null: 2>&1)" = 0 ] ||
+    fail "on $name '$wrong' killed (the kill count changed; see $out/now.png)"
   xdotool key "$right"
-  sleep 1.2  # the slash and the falling enemy are gone
+  killed=""
+  for _ in $(seq 1 100); do
+    shot "$window" "$out/now.png" || fail "screenshot failed"
+    kills_shown "$out/now.png" "$out/$name.kills-right.png"
+    [ "$(compare -metric AE "$out/$name.kills-right.png" "$out/$name.kills-before.png" null: 2>&1)" != 0 ] &&
+      { killed=yes; break; }
+    sleep 0.2
+  done
+  [ -n "$killed" ] || fail "on $name '$right' killed nothing within 20 s"
 
   set_layout "$next"
-  sleep 0.5
-  shot "$window" "$out/$name-then-$next.png" || fail "screenshot failed"
-  check_picture "$out/$name-then-$next.png" "$next"
+  until_picture "$out/$name-then-$next.png" "$next"
 
+  # F12 acts while held: held until the game has gone.
   xdotool keydown F12
-  sleep 0.1
-  xdotool keyup F12
   status=""
   for _ in $(seq 1 200); do
     if ! kill -0 "$game_pid" 2>/dev/null; then
@@ -144,6 +204,7 @@ for line in "${cases[@]}"; do
     fi
     sleep 0.05
   done
+  xdotool keyup F12
   [ -n "$status" ] || fail "the game did not quit within 10 s of F12"
   game_pid=""
   [ "$status" -eq 0 ] || fail "the game exited $status after F12 on $name"

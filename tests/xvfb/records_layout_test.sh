@@ -82,12 +82,16 @@ until_shows() {
   fail "the heatmap in $3 is not $(basename "$2") ($n pixels differ; see $3.diff.png)"
 }
 
+# F12 acts while held: held until the game has gone.
 quit_game() {
   xdotool keydown F12
-  sleep 0.1
-  xdotool keyup F12
   for _ in $(seq 1 200); do
-    kill -0 "$game_pid" 2>/dev/null || { wait "$game_pid"; game_pid=""; return; }
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      xdotool keyup F12
+      wait "$game_pid"
+      game_pid=""
+      return
+    fi
     sleep 0.05
   done
   fail "the game did not quit within 10 s of F12"

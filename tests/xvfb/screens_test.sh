@@ -13,6 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb_lib.sh"
 need_tools "bash scripts/deps.sh --tests" Xvfb xdotool xwininfo import convert
 fresh_out "$out"
+own_home "$out"
 export XDG_RUNTIME_DIR="$out/runtime"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 sanitizer_env

@@ -11,8 +11,10 @@ game=$1
 out=${2:-$(mktemp -d)}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/xvfb_lib.sh"
-need_tools "apt-get install xvfb xdotool x11-utils" Xvfb xdotool xwininfo
+need_tools "apt-get install xvfb xdotool x11-utils imagemagick" Xvfb xdotool \
+  xwininfo import convert
 fresh_out "$out"
+own_home "$out"
 
 fail() {
   echo "FAIL: $*"
@@ -52,20 +54,16 @@ size=$(xwininfo -id "$window" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {pri
 [ "$size" = 640x480 ] || fail "the game window is $size, not 640x480"
 # The window opens before the pictures are loaded: wait (up to 20 s on a
 # slow or sanitizer build) until it shows a drawn frame.
-if command -v import >/dev/null && command -v convert >/dev/null; then
-  mean=0
-  for _ in $(seq 1 40); do
-    sleep 0.5
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while starting"
-    shot root "$out/screen.png" || fail "screenshot failed"
-    mean=$(convert "$out/screen.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
-    awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && break
-  done
-  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
-    fail "the window shows nothing (mean brightness $mean)"
-else
-  sleep 2  # no screenshot tools: give it time to draw
-fi
+mean=0
+for _ in $(seq 1 40); do
+  sleep 0.5
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended while starting"
+  shot root "$out/screen.png" || fail "screenshot failed"
+  mean=$(convert "$out/screen.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' && break
+done
+awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
+  fail "the window shows nothing (mean brightness $mean)"
 
 # A second copy is refused before it asks anything: a box says why (the
 # player may have started it from a menu, with no terminal to read), and
@@ -100,29 +98,39 @@ done
 [ -n "$second" ] || { stop_pid "$second_pid"; fail "the message box did not close on Return"; }
 [ "$second" -eq 255 ] || fail "second copy exited $second, expected 255"
 
+# goes_on WHAT: the game lives on and has drawn two more frames (the
+# title's carousel moves every frame), so it has read what was sent before;
+# a busy machine is waited for (up to 20 s a frame).
+goes_on() {
+  local frame
+  shot root "$out/then.png" || fail "screenshot failed"
+  for frame in 1 2; do
+    for _ in $(seq 1 200); do
+      kill -0 "$game_pid" 2>/dev/null || fail "the game died $1"
+      shot root "$out/now.png" || fail "screenshot failed"
+      cmp -s "$out/now.png" "$out/then.png" || break
+      sleep 0.1
+    done
+    cmp -s "$out/now.png" "$out/then.png" && fail "the game stopped drawing $1"
+    mv "$out/now.png" "$out/then.png"
+  done
+}
 xdotool windowfocus "$window" 2>/dev/null
 xdotool key --delay 0 k  # down and up within a few milliseconds
-sleep 0.3
-kill -0 "$game_pid" 2>/dev/null || fail "the game died after a key"
+goes_on "after a key"
 # Alt+Enter to full screen and back. With no window manager on the virtual
 # display nobody resizes the window, but the game must keep running and
 # drawing through both changes of size.
 xdotool key --delay 0 alt+Return
-sleep 0.5
-kill -0 "$game_pid" 2>/dev/null || fail "the game died going full screen"
+goes_on "going full screen"
 xdotool key --delay 0 alt+Return
-sleep 0.5
-kill -0 "$game_pid" 2>/dev/null || fail "the game died leaving full screen"
-if command -v import >/dev/null && command -v convert >/dev/null; then
-  shot root "$out/after.png" || fail "screenshot failed"
-  mean=$(convert "$out/after.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
-  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
-    fail "after Alt+Enter the window shows nothing (mean brightness $mean)"
-fi
+goes_on "leaving full screen"
+shot root "$out/after.png" || fail "screenshot failed"
+mean=$(convert "$out/after.png" -crop 640x480+192+144 -format '%[fx:mean]' info:)
+awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' ||
+  fail "after Alt+Enter the window shows nothing (mean brightness $mean)"
+# F12 acts while held: held until the game has gone.
 xdotool keydown F12
-sleep 0.1
-xdotool keyup F12
-
 status=""
 for _ in $(seq 1 200); do
   if ! kill -0 "$game_pid" 2>/dev/null; then
@@ -132,6 +140,7 @@ for _ in $(seq 1 200); do
   fi
   sleep 0.05
 done
+xdotool keyup F12
 [ -n "$status" ] || fail "the game did not quit within 10 s of F12"
 game_pid=""
 [ "$status" -eq 0 ] || fail "the game exited $status after F12, expected 0"

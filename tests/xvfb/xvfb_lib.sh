@@ -25,6 +25,15 @@ fresh_out() {
   chmod 700 "$1/runtime"
 }
 
+# own_home DIR: settings and history kept under DIR, never in the user's
+# home, with a settings file already there: not a first start, so no help
+# screen stands before the title to take the test's first key.
+own_home() {
+  export XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data"
+  mkdir -p "$XDG_CONFIG_HOME/sorvelin" "$XDG_DATA_HOME"
+  : >"$XDG_CONFIG_HOME/sorvelin/settings.ini"
+}
+
 # sanitizer_env: a sanitizer build of the game reports system libraries' own
 # leaks at exit; Mesa is built without frame pointers, so only the slow
 # unwinder sees whose leak it is.
