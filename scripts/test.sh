@@ -13,6 +13,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Debug -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF
     -DSORVELIN_WERROR=ON)
 fi
+# SORVELIN_MATERIAL_FROM names another build's Material of these same
+# sources (CI: the plain build's) to copy instead of generating it again.
+flags+=(-DSORVELIN_MATERIAL_FROM="${SORVELIN_MATERIAL_FROM:-}")
 # Compiles go through ccache where it is there: CI builds the same sources
 # in several folders and in a new clone each time. Paths under the clone are
 # hashed relative to it, so another clone of the same sources hits too.
@@ -24,6 +27,8 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# JOBS: how many compiles and tests at once (default: one per core).
+jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 600
+cmake --build "$dir" -j"$jobs"
+ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600

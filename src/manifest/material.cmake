@@ -26,13 +26,17 @@ endfunction()
 
 # sorvelin_material_rule(TARGET <name> GENERATOR <executable target>
 #   MATERIAL <dir> FOLDERS <folder>... [BYPRODUCTS <file>...] [COMMENT <text>]
-#   [ALL])
+#   [FROM <dir>] [ALL])
 # The generator runs as `<generator> <dir>` and writes the manifest's files
 # under those folders. It runs again when it or the manifest changes, when
 # one of its files is missing, and when one no longer has the hash recorded
 # after its last run: a stamp alone would not notice a damaged file.
+# With FROM (the Material folder of another build of the same sources) the
+# folders and byproducts are copied from there instead: the generators write
+# the same bytes in every build, and a slow (sanitizer) build need not run
+# them for its Material. They are still built, and their tests run them.
 function(sorvelin_material_rule)
-  cmake_parse_arguments(R "ALL" "TARGET;GENERATOR;MATERIAL;COMMENT"
+  cmake_parse_arguments(R "ALL" "TARGET;GENERATOR;MATERIAL;COMMENT;FROM"
                         "FOLDERS;BYPRODUCTS" ${ARGN})
   sorvelin_material_files(paths ${R_FOLDERS})
   set(outputs)
@@ -50,10 +54,27 @@ function(sorvelin_material_rule)
     BYPRODUCTS ${base}.damaged
     COMMENT "Checking ${R_TARGET}'s files against their hashes"
     VERBATIM)
+  set(make COMMAND ${R_GENERATOR} ${R_MATERIAL})
+  if(R_FROM)
+    set(make)
+    foreach(folder ${R_FOLDERS})
+      list(APPEND make COMMAND ${CMAKE_COMMAND} -E copy_directory
+           ${R_FROM}/${folder} ${R_MATERIAL}/${folder})
+    endforeach()
+    # A byproduct lies where the generator put it beside the Material folder.
+    get_filename_component(here ${R_MATERIAL} DIRECTORY)
+    get_filename_component(there ${R_FROM} DIRECTORY)
+    foreach(byproduct ${R_BYPRODUCTS})
+      file(RELATIVE_PATH path ${here} ${byproduct})
+      list(APPEND make COMMAND ${CMAKE_COMMAND} -E copy ${there}/${path}
+           ${byproduct})
+    endforeach()
+    string(APPEND R_COMMENT " (copied from ${R_FROM})")
+  endif()
   add_custom_command(
     OUTPUT ${base}.sha256 ${outputs}
     BYPRODUCTS ${R_BYPRODUCTS}
-    COMMAND ${R_GENERATOR} ${R_MATERIAL}
+    ${make}
     COMMAND ${Python3_EXECUTABLE} ${SORVELIN_MATERIAL_HASHES} write
             ${base}.sha256 ${outputs}
     DEPENDS ${R_GENERATOR} ${SORVELIN_MANIFEST} ${SORVELIN_MATERIAL_HASHES}
