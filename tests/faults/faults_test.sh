@@ -93,7 +93,7 @@ no_display() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 
 minimised() {
-  for tool in Xvfb xdotool xwininfo; do
+  for tool in Xvfb xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
   done
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
@@ -133,9 +133,40 @@ minimised() {
   done
   [ -n "$window" ] || { echo "FAILED: no game window"; cat "$scratch/min.err"; exit 1; }
   xdotool windowfocus "$window" 2>/dev/null
-  sleep 1
-  local -A at
-  mark() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; at[$1]=$(date +%s.%N); }
+  # drawing: until two shots of the window differ (the title's carousel
+  # moves every frame), up to 20 s: the game is playing, not still loading
+  # or waiting to be shown again.
+  drawing() {
+    local last="" now=""
+    for _ in $(seq 1 200); do
+      now=$(timeout 20 import -window "$window" rgb:- 2>/dev/null | md5sum)
+      [ -n "$last" ] && [ "$now" != "$last" ] && return 0
+      last=$now
+      sleep 0.1
+    done
+    return 1
+  }
+  drawing || { echo "FAILED: the game never drew its title"; exit 1; }
+  # Each mark is timed before and after its key reaches the X server; the
+  # frames between two marks are held against the least and the most time
+  # that can have passed between them, which on a busy machine is more than
+  # the second slept.
+  local -A before after
+  mark() {
+    before[$1]=$EPOCHREALTIME
+    xdotool keydown "$1"
+    after[$1]=$EPOCHREALTIME
+    sleep 0.1
+    xdotool keyup "$1"
+  }
+  # between A B least|most: the seconds from mark A to mark B.
+  between() {
+    if [ "$3" = least ]; then
+      awk -v b="${before[$2]}" -v a="${after[$1]}" 'BEGIN { printf "%.2f", b - a }'
+    else
+      awk -v b="${after[$2]}" -v a="${before[$1]}" 'BEGIN { printf "%.2f", b - a }'
+    fi
+  }
   local hz; hz=$(getconf CLK_TCK)
   mark q
   local c0; c0=$(cpu_ticks $game_pid)
@@ -153,32 +184,38 @@ minimised() {
   sleep 3
   local resting=$(( $(cpu_ticks $game_pid) - c0 ))
   xdotool windowmap "$window"
-  sleep 0.3
   xdotool windowfocus "$window" 2>/dev/null
-  sleep 0.2
+  drawing || { echo "FAILED: the game did not draw again once restored"; exit 1; }
   mark e
   sleep 1
   mark r
-  xdotool keydown F12; sleep 0.1; xdotool keyup F12
+  # F12 acts while held: held until the game has gone.
+  xdotool keydown F12
   local code=""
   for _ in $(seq 1 100); do
     if ! kill -0 $game_pid 2>/dev/null; then wait $game_pid; code=$?; break; fi
     sleep 0.05
   done
+  xdotool keyup F12
   check "the game quit on F12 after being restored (exit ${code:-none})" test "${code:-1}" -eq 0
   frame() { awk -v k="$(echo "$1" | tr a-z A-Z)" '$2 == "down" && $3 == k {print $1; exit}' "$scratch/keys.txt"; }
   local fq fw fe fr
   fq=$(frame q); fw=$(frame w); fe=$(frame e); fr=$(frame r)
   echo "frames at the marks: q $fq, w $fw (1 s later), minimised 3.5 s, e $fe, r $fr (1 s later)"
+  local least1 most1 least2 most2
+  least1=$(between q w least) most1=$(between q w most)
+  least2=$(between e r least) most2=$(between e r most)
   echo "CPU ticks (of $hz a second): running 1 s: $running, minimised 3 s: $resting"
   if [ -z "$fq" ] || [ -z "$fw" ] || [ -z "$fe" ] || [ -z "$fr" ]; then
     check "every mark reached the game" false
     cat "$scratch/keys.txt"
     finish
   fi
-  local span; span=$(awk -v a="${at[e]}" -v b="${at[w]}" 'BEGIN { printf "%.2f", a - b }')
-  check "frames advance at 60 a second while shown ($fw - $fq, $fr - $fe: 45..75)" \
-    awk -v a=$((fw - fq)) -v b=$((fr - fe)) 'BEGIN { exit !(a >= 45 && a <= 75 && b >= 45 && b <= 75) }'
+  local span; span=$(between w e most)
+  check "frames advance at 60 a second while shown ($fw - $fq in ${least1}..${most1}s, $fr - $fe in ${least2}..${most2}s: 45..75 a second)" \
+    awk -v a=$((fw - fq)) -v b=$((fr - fe)) -v s="$least1" -v S="$most1" \
+      -v t="$least2" -v T="$most2" \
+      'BEGIN { exit !(a >= 45 * s && a <= 75 * S && b >= 45 * t && b <= 75 * T) }'
   check "frames stood still while minimised ($((fe - fw)) frames in ${span}s, of which 3.5 s minimised)" \
     awk -v f=$((fe - fw)) -v s="$span" 'BEGIN { exit !(f < 60 * (s - 3.0)) }'
   check "CPU near zero while minimised ($resting ticks in 3 s: < 3 %)" \
