@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Under node the game reads and writes the host's files, as the native game
-// does: its file flags name host paths, reached through /host. Its Material
-// and fonts still come from the data package.
+// does: its file flags name host paths, reached through /host (the game's
+// table of flags says which flags name files). Its Material and fonts still
+// come from the data package.
 if (typeof process === 'object' && process.versions && process.versions.node) {
   // The data package lies beside this script, wherever node is started.
   Module['locateFile'] = function (name) {
@@ -11,19 +12,10 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
     FS.mkdir('/host');
     FS.mount(NODEFS, { root: '/' }, '/host');
   });
-  // Every flag whose value names a file or folder: the help's FILE and DIR
-  // flags (tests/harness/flags_test.sh checks that the two agree).
-  var fileFlags = [
-    '--capture', '--dump-state', '--export-history', '--history',
-    '--import-history', '--keys', '--material', '--record', '--settings',
-    '--stats-csv'
-  ];
-  var args = process.argv.slice(2);
-  for (var i = 0; i + 1 < args.length; ++i) {
-    if (fileFlags.indexOf(args[i]) >= 0) {
-      var path = require('path').resolve(args[i + 1]);
-      args[++i] = '/host' + path;
-    }
-  }
-  Module['arguments'] = args;
+  // The game asks for the name a file flag's value has here: the host's
+  // path as node resolves it, under /host.
+  Module['sorvelinHostPath'] = function (name) {
+    return '/host' + require('path').resolve(name);
+  };
+  Module['arguments'] = process.argv.slice(2);
 }

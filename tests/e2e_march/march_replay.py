@@ -193,9 +193,11 @@ def main():
     binary = sys.argv[1]
     keep = sys.argv[2] if len(sys.argv) == 3 else None
     global LETTERS
-    listed = subprocess.run([binary, "--letters"], capture_output=True,
-                            text=True, check=True).stdout.split("\n")
-    LETTERS = "".join(line.split()[0] for line in listed if line)
+    # "INDEX LABEL KEY" lines: the keys as a keys file names them.
+    listed = subprocess.run([binary, "--headless", "--layout-table"],
+                            capture_output=True, text=True,
+                            check=True).stdout.split("\n")
+    LETTERS = "".join(line.split()[2] for line in listed if line)
     check("the game lists its 26 letters", len(LETTERS) == 26, LETTERS)
     if not os.path.isdir("./Material/Graph"):
         sys.exit(f"no ./Material/Graph in {os.getcwd()}: build the Material "

@@ -4,9 +4,6 @@ source "$(dirname "$0")/lib.sh"
 
 check "--help exits 0 and lists the flags" bash -c '"$SORVELIN" --help | grep -q -- "--dump-state"'
 check "--version names the game" bash -c '"$SORVELIN" --version | grep -q "^sorvelin [0-9]"'
-check "--letters lists the 26 letters, each with its scan code, first Q" \
-  bash -c '"$SORVELIN" --letters | awk "NR==1 && \$0 != \"Q 0x10\" {exit 1}
-    !/^[A-Z] 0x[0-9A-F][0-9A-F]$/ {exit 1} END {exit NR != 26}"'
 for bad in "--frames" "--frames x" "--frames -3" "--seed 99999999999" "--bogus" \
            "--capture $scratch/c" "--capture-frames 1-x --capture $scratch/c" \
            "--capture-frames 5-2 --capture $scratch/c" "--autoplay-pace 1" \
@@ -44,15 +41,13 @@ check "headless, the table is a US keyboard's" grep -q "^16 M M$" "$scratch/tabl
 check "on fr, M is the key right of L" grep -q "^16 M 0x27$" "$scratch/table"
 "$SORVELIN" --headless --layout dvorak --frames 2 --record "$scratch/rec.keys" 2>/dev/null
 check "a recording notes the layout" grep -q "^# layout dvorak$" "$scratch/rec.keys"
-# Under node the flags that name files are mapped to the host's files: the
-# list in web/node_files.js is every FILE and DIR flag of the help.
-node_files=$(dirname "$0")/../../web/node_files.js
-help_flags=$("$SORVELIN" --help | grep -oE -- '--[a-z-]+ (FILE|DIR)' | cut -d' ' -f1 | sort -u | tr '\n' ' ')
-node_flags=$(python3 -c "
-import re, sys
-text = open(sys.argv[1]).read()
-names = re.search(r'fileFlags = \[(.*?)\]', text, re.S).group(1)
-print(' '.join(sorted(re.findall(r\"'(--[a-z-]+)'\", names))) + ' ')" "$node_files")
-check "node maps every file flag of the help ($help_flags) and no other ($node_flags)" \
-  test "$help_flags" = "$node_flags"
+# --letters, the table's older name, prints the table of the layout in force
+# too, not a US keyboard's.
+for layout in fr dvorak; do
+  "$SORVELIN" --headless --layout $layout --layout-table >"$scratch/table"
+  "$SORVELIN" --headless --letters --layout $layout >"$scratch/letters"
+  check "--letters --layout $layout is that layout's table" cmp -s "$scratch/table" "$scratch/letters"
+done
+"$SORVELIN" --headless --letters --layout fr >"$scratch/letters"
+check "--letters on fr: M is the key right of L" grep -q "^16 M 0x27$" "$scratch/letters"
 finish
