@@ -96,6 +96,17 @@ def man_matches_help():
           in_help == in_man,
           "only in --help: %s\nonly in the man page: %s" %
           (sorted(in_help - in_man), sorted(in_man - in_help)))
+    # The keyboard layouts --layout takes, as --help names them (from the
+    # game's own table of layouts) and as the man page does.
+    said = re.search(r"them: (.*?) \(by", " ".join(text.split()))
+    in_help = re.split(r", | or ", said.group(1)) if said else []
+    entry = roff.split('--layout " NAME"'.replace("-", "\\-"), 1)[-1]
+    names = re.search(r"^\.BR (.*)$", entry, re.M)
+    in_man = [n for n in re.findall(r"\w+", names.group(1) if names else "")
+              if n != "or"]
+    check("the man page names the layouts --help names",
+          len(in_help) > 1 and in_help == in_man,
+          "--help: %s\nthe man page: %s" % (in_help, in_man))
 
 
 def same_release():
