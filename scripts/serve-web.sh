@@ -15,6 +15,7 @@ site=${2:-build-web/site}
   exit 1
 }
 exec python3 - "$port" "$site" <<'EOF'
+import email.utils
 import http.server
 import os
 import sys
@@ -30,6 +31,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".json": "application/json",
         ".webmanifest": "application/manifest+json",
         ".data": "application/octet-stream",
+        ".mp3": "audio/mpeg",
     }
 
     def __init__(self, *args, **kwargs):
@@ -57,10 +59,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             return super().send_head()
         size = os.fstat(f.fileno()).st_size
+        # Dated by the file itself, so a browser that has it asks whether
+        # it changed and gets a bodiless "not modified" when it has not.
+        modified = email.utils.formatdate(os.stat(path).st_mtime, usegmt=True)
+        since = self.headers.get("If-Modified-Since")
+        if since is not None:
+            try:
+                unchanged = (email.utils.parsedate_to_datetime(since).timestamp()
+                             >= int(os.stat(path).st_mtime))
+            except (TypeError, ValueError, IndexError, OverflowError):
+                unchanged = False
+            if unchanged:
+                f.close()
+                self.send_response(304)
+                self.send_header("Last-Modified", modified)
+                self.send_header("Vary", "Accept-Encoding")
+                self.end_headers()
+                return None
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", "gzip")
         self.send_header("Content-Length", str(size))
+        self.send_header("Last-Modified", modified)
         self.send_header("Vary", "Accept-Encoding")
         self.end_headers()
         return f

@@ -85,6 +85,31 @@ if [ "$native" != "$out/native" ]; then
   ln -s "$native" "$out/native"
 fi
 
+# What the title needs comes in the data package; the pictures only the
+# stages and the ending draw (never measured by the game, which loads them
+# empty until they arrive) and every tune are fetched by the page while the
+# title plays (web/page.js), in the manifest's order unless the game asks
+# for one first; the letters' voices (only --speak plays them) come last
+# and are silent until they arrive. The tunes come from the same generator
+# at a lower bit rate: six tunes at 160 kbit/s were most of the site.
+later_files=('Graph/animation_*.png' 'Graph/bg[123].jpg' 'Graph/ending.jpg'
+  'BGM/*.mp3' 'SE/letter_*.wav')
+web_kbps=64
+first=$out/material-first
+rm -rf "$first"
+cp -a "$native/Material" "$first"
+# shellcheck disable=SC2068 # the patterns are for here
+(cd "$first" && rm -f ${later_files[@]})
+tunes=$out/web-tunes-$web_kbps
+soundgen=$native/tools/soundgen/soundgen
+if [ ! -f "$tunes/.made" ] || [ "$soundgen" -nt "$tunes/.made" ]; then
+  rm -rf "$tunes" "$tunes.tmp"
+  "$soundgen" "$tunes.tmp" "$web_kbps" >/dev/null
+  rm -rf "$tunes.tmp/SE"
+  touch "$tunes.tmp/.made"
+  mv "$tunes.tmp" "$tunes"
+fi
+
 # The fonts, cut down to the characters of the game's texts (its sources
 # hold them all), re-cut whenever those characters change.
 mkdir -p "$out/fonts"
@@ -127,7 +152,7 @@ export PKG_CONFIG_LIBDIR=$out/prefix/lib/pkgconfig PKG_CONFIG_PATH=
 emcmake cmake -S . -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSORVELIN_TESTS=OFF -DSORVELIN_BENCH=OFF -DSORVELIN_NULL_BACKEND=OFF \
   -DSORVELIN_WERROR="${SORVELIN_WERROR:-OFF}" \
-  -DSORVELIN_WEB_MATERIAL="$native/Material" \
+  -DSORVELIN_WEB_MATERIAL="$first" \
   -DSORVELIN_WEB_FONTS="$out/fonts" \
   -DCMAKE_FIND_ROOT_PATH="$out/prefix" -DCMAKE_PREFIX_PATH="$out/prefix" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" \
@@ -156,9 +181,24 @@ for size in 48 64 128 256; do
 done
 cp "$out/game/sorvelin.js" "$out/game/sorvelin.wasm" "$out/game/sorvelin.data" \
   "$site.tmp/"
+# The Material that comes later, under the paths the game names it by,
+# and the page's list of it.
+(
+  cd "$native/Material"
+  # shellcheck disable=SC2068
+  for f in ${later_files[@]}; do
+    mkdir -p "$site.tmp/Material/$(dirname "$f")"
+    case $f in
+      BGM/*) cp "$tunes/$f" "$site.tmp/Material/$f" ;;
+      *) cp "$f" "$site.tmp/Material/$f" ;;
+    esac
+  done
+)
+python3 web/make_later_list.py src/manifest/material.txt "$site.tmp"
 python3 web/make_worker.py "$site.tmp" web/sw.js
+# Pictures and tunes are compressed already.
 for f in "$site.tmp"/*; do
-  case $f in *.png) ;; *) gzip -9 -k -n "$f" ;; esac
+  case $f in *.png | */Material) ;; *) gzip -9 -k -n "$f" ;; esac
 done
 rm -rf "$site"
 mv "$site.tmp" "$site"

@@ -17,8 +17,13 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_worker.py SITE_DIR TEMPLATE.js")
     site, template = sys.argv[1:]
-    names = sorted(n for n in os.listdir(site)
-                   if n not in ("index.html", "sw.js") and not n.endswith(".gz"))
+    names = []
+    for folder, _, files in os.walk(site):
+        for n in files:
+            name = os.path.relpath(os.path.join(folder, n), site)
+            if name not in ("index.html", "sw.js") and not n.endswith(".gz"):
+                names.append(name)
+    names.sort()
     digest = hashlib.sha256()
     for name in ["index.html"] + names:
         digest.update(name.encode() + b"\0")

@@ -50,6 +50,17 @@
     saves: 0,
     offlineReady: false,
     announcements: [],
+    // The game's runtime and first Material have arrived; the start-up
+    // question is asked before that, while they download.
+    gameReady: false,
+    // When the question showed and when the game first played on.
+    questionMs: null,
+    playingMs: null,
+    // The Material fetched after the start (later.json): its names as
+    // they arrive, and whether the game waits for one.
+    arrived: [],
+    waiting: false,
+    waits: 0,
   });
 
   // Whole-number scales of the 640x480 picture in device pixels keep it
@@ -211,6 +222,11 @@
   let lastEnd = 0;
   function watchForAnnouncements() {
     if (!running) return;
+    // Playing: stepping on, past the first frames, which wait for the
+    // title's tune when it has not arrived.
+    if (page.playingMs === null && !page.waiting && Module._SorvelinFramesRun() >= 3) {
+      page.playingMs = performance.now();
+    }
     const letter = Module._SorvelinShownLetter();
     if (letter !== lastLetter && letter !== 0) announce(String.fromCharCode(letter));
     lastLetter = letter;
@@ -240,8 +256,8 @@
 
   function start(answer) {
     show('question', false);
+    show('loading', false);
     show('corner', false);
-    if (answer === 'fullscreen') toggleFullscreen();
     running = true;
     page.state = 'running';
     canvas.focus();
@@ -250,14 +266,33 @@
     Module.callMain(['--' + answer].concat(harnessArgs()));
   }
 
+  // The question is asked while the game downloads; an answer given
+  // before it has arrived starts it once it has. Full screen is asked for
+  // at once: the browser grants it only inside the click.
+  let answer = null;
   function ask() {
     page.state = 'question';
+    page.questionMs = performance.now();
+    show('loading', false);
     show('question', true);
     for (const button of document.querySelectorAll('#question button')) {
-      button.addEventListener('click', () => start(button.dataset.answer));
+      button.addEventListener('click', () => answerWith(button.dataset.answer));
     }
     $('yes').focus();
   }
+  function answerWith(given) {
+    if (answer) return;
+    answer = given;
+    if (answer === 'fullscreen') toggleFullscreen();
+    show('question', false);
+    if (page.gameReady) {
+      start(answer);
+    } else {
+      page.state = 'loading';
+      show('loading', true);
+    }
+  }
+  const scripted = () => query.has('keys') || query.get('autoplay') === '1';
 
   function stopWith(words) {
     page.state = 'failed';
@@ -267,7 +302,6 @@
   }
 
   async function ready() {
-    show('loading', false);
     if (query.has('keys')) {
       const name = query.get('keys');
       // An address that cannot be reached, or one that is not http(s),
@@ -285,9 +319,14 @@
       }
       Module.FS.writeFile('/keys.txt', bytes);
     }
+    await laterList;
+    page.gameReady = true;
+    // The title's tune first: the title waits for it.
+    comeNext(Module.UTF8ToString(Module._SorvelinTitleTune()).replace(/^[./]+/, ''));
+    fetchLater();
     // A replay or the built-in player needs no question.
-    if (query.has('keys') || query.get('autoplay') === '1') start('windowed');
-    else ask();
+    if (scripted()) start('windowed');
+    else if (answer) start(answer);
   }
 
   const progress = $('progress').firstElementChild;
@@ -310,6 +349,21 @@
     // Called by the game.
     sorvelinFirstFrame() {
       page.firstFrameMs = performance.now();
+    },
+    sorvelinComesLater(file) {
+      const name = file.replace(/^[./]+/, '');
+      if (!later.coming.has(name)) return false;
+      comeNext(name);
+      return true;
+    },
+    // The game stands still while it waits for a tune or its pictures.
+    sorvelinWaiting(on, tune) {
+      page.waiting = on !== 0;
+      if (page.waiting) page.waits += 1;
+      const line = $('tunes');
+      line.dataset.text = tune ? 'PAGE_TUNES_LOADING' : 'PAGE_STAGE_LOADING';
+      line.textContent = text(line.dataset.text);
+      show('tunes', page.waiting);
     },
     // A start that fails ends the program instead of handing frames over.
     onExit(code) {
@@ -336,9 +390,61 @@
     },
   };
 
+  // The Material that comes after the start: fetched one file at a time in
+  // the list's order, a file the game asks for next, each written where
+  // the game looks for it and announced to it. A failed fetch is tried
+  // again, later and later.
+  const later = { coming: new Set(), queue: [], busy: false };
+  let laterList = Promise.resolve();
+  function listLater() {
+    laterList = fetch('later.json')
+      .then((reply) => (reply.ok ? reply.json() : []))
+      .catch(() => [])
+      .then((files) => {
+        for (const file of files) {
+          later.coming.add(file.name);
+          later.queue.push(file.name);
+        }
+      });
+  }
+  function comeNext(name) {
+    const at = later.queue.indexOf(name);
+    if (at > 0) later.queue.unshift(later.queue.splice(at, 1)[0]);
+  }
+  async function fetchLater() {
+    if (later.busy) return;
+    later.busy = true;
+    while (later.queue.length > 0) {
+      const name = later.queue[0];
+      let bytes = null;
+      for (let tries = 0; !bytes; ++tries) {
+        try {
+          const reply = await fetch(name);
+          if (reply.ok) bytes = new Uint8Array(await reply.arrayBuffer());
+        } catch (e) {
+          console.warn('cannot fetch', name, e);
+        }
+        if (!bytes) await new Promise((r) => setTimeout(r, Math.min(30000, 500 * 2 ** tries)));
+      }
+      later.queue.splice(later.queue.indexOf(name), 1);
+      Module.FS.mkdirTree('/' + name.slice(0, name.lastIndexOf('/')));
+      Module.FS.writeFile('/' + name, bytes);
+      later.coming.delete(name);
+      page.arrived.push(name);
+      if (running) Module._SorvelinMaterialArrived();
+    }
+    later.busy = false;
+    keepForOffline();
+  }
+
   // Offline play: the service worker keeps this build's files; the page
-  // says once they are all kept.
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+  // says once they are all kept. It is asked to only once the page has
+  // fetched them all itself, so that on a slow link it never competes
+  // with them, and finds them in the browser's cache.
+  let keptForOffline = false;
+  function keepForOffline() {
+    if (keptForOffline || !('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    keptForOffline = true;
     navigator.serviceWorker.addEventListener('message', (e) => {
       if (e.data && e.data.offlineReady && !page.offlineReady) {
         page.offlineReady = true;
@@ -361,11 +467,23 @@
     show('keyboard', false);
     show('loading', true);
     page.state = 'loading';
+    // The game's two large files are asked for beside its loader, not
+    // after it: a round trip less on a slow link.
+    for (const name of ['sorvelin.wasm', 'sorvelin.data']) {
+      const hint = document.createElement('link');
+      hint.rel = 'preload';
+      hint.as = 'fetch';
+      hint.crossOrigin = 'anonymous';
+      hint.href = name;
+      document.head.appendChild(hint);
+    }
     const script = document.createElement('script');
     script.src = 'sorvelin.js';
     script.async = true;
     script.onerror = () => stopWith(text('PAGE_STOPPED_FORMAT', 1));
     document.body.appendChild(script);
+    listLater();
+    if (!scripted()) ask();
   }
   const matches = (q) => window.matchMedia && window.matchMedia(q).matches;
   if (matches('(pointer: coarse)') && !matches('(any-pointer: fine)')) {

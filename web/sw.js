@@ -15,7 +15,10 @@ self.addEventListener('install', (event) => {
   event.waitUntil(
     caches
       .open(CACHE)
-      .then((cache) => cache.addAll(urls.map((url) => new Request(url, { cache: 'reload' }))))
+      // The page asks for this only after it has fetched every file, so
+      // each is checked against the server (a new build is fetched whole)
+      // and comes from the browser's cache when it has not changed.
+      .then((cache) => cache.addAll(urls.map((url) => new Request(url, { cache: 'no-cache' }))))
       .then(() => self.skipWaiting()),
   );
 });

@@ -67,3 +67,12 @@ std::uint32_t PresentedFrameCount();
 // The seed InitGameLibrary gave the random draw (the options' or the
 // clock's), so a recording can name it.
 std::uint32_t ChanceSeedUsed();
+
+// A web page fetches the Material a stage needs (its effects' pictures, the
+// tunes) while the title already plays. A picture or tune the page says is
+// on its way loads empty or waits; the page calls TakeArrivedMaterial as
+// files arrive, which loads them in place and starts a tune that waits.
+// Elsewhere every file is there from the start and these say false.
+bool TuneStillComing();
+bool PicturesStillComing();
+void TakeArrivedMaterial();

@@ -584,14 +584,15 @@ void EndAudio() {
 
 using namespace sorvelin_sdl;
 
-int LoadSoundHandle(const char* path, int voices, int) {
+namespace sorvelin_sdl {
+namespace {
+
+// The file's takes into sound (none while silent, when it must still
+// decode, so a broken file fails the same way with and without sound).
+bool DecodeSound(const std::string& file, Sound& sound) {
   Backend& b = State();
-  if (!b.initialised || !path) return -1;
-  const std::string file = ResolvePath(path);
-  Sound sound;
-  sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
   std::vector<unsigned char> bytes;
-  if (!ReadWave(file, file.c_str(), bytes)) return -1;
+  if (!ReadWave(file, file.c_str(), bytes)) return false;
   if (b.audioOpen) {
     // The mixer decodes it into the device's format; the takes are made
     // from that and the chunk let go.
@@ -599,7 +600,7 @@ int LoadSoundHandle(const char* path, int voices, int) {
         SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!chunk) {
       Log("%s: cannot load sound: %s", file.c_str(), Mix_GetError());
-      return -1;
+      return false;
     }
     const int channels = std::max(1, gMixer.channels);
     const int frames = static_cast<int>(chunk->alen / sizeof(float)) / channels;
@@ -608,33 +609,78 @@ int LoadSoundHandle(const char* path, int voices, int) {
                               frames, channels);
     }
     Mix_FreeChunk(chunk);
+    return true;
+  }
+  SDL_AudioSpec format;
+  Uint8* data = nullptr;
+  Uint32 size = 0;
+  if (!SDL_LoadWAV_RW(
+          SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+          &format, &data, &size)) {
+    Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
+    return false;
+  }
+  SDL_FreeWAV(data);
+  return true;
+}
+
+// Sounds a web page fetches after the start: silent until they arrive.
+struct LaterSound {
+  int handle = 0;
+  std::string file;
+  bool voiced = false;  // it has voices of the mixer to play in
+};
+std::vector<LaterSound> gLaterSounds;
+
+}  // namespace
+
+void TakeArrivedSounds() {
+  for (std::size_t i = 0; i < gLaterSounds.size();) {
+    const LaterSound later = gLaterSounds[i];
+    Sound* sound = SoundAt(later.handle);
+    struct stat seen {};
+    if (sound && stat(later.file.c_str(), &seen) != 0) {
+      ++i;
+      continue;
+    }
+    gLaterSounds.erase(gLaterSounds.begin() + static_cast<long>(i));
+    Sound arrived;
+    // One that does not load stays silent; the loader has said why.
+    if (sound && DecodeSound(later.file, arrived) && later.voiced) {
+      sound->takes = std::move(arrived.takes);
+    }
+  }
+}
+
+}  // namespace sorvelin_sdl
+
+int LoadSoundHandle(const char* path, int voices, int) {
+  Backend& b = State();
+  if (!b.initialised || !path) return -1;
+  const std::string file = ResolvePath(path);
+  Sound sound;
+  sound.voices = voices < 1 ? 1 : (voices > kMaxVoices ? kMaxVoices : voices);
+  const bool later = ComesLater(file);
+  if (!later && !DecodeSound(file, sound)) return -1;
+  bool voiced = false;
+  if (b.audioOpen) {
     sound.voices =
         std::min(sound.voices, EffectMixer::kVoices - b.voicesAllocated);
-    if (sound.voices < 1) {
+    voiced = sound.voices >= 1;
+    if (!voiced) {
       Log("%s: no voice left for it; it plays silently", file.c_str());
       sound.voices = 1;
       sound.takes.clear();
     }
     sound.firstVoice = b.voicesAllocated;
     b.voicesAllocated += sound.voices;
-  } else {
-    // Silent: the file must still decode, so a broken file fails the same
-    // way with and without sound.
-    SDL_AudioSpec format;
-    Uint8* data = nullptr;
-    Uint32 size = 0;
-    if (!SDL_LoadWAV_RW(
-            SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-            &format, &data, &size)) {
-      Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
-      return -1;
-    }
-    SDL_FreeWAV(data);
   }
   sound.startedAt.assign(sound.voices, 0);
   sound.serials.assign(sound.voices, 0);
   b.sounds.push_back(std::move(sound));
-  return static_cast<int>(b.sounds.size());
+  const int handle = static_cast<int>(b.sounds.size());
+  if (later) gLaterSounds.push_back(LaterSound{handle, file, voiced});
+  return handle;
 }
 
 int PlaySoundHandle(int handle, int playType, int) {
@@ -694,7 +740,9 @@ int PlayMusicFile(const char* path, int playType) {
   Backend& b = State();
   if (!b.initialised || !path) return -1;
   FadeMusicOut();
+  ForgetWaitingTune();
   const std::string file = ResolvePath(path);
+  if (TuneComingLater(path, file, playType)) return 0;
   if (!ReadableMusic(file, path)) return -1;
   if (!LooksLikeMusic(file)) {
     if (FirstFailure(path)) {
@@ -726,6 +774,7 @@ int PlayMusicFile(const char* path, int playType) {
 int StopMusicFile() {
   Backend& b = State();
   if (!b.initialised) return -1;
+  ForgetWaitingTune();
   if (!b.audioOpen) return 0;
   LogSound("stop");
   // A scene change: the tune and every effect still sounding fade out.

@@ -197,6 +197,18 @@ class StderrCatcher {
 // A game path with "./" resolved against the configured asset root.
 std::string ResolvePath(const char* path);
 
+// The Material a web page fetches after the start (sdl_later_material.cpp):
+// whether the file is not there yet but on its way; a picture's empty place
+// (its index, or -1 when it is not on its way); a tune remembered to start
+// when it arrives (false when it is not on its way).
+bool ComesLater(const std::string& file);
+int PictureComingLater(const char* path, const std::string& file);
+bool TuneComingLater(const char* path, const std::string& file, int playType);
+void ForgetWaitingTune();
+// Sounds on their way play silently; this gives those that have arrived
+// their takes (sdl_audio.cpp).
+void TakeArrivedSounds();
+
 // CP932 to UTF-8 into out (always terminated); false if nothing converted.
 bool Cp932ToUtf8(const char* text, std::size_t length, char* out,
                  std::size_t outSize);

@@ -319,6 +319,8 @@ int LoadPicture(const char* path) {
   // Messages name the file as found, so a player sees which Material
   // folder is in use.
   const char* const shown = file.c_str();
+  const int later = PictureComingLater(path, file);
+  if (later >= 0) return later;
   PictureFacts facts;
   std::string why;
   if (!CheckPictureFile(file, shown, facts, why)) {

@@ -59,8 +59,30 @@ void KeepSettingsAsTheyChange() {
   gVolumesKnown = true;
 }
 
+// The page fetches a stage's Material while the title plays: a tune asked
+// for that has not arrived yet holds every scene, the stage's pictures hold
+// every scene after the title. The page shows a line meanwhile.
+bool gWaitingForMaterial = false;
+
+bool MaterialMissing() {
+  return TuneStillComing() || (Scene != SCENE_TITLE && PicturesStillComing());
+}
+
+bool WaitForMaterial() {
+  const bool missing = MaterialMissing();
+  if (missing != gWaitingForMaterial) {
+    gWaitingForMaterial = missing;
+    EM_ASM(
+        {
+          if (Module.sorvelinWaiting) Module.sorvelinWaiting($0, $1);
+        },
+        missing ? 1 : 0, TuneStillComing() ? 1 : 0);
+  }
+  return missing;
+}
+
 void BrowserFrame() {
-  if (gStandingStill) {
+  if (gStandingStill || WaitForMaterial()) {
     gLastCallback = -1.0;
     return;
   }
@@ -69,6 +91,7 @@ void BrowserFrame() {
   gLastCallback = now;
   gOwedMillis = gap > kPauseMillis ? kStepMillis : gOwedMillis + gap;
   for (int steps = 0; gOwedMillis >= kStepMillis - kEarlyMillis; ++steps) {
+    if (steps > 0 && WaitForMaterial()) break;
     if (steps == kMostStepsPerCallback) {
       gOwedMillis = 0.0;
       ++gSlowDowns;
@@ -99,6 +122,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinSlowDowns() { return gSlowDowns; }
 // the native game stands still when minimised.
 extern "C" EMSCRIPTEN_KEEPALIVE void SorvelinStandStill(int still) {
   gStandingStill = still != 0;
+}
+// The tune the title plays, which the page fetches before the rest.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SorvelinTitleTune() {
+  return SceneTune(SCENE_TITLE, 0);
+}
+// The page has written more of the Material into the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void SorvelinMaterialArrived() {
+  TakeArrivedMaterial();
 }
 // The state as it stands, in the dump's format, for the page's tests.
 extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinDumpNow() {
@@ -131,6 +162,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE double SorvelinResultFigure(int which) {
 
 void DriveFramesFromBrowser(void (*afterGame)()) { gAfterGame = afterGame; }
 
+bool BrowserAsksForLessMotion() {
+  return EM_ASM_INT({
+           return typeof matchMedia == 'function' &&
+                          matchMedia('(prefers-reduced-motion: reduce)').matches
+                      ? 1
+                      : 0;
+         }) != 0;
+}
+
+// Read by the page's tests.
+extern "C" EMSCRIPTEN_KEEPALIVE int SorvelinMotionReduced() {
+  return ReduceMotion;
+}
+
 bool HandFramesToBrowser() {
   if (!gAfterGame) return false;
   // Never returns: the call unwinds to the browser, which then calls
@@ -143,5 +188,6 @@ bool HandFramesToBrowser() {
 
 void DriveFramesFromBrowser(void (*)()) {}
 bool HandFramesToBrowser() { return false; }
+bool BrowserAsksForLessMotion() { return false; }
 
 #endif

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "results/results.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (flags.mute) InForce.mute = true;
   if (flags.speed >= 0) InForce.speed = flags.speed;
   if (flags.speak) InForce.speakLetters = true;
+  // A browser that asks for less motion gets it whatever the file says;
+  // it is the visitor's system setting, never written to the file.
+  if (BrowserAsksForLessMotion()) InForce.reduceMotion = true;
   AtStart = InForce;
 
   SetTextLanguage(ResolveLanguage(InForce.language) == "en"

@@ -27,6 +27,9 @@ void RunGame();
 void DriveFramesFromBrowser(void (*afterGame)());
 // True when RunGame has handed the frames over rather than loop itself.
 bool HandFramesToBrowser();
+// Whether the page's browser asks for less motion (the visitor's system
+// setting); false outside a browser.
+bool BrowserAsksForLessMotion();
 // Also keeps the last 60 frame times it averages, a frame each call.
 void DrawFrameRate();
 

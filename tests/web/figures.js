@@ -59,12 +59,12 @@ async function main() {
     await page.close();
   }
 
-  // The question page: navigation until the buttons show, and the click
-  // until the first frame.
+  // The question page: navigation until the game has arrived behind the
+  // buttons, and the click until the first frame.
   {
     const page = await browser.newPage();
     await page.goto(site, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+    await page.waitForFunction(() => window.sorvelinPage.gameReady, { timeout: 30000 });
     figures.questionShownMs = Math.round(await page.evaluate(() => performance.now()));
     const clicked = await page.evaluate(() => performance.now());
     await page.click('#no');
@@ -155,7 +155,7 @@ async function main() {
   // 180 kB/s down): a context of its own each, so nothing is cached.
   for (const [name, link] of [
     ['fast', null],
-    ['fast3g', { offline: false, latency: 562, downloadThroughput: 180 * 1024, uploadThroughput: 84 * 1024 }],
+    ['fast3g', { offline: false, latency: 562, downloadThroughput: 180000, uploadThroughput: 84375 }],
   ]) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -164,13 +164,28 @@ async function main() {
     if (link) await session.send('Network.emulateNetworkConditions', link);
     let bytes = 0;
     session.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
-    const started = Date.now();
+    // The page's own times, from the navigation: the question shown, and
+    // the title playing on (its first frames wait for its tune); the help a
+    // first visit shows is closed at once, as a player would.
     await page.goto(site, { waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 600000, polling: 100 });
-    const questionMs = Date.now() - started;
+    await page.waitForFunction(() => window.sorvelinPage.questionMs !== null, { timeout: 600000 });
     await page.click('#no');
-    await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 600000, polling: 100 });
-    figures[name] = { questionMs, titleMs: Date.now() - started, transferredBytes: bytes };
+    await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 600000 });
+    await page.keyboard.down('ShiftLeft');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.keyboard.up('ShiftLeft');
+    await page.waitForFunction(() => window.sorvelinPage.playingMs !== null, { timeout: 600000 });
+    const bytesBeforeTitle = bytes;
+    const times = await page.evaluate(() => window.sorvelinPage);
+    const later = await page.evaluate(async () => (await (await fetch('later.json')).json()).length);
+    await page.waitForFunction((n) => window.sorvelinPage.arrived.length === n, { timeout: 600000 }, later);
+    figures[name] = {
+      questionMs: Math.round(times.questionMs),
+      firstFrameMs: Math.round(times.firstFrameMs),
+      titlePlayingMs: Math.round(times.playingMs),
+      bytesBeforeTitle,
+      transferredBytes: bytes,
+    };
     await context.close();
   }
   await browser.close();

@@ -48,10 +48,17 @@ async function open(query = '') {
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(siteUrl + query);
-  await page.waitForFunction(() => window.sorvelinPage.state !== 'loading', {
-    timeout: 30000,
-  });
+  await gameReady(page);
   return { page, problems };
+}
+
+// The start-up question shows while the game downloads; this waits until
+// the game has arrived too (or the page has stopped).
+async function gameReady(page) {
+  await page.waitForFunction(
+    () => window.sorvelinPage.gameReady || ['failed', 'ended', 'keyboard'].includes(window.sorvelinPage.state),
+    { timeout: 30000 },
+  );
 }
 
 function runNative(args) {
@@ -205,7 +212,7 @@ test('a page with only a touch screen says a keyboard is needed before it fetche
       const large = (list) => list.filter((p) => /sorvelin\.(js|wasm|data)$/.test(p));
       assert.deepStrictEqual(large(fetched), [], 'fetched before the visitor chose');
       await c.go(page);
-      await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+      await gameReady(page);
       assert.ok(large(fetched).some((p) => p.endsWith('sorvelin.data')), JSON.stringify(fetched));
       await context.close();
     });
@@ -500,7 +507,7 @@ test('the settings the game saves are there after a reload', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(siteUrl + '?seed=1');
-  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  await gameReady(page);
   // A settings file as a desktop copy keeps it, written where the game
   // reads it and kept as the game's own changes are.
   const settings = 'music_volume = 40\n';
@@ -511,7 +518,7 @@ test('the settings the game saves are there after a reload', async () => {
   }, settings);
   await page.waitForFunction(() => window.sorvelinPage.saves > 0 && !window.sorvelinPage.saving, { timeout: 10000 });
   await page.reload();
-  await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+  await gameReady(page);
   const kept = await page.evaluate(() =>
     new TextDecoder().decode(Module.FS.readFile('/home/web_user/.config/sorvelin/settings.ini')),
   );
@@ -627,4 +634,119 @@ test('the first start\'s help shows once: its settings file is kept, and the nex
   await page.click('#no');
   await until(page, (s) => s.FrameCount > 30, 'frames to run with no help on the second visit');
   await context.close();
+});
+
+// The Material the page fetches after the start, from its list.
+function laterFiles() {
+  return JSON.parse(fs.readFileSync(path.join(siteDir, 'later.json'), 'utf8'));
+}
+
+test('a scene whose Material has not arrived waits with a line saying so, and goes on once it has', async (t) => {
+  const texts = gameTexts();
+  const cases = [
+    // The title's tune, asked for at its first frame.
+    { held: /maoudamashii-neorock02\.mp3$/, line: 'PAGE_TUNES_LOADING', toScene: null },
+    // The effects' pictures, which a stage needs and the title does not.
+    { held: /Graph\/animation_/, line: 'PAGE_STAGE_LOADING', toScene: 2 },
+  ];
+  for (const c of cases) {
+    await t.test(c.line, async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const problems = [];
+      page.on('pageerror', (e) => problems.push(e.message));
+      const held = [];
+      let holding = true;
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (holding && c.held.test(new URL(request.url()).pathname)) held.push(request);
+        else request.continue();
+      });
+      await page.goto(siteUrl + '?seed=4&lang=en');
+      await page.waitForFunction(() => window.sorvelinPage.state === 'question', { timeout: 30000 });
+      await page.click('#no');
+      await pastFirstStartHelp(page);
+      if (c.toScene !== null) {
+        await until(page, (s) => s.Scene === 1 && s.FrameCount > 10, 'the title');
+        await page.keyboard.press('Space');
+      }
+      await page.waitForFunction(() => window.sorvelinPage.waiting, { timeout: 30000 });
+      assert.ok(held.length > 0, 'nothing was held back');
+      const still = await liveState(page);
+      if (c.toScene !== null) assert.strictEqual(still.Scene, c.toScene);
+      assert.strictEqual(await page.$eval('#tunes', (e) => (e.hidden ? '' : e.textContent)), texts[c.line].en);
+      // Many animation frames later the game has not stepped.
+      await page.evaluate(() => new Promise((r) => { let n = 0; const f = () => (++n === 30 ? r() : requestAnimationFrame(f)); requestAnimationFrame(f); }));
+      assert.strictEqual((await liveState(page)).FrameCount, still.FrameCount);
+      holding = false;
+      for (const request of held) request.continue();
+      await until(page, (s) => s.FrameCount > still.FrameCount + 30, 'frames once it has arrived');
+      assert.strictEqual(await page.evaluate(() => window.sorvelinPage.waiting), false);
+      assert.ok(await page.$eval('#tunes', (e) => e.hidden));
+      assert.deepStrictEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+// DevTools' "Fast 3G". The page's own goals are the question in 10 s, the
+// title playing in 15 s and at most 8 MB in all. The question needs only
+// the page, so its goal holds on a loaded machine too; the title's time
+// also has the game's start-up in it, which a loaded machine stretches, so
+// the test allows more and checks instead that what arrives before it fits
+// in 15 s of this link. The times measured are printed.
+test('on a slow link the question shows at once, the title plays soon, and the whole site is light', async () => {
+  const link = { offline: false, latency: 562, downloadThroughput: 180000, uploadThroughput: 84375 };
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  const session = await page.createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', link);
+  let bytes = 0;
+  session.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
+  await page.goto(siteUrl + '?lang=en', { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => window.sorvelinPage.questionMs !== null, { timeout: 60000 });
+  await page.click('#no');
+  await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 120000 });
+  await pastFirstStartHelp(page);
+  await page.waitForFunction(() => window.sorvelinPage.playingMs !== null, { timeout: 120000 });
+  const bytesBeforeTitle = bytes;
+  const times = await page.evaluate(() => ({ question: window.sorvelinPage.questionMs, title: window.sorvelinPage.playingMs }));
+  const all = laterFiles().length;
+  await page.waitForFunction((n) => window.sorvelinPage.arrived.length === n, { timeout: 180000 }, all);
+  console.log(
+    'Fast 3G: question %d ms, title playing %d ms, %d bytes before the title, %d bytes with every stage',
+    Math.round(times.question),
+    Math.round(times.title),
+    bytesBeforeTitle,
+    bytes,
+  );
+  assert.ok(times.question <= 10000, 'the question took ' + times.question + ' ms');
+  assert.ok(times.title <= 25000, 'the title took ' + times.title + ' ms');
+  // 15 s of the link, less a round trip for each of the five steps the
+  // title waits on (the page, its scripts, the loader, the game, its tune).
+  const budget = ((15 - 5 * 0.562) * link.downloadThroughput) | 0;
+  assert.ok(bytesBeforeTitle <= budget, bytesBeforeTitle + ' bytes before the title, more than ' + budget);
+  assert.ok(bytes <= 8e6, bytes + ' bytes in all');
+  assert.deepStrictEqual(problems, []);
+  await context.close();
+});
+
+test('a browser that asks for reduced motion plays with it, one that does not plays without', async (t) => {
+  for (const c of [
+    { media: 'reduce', reduced: 1 },
+    { media: 'no-preference', reduced: 0 },
+  ]) {
+    await t.test(c.media, async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: c.media }]);
+      await page.goto(siteUrl + '?autoplay=1&seed=1');
+      await page.waitForFunction(() => window.sorvelinPage.firstFrameMs !== null, { timeout: 30000 });
+      assert.strictEqual(await page.evaluate(() => Module._SorvelinMotionReduced()), c.reduced);
+      await context.close();
+    });
+  }
 });

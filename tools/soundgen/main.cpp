@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// soundgen OUTDIR: writes the game's sound effects and letter voices
-// (OUTDIR/SE) and music (OUTDIR/BGM), the same bytes on every run.
+// soundgen OUTDIR [KBPS]: writes the game's sound effects and letter voices
+// (OUTDIR/SE) and music (OUTDIR/BGM), the same bytes on every run; KBPS
+// encodes the music at another bit rate (the web build's lighter copy).
 #include <fluidsynth.h>
 #include <lame/lame.h>
 
@@ -101,7 +102,8 @@ struct Job {
   bool ok = false;
 };
 
-void RunJob(Job* job, const std::string& soundfont, const fs::path& dir) {
+void RunJob(Job* job, const std::string& soundfont, const fs::path& dir,
+            int kbps) {
   StereoLoop loop;
   if (!RenderLoop(*job->tune, soundfont, &loop, &job->error)) return;
   double sum = 0, peak = 0;
@@ -112,16 +114,28 @@ void RunJob(Job* job, const std::string& soundfont, const fs::path& dir) {
   job->rms_db =
       GainToDb(std::sqrt(sum / static_cast<double>(2 * loop.left.size())));
   job->peak_db = GainToDb(peak);
-  job->ok = WriteMp3((dir / job->tune->file).string(), loop, &job->error);
+  job->ok = WriteMp3((dir / job->tune->file).string(), loop, &job->error, kbps);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // The bit rates LAME takes for 44.1 kHz.
+  constexpr int kRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192};
+  int kbps = kMp3Kbps;
+  bool known = argc == 2;
+  if (argc == 3) {
+    char* end = nullptr;
+    const long asked = std::strtol(argv[2], &end, 10);
+    for (int rate : kRates) known |= *end == '\0' && asked == rate;
+    kbps = static_cast<int>(asked);
+  }
+  if (!known) {
     std::fprintf(stderr,
-                 "usage: soundgen OUTDIR\n"
-                 "Writes OUTDIR/SE/*.wav and OUTDIR/BGM/*.mp3.\n");
+                 "usage: soundgen OUTDIR [KBPS]\n"
+                 "Writes OUTDIR/SE/*.wav and OUTDIR/BGM/*.mp3 (KBPS: 32 to "
+                 "192, default %d).\n",
+                 kMp3Kbps);
     return 2;
   }
   const auto started = std::chrono::steady_clock::now();
@@ -211,7 +225,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (size_t i = 0; i < tunes.size(); ++i) {
     jobs[i].tune = &tunes[i];
-    threads.emplace_back(RunJob, &jobs[i], soundfont, out / "BGM");
+    threads.emplace_back(RunJob, &jobs[i], soundfont, out / "BGM", kbps);
   }
   for (std::thread& t : threads) t.join();
   for (const Job& job : jobs) {

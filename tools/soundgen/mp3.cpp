@@ -82,7 +82,7 @@ struct LameDeleter {
 }  // namespace
 
 bool WriteMp3(const std::string& path, const StereoLoop& loop,
-              std::string* error) {
+              std::string* error, int kbps) {
   std::unique_ptr<lame_global_flags, LameDeleter> lame(lame_init());
   if (!lame) {
     *error = "cannot start the LAME encoder";
@@ -92,7 +92,7 @@ bool WriteMp3(const std::string& path, const StereoLoop& loop,
   lame_set_out_samplerate(lame.get(), kSampleRate);
   lame_set_num_channels(lame.get(), 2);
   lame_set_mode(lame.get(), JOINT_STEREO);
-  lame_set_brate(lame.get(), 160);
+  lame_set_brate(lame.get(), kbps);
   lame_set_VBR(lame.get(), vbr_off);
   lame_set_quality(lame.get(), 2);
   lame_set_bWriteVbrTag(lame.get(), 1);

@@ -10,8 +10,11 @@
 
 namespace soundgen {
 
+// The game's own tunes are 160 kbit/s; a page on a slow link asks for less.
+constexpr int kMp3Kbps = 160;
+
 bool WriteMp3(const std::string& path, const StereoLoop& loop,
-              std::string* error);
+              std::string* error, int kbps = kMp3Kbps);
 
 }  // namespace soundgen
 

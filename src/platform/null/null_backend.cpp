@@ -134,6 +134,11 @@ PlatformVolumes CurrentVolumes() {
   return PlatformVolumes{o.musicVolume, o.effectsVolume, o.muted};
 }
 
+// Every file is there from the start.
+bool TuneStillComing() { return false; }
+bool PicturesStillComing() { return false; }
+void TakeArrivedMaterial() {}
+
 void ConfigurePlatform(const PlatformOptions& options) {
   State().options = options;
 }

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes the page's list of the Material it fetches after the start:
+
+    make_later_list.py MATERIAL_TABLE SITE_DIR
+
+SITE_DIR/later.json names every file of the table found under
+SITE_DIR/Material, in the table's order (the order the game loads them)
+but the sound effects last (only the letters' voices come later, which
+only --speak plays), with its size; the page fetches them in that order
+unless the game asks for one first."""
+import json
+import os
+import sys
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: make_later_list.py MATERIAL_TABLE SITE_DIR")
+    table, site = sys.argv[1:]
+    files = []
+    with open(table, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            name = "Material/" + line.split()[0]
+            path = os.path.join(site, name)
+            if os.path.isfile(path):
+                files.append({"name": name, "bytes": os.path.getsize(path)})
+    files.sort(key=lambda f: f["name"].endswith(".wav"))
+    found = sum(len(names) for _, _, names in os.walk(os.path.join(site, "Material")))
+    if found != len(files):
+        sys.exit(f"{site}/Material holds {found} files, the table names {len(files)} of them")
+    temporary = os.path.join(site, "later.json.tmp")
+    with open(temporary, "w", encoding="utf-8") as f:
+        json.dump(files, f, indent=1)
+        f.write("\n")
+    os.replace(temporary, os.path.join(site, "later.json"))
+
+
+if __name__ == "__main__":
+    main()
