@@ -6,9 +6,10 @@
 
 SITE_DIR/later.json names every file of the table found under
 SITE_DIR/Material, in the table's order (the order the game loads them)
-but the sound effects last (only the letters' voices come later, which
-only --speak plays), with its size; the page fetches them in that order
-unless the game asks for one first."""
+with its size; the page fetches them in that order unless the game asks
+for one first. Sound effects (only the letters' voices come later, which
+only --speak plays) are marked "asked": the page fetches them only when
+the game asks for them, and the service worker does not keep them."""
 import json
 import os
 import sys
@@ -26,8 +27,10 @@ def main():
             name = "Material/" + line.split()[0]
             path = os.path.join(site, name)
             if os.path.isfile(path):
-                files.append({"name": name, "bytes": os.path.getsize(path)})
-    files.sort(key=lambda f: f["name"].endswith(".wav"))
+                file = {"name": name, "bytes": os.path.getsize(path)}
+                if name.endswith(".wav"):
+                    file["asked"] = True
+                files.append(file)
     found = sum(len(names) for _, _, names in os.walk(os.path.join(site, "Material")))
     if found != len(files):
         sys.exit(f"{site}/Material holds {found} files, the table names {len(files)} of them")

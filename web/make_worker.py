@@ -17,11 +17,17 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_worker.py SITE_DIR TEMPLATE.js")
     site, template = sys.argv[1:]
+    # What the page fetches only when the game asks for it is not kept.
+    asked = set()
+    if os.path.isfile(os.path.join(site, "later.json")):
+        with open(os.path.join(site, "later.json"), encoding="utf-8") as f:
+            asked = {file["name"] for file in json.load(f) if file.get("asked")}
     names = []
     for folder, _, files in os.walk(site):
         for n in files:
             name = os.path.relpath(os.path.join(folder, n), site)
-            if name not in ("index.html", "sw.js") and not n.endswith(".gz"):
+            if (name not in ("index.html", "sw.js") and not n.endswith(".gz")
+                    and name not in asked):
                 names.append(name)
     names.sort()
     digest = hashlib.sha256()

@@ -59,6 +59,7 @@
     // The Material fetched after the start (later.json): its names as
     // they arrive, and whether the game waits for one.
     arrived: [],
+    laterExpected: null,
     waiting: false,
     waits: 0,
   });
@@ -353,7 +354,14 @@
     sorvelinComesLater(file) {
       const name = file.replace(/^[./]+/, '');
       if (!later.coming.has(name)) return false;
-      comeNext(name);
+      if (later.asked.has(name)) {
+        // Fetched only now that the game asks, after what is on its way.
+        later.asked.delete(name);
+        later.queue.push(name);
+        if (page.gameReady) fetchLater();
+      } else {
+        comeNext(name);
+      }
       return true;
     },
     // The game stands still while it waits for a tune or its pictures.
@@ -394,7 +402,7 @@
   // the list's order, a file the game asks for next, each written where
   // the game looks for it and announced to it. A failed fetch is tried
   // again, later and later.
-  const later = { coming: new Set(), queue: [], busy: false };
+  const later = { coming: new Set(), asked: new Set(), queue: [], busy: false };
   let laterList = Promise.resolve();
   function listLater() {
     laterList = fetch('later.json')
@@ -403,8 +411,10 @@
       .then((files) => {
         for (const file of files) {
           later.coming.add(file.name);
-          later.queue.push(file.name);
+          if (file.asked) later.asked.add(file.name);
+          else later.queue.push(file.name);
         }
+        page.laterExpected = later.queue.length;
       });
   }
   function comeNext(name) {

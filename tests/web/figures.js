@@ -177,7 +177,7 @@ async function main() {
     await page.waitForFunction(() => window.sorvelinPage.playingMs !== null, { timeout: 600000 });
     const bytesBeforeTitle = bytes;
     const times = await page.evaluate(() => window.sorvelinPage);
-    const later = await page.evaluate(async () => (await (await fetch('later.json')).json()).length);
+    const later = await page.evaluate(() => window.sorvelinPage.laterExpected);
     await page.waitForFunction((n) => window.sorvelinPage.arrived.length === n, { timeout: 600000 }, later);
     figures[name] = {
       questionMs: Math.round(times.questionMs),

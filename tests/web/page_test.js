@@ -714,7 +714,7 @@ test('on a slow link the question shows at once, the title plays soon, and the w
   await page.waitForFunction(() => window.sorvelinPage.playingMs !== null, { timeout: 120000 });
   const bytesBeforeTitle = bytes;
   const times = await page.evaluate(() => ({ question: window.sorvelinPage.questionMs, title: window.sorvelinPage.playingMs }));
-  const all = laterFiles().length;
+  const all = laterFiles().filter((f) => !f.asked).length;
   await page.waitForFunction((n) => window.sorvelinPage.arrived.length === n, { timeout: 180000 }, all);
   console.log(
     'Fast 3G: question %d ms, title playing %d ms, %d bytes before the title, %d bytes with every stage',
