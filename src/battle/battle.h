@@ -163,6 +163,12 @@ void DrawBackdrop();
 void DrawKeyboardPicture(int stage);
 // The drill's mark at the top right, while the drill is on.
 void DrawDrillMark();
+// Once a run, off the screen: the gauge's figure at every value it can take,
+// as the march and the boss fight show it, so a value first reached late in
+// a run renders nothing new in the middle of a fight. GaugeFiguresWarm says
+// it is done (not game state: the screen's, never dumped).
+extern int GaugeFiguresWarm;
+void WarmGaugeFigures();
 
 // Start-of-program values of every global above, and their dump: the
 // counters come early in the dump, the pools and records last.

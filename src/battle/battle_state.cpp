@@ -36,6 +36,7 @@ static void Zero(T& value) {
 void ResetBattleState() {
   ReduceMotion = 0;
   SpeakLetters = 0;
+  GaugeFiguresWarm = 0;
   Stage = 0;
   TargetIndex = 0;
   BossTurnTimer = 0;

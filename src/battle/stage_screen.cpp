@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cstdio>
+#include <initializer_list>
+
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "core/keys.h"
@@ -57,8 +60,29 @@ void UpdateMarchScene() {
            270 + static_cast<int>(Player.Gauge /
                                   static_cast<double>(GAUGE_CEILING) * 100),
            270, Green, 1);
+  WarmGaugeFigures();
   DrawTextFormat(270, 255, NearBlack, "%d", Player.Gauge);
 
   // Acts while held, not only on the frame it goes down.
   if (KeysNow[KEY_ESCAPE] != 0) ReturnToTitle();
+}
+
+int GaugeFiguresWarm;
+
+void WarmGaugeFigures() {
+  if (GaugeFiguresWarm != 0) return;
+  GaugeFiguresWarm = 1;
+  // The gauge moves by whole hits and specials from its start.
+  static_assert(GAUGE_START % GAUGE_PER_HIT == 0 &&
+                    SPECIAL_COST % GAUGE_PER_HIT == 0 &&
+                    GAUGE_CEILING % GAUGE_PER_HIT == 0,
+                "the gauge's values are not all steps of a hit");
+  char figure[8];
+  for (int gauge = 0; gauge <= GAUGE_CEILING; gauge += GAUGE_PER_HIT) {
+    // As DrawTextFormat draws them: the march's and the boss fight's.
+    for (const char* format : {"%d", "%3d"}) {
+      std::snprintf(figure, sizeof figure, format, gauge);
+      DrawText(0, -64, figure, NearBlack, MakeColor(0, 0, 0));
+    }
+  }
 }

@@ -62,6 +62,7 @@ void DrawWindowBars(const Boss& b) {
                                 static_cast<double>(GAUGE_CEILING) * 100.0) +
                left),
            270, Green, 1);
+  WarmGaugeFigures();
   DrawTextFormat(ScreenCoordinate(b.X - 40.0), 255, NearBlack, "%3d",
                  Player.Gauge);
 }

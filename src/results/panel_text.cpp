@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "core/palette.h"
 #include "platform/platform.h"
@@ -71,4 +72,34 @@ void WarmPieces(int colour) {
     DrawText(0, -64, piece, colour, NearBlack);
     MeasureText(piece, 1, 0);
   }
+}
+
+void WarmFormat(const char* format, int colour) {
+  constexpr int kKept = 64;
+  static const char* warmedFormat[kKept];
+  static int warmedColour[kKept];
+  static int count = 0;
+  for (int i = 0; i < count; ++i) {
+    if (warmedFormat[i] == format && warmedColour[i] == colour) return;
+  }
+  if (count == kKept) return;
+  warmedFormat[count] = format;
+  warmedColour[count++] = colour;
+  // A '%' is never the second byte of a Shift-JIS character.
+  char text[256];
+  int n = 0;
+  for (const char* p = format; *p != '\0' && n < 255; ++p) {
+    if (*p != '%') {
+      text[n++] = *p;
+    } else if (p[1] == '%') {
+      text[n++] = *++p;
+    } else {
+      while (p[1] != '\0' && std::strchr("-+ #0123456789.hlLjzt", p[1])) ++p;
+      if (p[1] == '\0') break;
+      ++p;
+      text[n++] = '0';
+    }
+  }
+  text[n] = '\0';
+  DrawPieces(0, -64, text, colour);
 }

@@ -16,3 +16,7 @@ int DrawPiecesFormat(int x, int y, int colour, const char* format, ...)
 // this colour once a run, off the screen: a later panel naming other letters
 // than the first then renders nothing new while it is shown.
 void WarmPieces(int colour);
+// The same for the words of a format, the text between its figures (each
+// conversion stands for one figure or capital): a line first shown late (the
+// first miss of a run, say) then renders nothing new either.
+void WarmFormat(const char* format, int colour);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <initializer_list>
 
 #include "assets/assets.h"
 #include "core/keys.h"
@@ -191,6 +192,11 @@ void DrawHandsPage() {
 void DrawRecords() {
   DrawRect(0, 0, 640, 480, MakeColor(12, 14, 24), 1);
   WarmPieces(White);
+  for (int format : {TEXT_RECORDS_STAGE_FORMAT, TEXT_RECORDS_KPM_FORMAT,
+                     TEXT_RECORDS_ACCURACY_FORMAT, TEXT_RESULTS_PAIR_FORMAT,
+                     TEXT_RECORDS_CONSISTENCY_FORMAT}) {
+    WarmFormat(GameText(format), White);
+  }
   const char* heading = GameText(TEXT_RECORDS_HEADING);
   const int w = MeasureTextWithFont(
       heading, GameTextLength(TEXT_RECORDS_HEADING), SmallFont, 0);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/letters.h"
 #include "core/palette.h"
@@ -148,6 +149,12 @@ void DrawKeysBox(int stage) {
 void DrawResultsPanel(int stage) {
   if (ClassicScreens != 0 || stage < 0 || stage >= STAGE_COUNT) return;
   WarmPieces(White);
+  for (int format : {TEXT_RESULTS_SUMMARY_FORMAT, TEXT_RESULTS_BEST_FORMAT,
+                     TEXT_RESULTS_SECONDS_FORMAT, TEXT_RESULTS_MISS_FORMAT,
+                     TEXT_RESULTS_PAIR_FORMAT, TEXT_RESULTS_HANDS_FORMAT,
+                     TEXT_RESULTS_CONSISTENCY_FORMAT}) {
+    WarmFormat(GameText(format), White);
+  }
   DrawBox(kTop, kBottom);
   const double kpm = KeysPerMinute(Typing);
   const int hits = TotalCorrect(Typing);

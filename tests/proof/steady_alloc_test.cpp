@@ -20,6 +20,7 @@
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "platform/platform_testing.h"
+#include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"
 
@@ -242,11 +243,27 @@ class SteadyAllocation : public ::testing::Test {
 };
 
 // The first loop warms every cache (pictures, sounds, the texts of every
-// scene); the second must then allocate nothing in any steady frame.
+// scene); the second must then allocate nothing in any steady frame. It is
+// played by another hand (slower, a miss now and then), as a player's next
+// attempts are: its panels show figures and letters the first loop's never
+// did, and a text drawn for the first time there would be seen.
 TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
   SceneTally tallies[kSceneCount];
   ASSERT_NO_FATAL_FAILURE(Play(1, tallies, false));
+  double warmKpm[STAGE_COUNT];
+  for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    warmKpm[stage] = StageRecords[stage].LastKpm;
+  }
+  AutoplaySettings otherHand;
+  otherHand.startOver = true;
+  otherHand.pressEvery = 9;
+  otherHand.missEvery = 4;
+  ConfigureAutoplay(otherHand);
   ASSERT_NO_FATAL_FAILURE(Play(1, tallies, true));
+  for (int stage = 0; stage < STAGE_COUNT; ++stage) {
+    EXPECT_NE(StageRecords[stage].LastKpm, warmKpm[stage])
+        << "STAGE0" << stage + 1 << " showed the warm-up's figures again";
+  }
   // The autoplay leaves the title at once; a player may stand there.
   gIdle = true;
   int inScene = 0;
