@@ -35,9 +35,9 @@ bool CheckTogether(const CommandLine& line) {
   if (line.drill && line.classic) {
     return Fail("--drill and --classic cannot be used together", "");
   }
-  if (line.autoplayKnob != nullptr && !line.autoplay) {
+  if (!line.autoplayKnob.empty() && !line.autoplay) {
     std::fprintf(stderr, "sorvelin: %s does nothing without --autoplay\n",
-                 line.autoplayKnob);
+                 line.autoplayKnob.c_str());
   }
   return true;
 }

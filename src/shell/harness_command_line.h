@@ -23,8 +23,8 @@ struct CommandLine {
   std::string materialDir;  // empty: searched for
   bool autoplay = false;
   AutoplaySettings autoplaySettings;
-  const char* autoplayKnob = nullptr;  // the last autoplay-only flag given
-  std::string layout;  // empty: the system's, or US when headless
+  std::string autoplayKnob;  // the last autoplay-only flag given
+  std::string layout;        // empty: the system's, or US when headless
   bool layoutTable = false;
   SettingsFlags settings;
   bool help = false;

@@ -23,14 +23,21 @@ bool NamedFile(const FlagCall& call) {
   return Fail(call.flag + " needs a file name");
 }
 
-bool Number(const FlagCall& call, unsigned long long least,
-            unsigned long long most, unsigned long long& number,
-            const char* what = "a number") {
-  if (ParseUnsigned(call.value, most, number) && number >= least) return true;
-  return Fail((call.flag + " needs " + what + " from " + std::to_string(least) +
-               " to " + std::to_string(most) + ", not ")
-                  .c_str(),
-              call.value);
+// A number from least to most, into setting.
+template <typename Setting>
+bool NumberInto(const FlagCall& call, unsigned long long least,
+                unsigned long long most, Setting& setting,
+                const char* what = "a number") {
+  unsigned long long number = 0;
+  if (!ParseUnsigned(call.value, most, number) || number < least) {
+    return Fail(
+        (call.flag + " needs " + what + " from " + std::to_string(least) +
+         " to " + std::to_string(most) + ", not ")
+            .c_str(),
+        call.value);
+  }
+  setting = static_cast<Setting>(number);
+  return true;
 }
 
 bool StartupAnswer(FlagCall& call) {
@@ -44,28 +51,10 @@ bool StartupAnswer(FlagCall& call) {
 }
 
 bool Volume(FlagCall& call) {
-  unsigned long long number = 0;
-  if (!Number(call, 0, 10, number)) return false;
   SettingsFlags& settings = call.line.settings;
-  (call.flag == "--music-volume" ? settings.musicVolume
-                                 : settings.effectsVolume) =
-      static_cast<int>(number);
-  return true;
-}
-
-bool Frames(FlagCall& call) {
-  unsigned long long number = 0;
-  if (!Number(call, 0, kLastFrame, number, "a whole number")) return false;
-  call.line.platform.frames = static_cast<std::int64_t>(number);
-  return true;
-}
-
-bool Seed(FlagCall& call) {
-  unsigned long long number = 0;
-  if (!Number(call, 0, UINT32_MAX, number)) return false;
-  call.line.platform.haveSeed = true;
-  call.line.platform.seed = static_cast<std::uint32_t>(number);
-  return true;
+  return NumberInto(call, 0, 10,
+                    call.flag == "--music-volume" ? settings.musicVolume
+                                                  : settings.effectsVolume);
 }
 
 bool Layout(FlagCall& call) {
@@ -76,22 +65,6 @@ bool Layout(FlagCall& call) {
         call.value);
   }
   call.line.layout = call.value;
-  return true;
-}
-
-bool AutoplayPace(FlagCall& call) {
-  unsigned long long number = 0;
-  if (!Number(call, 2, 600, number)) return false;
-  call.line.autoplaySettings.pressEvery = static_cast<int>(number);
-  call.line.autoplayKnob = "--autoplay-pace";
-  return true;
-}
-
-bool AutoplayMiss(FlagCall& call) {
-  unsigned long long number = 0;
-  if (!Number(call, 2, 1000, number)) return false;
-  call.line.autoplaySettings.missEvery = static_cast<int>(number);
-  call.line.autoplayKnob = "--autoplay-miss";
   return true;
 }
 
@@ -134,12 +107,7 @@ extern const Flag kFlags[] = {
      "the game at N% of its pace, 50 to 100 (every\n"
      "frame the same game, slower)",
      false,
-     [](FlagCall& c) {
-       unsigned long long number = 0;
-       if (!Number(c, 50, 100, number)) return false;
-       c.line.settings.speed = static_cast<int>(number);
-       return true;
-     }},
+     [](FlagCall& c) { return NumberInto(c, 50, 100, c.line.settings.speed); }},
     {"--speak", nullptr, "say each new letter's name as it appears", false,
      [](FlagCall& c) { return c.line.settings.speak = true; }},
     {"--settings", "FILE", "read and keep the settings in FILE", true,
@@ -156,8 +124,16 @@ extern const Flag kFlags[] = {
      }},
     {"--headless", nullptr, "no window, no sound device, no frame pacing",
      false, [](FlagCall& c) { return c.line.platform.headless = true; }},
-    {"--frames", "N", "end after N frames", false, Frames},
-    {"--seed", "N", "seed the random generator with N", false, Seed},
+    {"--frames", "N", "end after N frames", false,
+     [](FlagCall& c) {
+       return NumberInto(c, 0, kLastFrame, c.line.platform.frames,
+                         "a whole number");
+     }},
+    {"--seed", "N", "seed the random generator with N", false,
+     [](FlagCall& c) {
+       return NumberInto(c, 0, UINT32_MAX, c.line.platform.seed) &&
+              (c.line.platform.haveSeed = true);
+     }},
     {"--keys", "FILE", "read the keyboard from a keys script", true,
      [](FlagCall& c) {
        if (!Named(c, "a file name")) return false;
@@ -201,20 +177,27 @@ extern const Flag kFlags[] = {
     {"--autoplay", nullptr, "let the built-in player play the game", false,
      [](FlagCall& c) { return c.line.autoplay = true; }},
     {"--autoplay-pace", "N", "frames between its letter presses (default 6)",
-     false, AutoplayPace},
+     false,
+     [](FlagCall& c) {
+       c.line.autoplayKnob = c.flag;
+       return NumberInto(c, 2, 600, c.line.autoplaySettings.pressEvery);
+     }},
     {"--autoplay-loop", nullptr, "after the ending, play again instead of EXIT",
      false,
      [](FlagCall& c) {
-       c.line.autoplayKnob = "--autoplay-loop";
+       c.line.autoplayKnob = c.flag;
        return c.line.autoplaySettings.startOver = true;
      }},
     {"--autoplay-lose", nullptr, "let every boss win", false,
      [](FlagCall& c) {
-       c.line.autoplayKnob = "--autoplay-lose";
+       c.line.autoplayKnob = c.flag;
        return c.line.autoplaySettings.loseBoss = true;
      }},
     {"--autoplay-miss", "N", "every Nth letter press hits a wrong key", false,
-     AutoplayMiss},
+     [](FlagCall& c) {
+       c.line.autoplayKnob = c.flag;
+       return NumberInto(c, 2, 1000, c.line.autoplaySettings.missEvery);
+     }},
     {"--classic", nullptr,
      "the original screens: no results panel, no\n"
      "records screen",
