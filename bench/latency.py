@@ -14,14 +14,20 @@ the key must change has changed:
 - march: stage 1's letters are pressed one after another until one strikes;
   the gauge, drawn last and solid, changes only when a strike hits, so the
   time from that letter's press to the gauge's change is the latency;
-- start: from starting the process to the first non-black pixel of the
-  screen (Xvfb's root is black), i.e. the first frame shown in the window.
+- start: from starting the process to the first non-black pixel of a band
+  of rows across the middle of the screen (Xvfb's root is black), i.e. the
+  first frame shown in the window centred there.
 
 Prints the median and the 95th percentile of each. The screen is polled as
 fast as XGetImage answers (about a tenth of a millisecond for the small
 areas watched), so the figures include up to that much of polling.
 
-Usage: latency.py --game BUILD/sorvelin [--samples 40] [--starts 7]
+With --previous, another build's starts are timed in the same run, the two
+builds taking turns start by start so that both meet the same load, and
+the ratio of their medians is printed; --starts-only leaves out the keys.
+
+Usage: latency.py --game BUILD/sorvelin [--previous OTHER/sorvelin]
+                  [--samples 40] [--starts 7] [--starts-only]
 Exits 77 when Xvfb or the X libraries are missing.
 """
 import argparse
@@ -162,28 +168,45 @@ def quantiles(values):
     return statistics.median(values), p95
 
 
-def time_starts(game, display, tmp, runs):
-    """Start to the first frame on screen, whole process, `runs` times."""
+# Rows across the middle of the screen, through the middle of the window the
+# game centres there: the first frame is on screen when they are not black.
+# Small, so that polling them asks little of the X server the game waits on.
+START_BAND = (0, SCREEN[1] // 2 - 4, SCREEN[0], 8)
+
+
+def time_start(x, game, display, tmp):
+    """Start to the first frame on screen of one whole process."""
+    black = x.grab(*START_BAND)
+    start = time.monotonic()
+    proc = subprocess.Popen([game, "--windowed", "--seed", "1"],
+                            env=game_env(tmp, display),
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    shown = None
+    deadline = start + 30
+    while time.monotonic() < deadline and proc.poll() is None:
+        if x.grab(*START_BAND) != black:
+            shown = time.monotonic() - start
+            break
+    proc.terminate()
+    proc.wait()
+    if shown is None:
+        raise RuntimeError(f"{game} never drew a frame")
+    # Until the window is gone, so that the next start meets a black screen.
+    while x.grab(*START_BAND) != black:
+        if time.monotonic() > deadline:
+            raise RuntimeError("the screen never went black again")
+    return shown
+
+
+def time_starts(games, display, tmp, runs):
+    """Start to the first frame on screen, whole process, `runs` times for
+    each game, the games taking turns."""
     x = Display(display)
-    times = []
+    times = [[] for _ in games]
     for _ in range(runs):
-        black = x.grab(0, 0, SCREEN[0], SCREEN[1])
-        start = time.monotonic()
-        proc = subprocess.Popen([game, "--windowed", "--seed", "1"],
-                                env=game_env(tmp, display),
-                                stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        shown = None
-        deadline = start + 30
-        while time.monotonic() < deadline and proc.poll() is None:
-            if x.grab(0, 0, SCREEN[0], SCREEN[1]) != black:
-                shown = time.monotonic() - start
-                break
-        proc.terminate()
-        proc.wait()
-        if shown is None:
-            raise RuntimeError("the game never drew a frame")
-        times.append(shown)
+        for i, game in enumerate(games):
+            times[i].append(time_start(x, game, display, tmp))
     return times
 
 
@@ -283,11 +306,16 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--samples", type=int, default=40)
     parser.add_argument("--starts", type=int, default=7)
+    parser.add_argument("--previous")
+    parser.add_argument("--starts-only", action="store_true")
     args = parser.parse_args()
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         print("latency: Xvfb or xdotool missing")
         return 77
     game = os.path.abspath(args.game)
+    games = [game] + ([os.path.abspath(args.previous)] if args.previous
+                      else [])
+    title = march = []
     with tempfile.TemporaryDirectory() as tmp:
         xvfb, display = start_xvfb(tmp)
         try:
@@ -296,16 +324,27 @@ def main():
             except OSError as e:
                 print(f"latency: {e}")
                 return 77
-            starts = time_starts(game, display, tmp, args.starts)
-            title, march = run_scenes(game, display, tmp, args.samples)
+            load_before = os.getloadavg()[0]
+            starts = time_starts(games, display, tmp, args.starts)
+            if not args.starts_only:
+                title, march = run_scenes(game, display, tmp, args.samples)
         finally:
             xvfb.terminate()
             xvfb.wait()
     load = os.getloadavg()[0]
-    print(f"load average {load:.1f}")
-    for name, values in (("start to the first frame shown", starts),
-                         ("key to changed pixels, title", title),
-                         ("key to changed pixels, march", march)):
+    print(f"load average {load_before:.1f} at the start, {load:.1f} at the end")
+    rows = [("start to the first frame shown", starts[0])]
+    if args.previous:
+        rows.append(("start to the first frame shown, previous build",
+                     starts[1]))
+    if not args.starts_only:
+        rows += [("key to changed pixels, title", title),
+                 ("key to changed pixels, march", march)]
+    if args.previous:
+        ratio = statistics.median(starts[0]) / statistics.median(starts[1])
+        print(f"start, this build's median over the previous build's: "
+              f"{ratio:.2f}")
+    for name, values in rows:
         if not values:
             print(f"{name}: no samples")
             continue

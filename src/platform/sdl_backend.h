@@ -36,6 +36,9 @@ struct Picture {
   int width = 0;
   int height = 0;
   bool opaque = false;  // no pixel with alpha below 255
+  // The background job still decoding it (width and height are the file's
+  // header's until then), or -1.
+  int decoding = -1;
 };
 
 // What an image handle names: a picture, or one cell of it.

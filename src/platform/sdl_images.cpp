@@ -30,6 +30,7 @@ int AddCell(int picture, const SDL_Rect& area) {
 void DropPicture(int picture) {
   Backend& b = State();
   PicturesChanging();
+  SettlePicture(b.pictures[picture]);
   FreeSurfaces(b.pictures[picture]);
   if (picture == static_cast<int>(b.pictures.size()) - 1) b.pictures.pop_back();
 }
@@ -41,6 +42,7 @@ ImageCell* Cell(int handle, Picture** picture) {
     return nullptr;
   ImageCell& cell = b.images[handle - 1];
   Picture& p = b.pictures[cell.picture];
+  SettlePicture(p);
   *picture = &p;
   return p.pixels || !p.keyed.keptRows.empty() ? &cell : nullptr;
 }

@@ -14,12 +14,15 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 
 #include "platform/box_child.h"
 #include "platform/copy_lock.h"
 #include "platform/file_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "platform/sdl_pictures.h"
 #include "platform/stop_signals.h"
 
 namespace sorvelin_sdl {
@@ -352,6 +355,31 @@ bool OpenWindow() {
   return OpenBackBuffer();
 }
 
+// Whether fontconfig knows any font, asked on a thread of its own while the
+// display is opened (or here, when no thread can be had).
+class FontsLookedFor {
+ public:
+  explicit FontsLookedFor(bool wanted) {
+    if (!wanted) return;
+    try {
+      thread_ = std::thread([this] { found_ = AnyFontInstalled(); });
+    } catch (const std::system_error&) {
+      found_ = AnyFontInstalled();
+    }
+  }
+  ~FontsLookedFor() { Found(); }
+  FontsLookedFor(const FontsLookedFor&) = delete;
+  FontsLookedFor& operator=(const FontsLookedFor&) = delete;
+  bool Found() {
+    if (thread_.joinable()) thread_.join();
+    return found_;
+  }
+
+ private:
+  bool found_ = false;
+  std::thread thread_;
+};
+
 void Teardown() {
   Backend& b = State();
   EndAudio();
@@ -575,10 +603,22 @@ int InitGameLibrary() {
     return -1;
   }
   if (!o.headless && !TakeOneCopyLock()) return -1;
+  if (!o.headless) {
+    // Opening a display takes tens of milliseconds of round trips to the X
+    // server: the pictures decode meanwhile, and the first screen waits
+    // only for its own.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    b.imgUp = true;
+    StartDecodingInBackground();
+  }
+  // Fontconfig reads its configuration and caches meanwhile too.
+  FontsLookedFor fonts(!o.headless);
   const Uint32 systems =
       o.headless ? (SDL_INIT_EVENTS | SDL_INIT_TIMER)
                  : (SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
-  if (SDL_Init(systems) != 0) {
+  const bool sdlStarted = SDL_Init(systems) == 0;
+  const bool fontFound = fonts.Found();
+  if (!sdlStarted) {
     if (o.headless) {
       Log("cannot start SDL: %s", SDL_GetError());
     } else {
@@ -598,7 +638,7 @@ int InitGameLibrary() {
     Teardown();
     return -1;
   }
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  if (!b.imgUp) IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   b.imgUp = true;
   if (TTF_Init() != 0) {
     Log("cannot start the font renderer: %s", SDL_GetError());
@@ -607,7 +647,7 @@ int InitGameLibrary() {
   }
   b.ttfUp = true;
 
-  if (!o.headless && !AnyFontInstalled()) {
+  if (!o.headless && !fontFound) {
     // A typing game whose letters cannot be shown cannot be played; a
     // headless run, which only keeps state, goes on with a warning.
     Log("no font found at all: the letters to type cannot be shown (install "

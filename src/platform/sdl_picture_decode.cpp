@@ -213,6 +213,9 @@ SDL_Surface* ToArgb(SDL_Surface* decoded, PictureScratch& pixels, bool& scratch,
 }  // namespace
 
 void ReleasePictureScratch() {
+  // Pictures still on their way in are decoded with it, and helpers still
+  // at work are not waited for in a frame.
+  if (BackgroundAwaited() || BackgroundBusy()) return;
   ReleasePrefetched();
   for (std::vector<Uint32>& v : gScratch.pixels) {
     if (!v.empty()) std::vector<Uint32>().swap(v);
@@ -310,6 +313,82 @@ bool BuildPicture(const std::string& file, const char* path,
   return true;
 }
 
+namespace {
+
+// Decodes a checked file on the game's thread, with the loader's words for
+// whatever goes wrong; false (and the line logged) when it cannot be had.
+bool DecodeHere(const std::string& file, const char* shown,
+                const PictureFacts& facts, Uint32 key, bool mirrored,
+                Picture& picture) {
+  std::string warning, failure;
+  bool built = false;
+  try {
+    built = BuildPicture(file, shown, facts, key, mirrored, gScratch, true,
+                         picture, warning, failure);
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had (an address-space limit) refuses this
+    // picture in a line, never the game.
+    FreeSurfaces(picture);
+    picture = Picture();
+    failure = std::string(shown) +
+              ": cannot load picture: not enough memory for its pixels";
+  }
+  if (!warning.empty()) Log("%s", warning.c_str());
+  if (!built) Log("%s", failure.c_str());
+  return built;
+}
+
+// Done here, not where the surfaces are made, because only the loader's
+// thread may touch the back buffer.
+void WarmUpOpaque(Picture& picture) {
+  if (!picture.opaque) return;
+  WarmUpSurface(picture.pixels);
+  WarmUpSurface(picture.mirroredPixels);
+}
+
+}  // namespace
+
+void SettlePicture(Picture& p) {
+  if (p.decoding < 0) return;
+  const int job = p.decoding;
+  p.decoding = -1;
+  Picture picture;
+  if (!AwaitBackground(job, gScratch, picture)) {
+    // Not decoded ahead as the file is now (or not at all): the loader's own
+    // decode, whose failure is this picture's line. It then draws nothing,
+    // as a picture that failed its load.
+    picture = Picture();
+    std::string file;
+    Uint32 key = 0;
+    bool mirrored = false;
+    if (!BackgroundJobOf(job, file, key, mirrored)) return;
+    PictureFacts facts;
+    std::string why;
+    if (!CheckPictureFile(file, file.c_str(), facts, why)) {
+      Log("%s", why.c_str());
+      return;
+    }
+    if (!DecodeHere(file, file.c_str(), facts, key, mirrored, picture)) return;
+  }
+  WarmUpOpaque(picture);
+  p = std::move(picture);
+}
+
+void AdoptDecodedPictures() {
+  if (!BackgroundOpen()) return;
+  if (BackgroundAwaited()) {
+    const bool helping = BackgroundBusy();
+    for (Picture& p : State().pictures) {
+      // With no helper left, what they did not reach is decoded here now
+      // rather than at some later first draw.
+      if (p.decoding >= 0 && (!helping || BackgroundResultReady(p.decoding))) {
+        SettlePicture(p);
+      }
+    }
+  }
+  ReleasePictureScratch();
+}
+
 int LoadPicture(const char* path) {
   Backend& b = State();
   if (!b.renderer || !path) return -1;
@@ -335,38 +414,27 @@ int LoadPicture(const char* path) {
   const Uint32 key = (Uint32(b.keyR) << 16) | (Uint32(b.keyG) << 8) | b.keyB;
   const bool mirrored = IsDrawnMirrored(path);
   Picture picture;
-  if (!TakePrefetched(file, key, mirrored, picture)) {
-    std::string warning, failure;
-    bool built = false;
-    try {
-      built = BuildPicture(file, shown, facts, key, mirrored, gScratch, true,
-                           picture, warning, failure);
-    } catch (const std::bad_alloc&) {
-      // Memory that cannot be had (an address-space limit) refuses this
-      // picture in a line, never the game.
-      FreeSurfaces(picture);
-      picture = Picture();
-      failure = std::string(shown) +
-                ": cannot load picture: not enough memory for its pixels";
-    }
-    if (!warning.empty()) Log("%s", warning.c_str());
-    if (!built) {
-      Log("%s", failure.c_str());
-      return -1;
-    }
+  // Its size is known from its header: it is taken into use when first
+  // drawn or measured.
+  const int job = facts.sizeKnown ? WaitInBackground(file, key, mirrored) : -1;
+  if (job >= 0) {
+    picture.width = static_cast<int>(facts.width);
+    picture.height = static_cast<int>(facts.height);
+    picture.decoding = job;
+    b.pictures.push_back(std::move(picture));
+    return static_cast<int>(b.pictures.size()) - 1;
+  }
+  if (!TakePrefetched(file, key, mirrored, picture) &&
+      !DecodeHere(file, shown, facts, key, mirrored, picture)) {
+    return -1;
   }
   if (!facts.sizeKnown &&
       !ChargePictureBudget(shown, picture.width, picture.height)) {
     FreeSurfaces(picture);
     return -1;
   }
-  // Done here, not where the surfaces are made, because only the loader's
-  // thread may touch the back buffer.
-  if (picture.opaque) {
-    WarmUpSurface(picture.pixels);
-    WarmUpSurface(picture.mirroredPixels);
-  }
-  b.pictures.push_back(picture);
+  WarmUpOpaque(picture);
+  b.pictures.push_back(std::move(picture));
   return static_cast<int>(b.pictures.size()) - 1;
 }
 

@@ -3,7 +3,14 @@
 // start-up is mostly decoding, and the manifest knows every picture the
 // loader will ask for, in order. The loader still checks, logs and fails
 // each file itself, in its own order; it only skips a decode that was done
-// ahead without a word from the decoders, for the same file as it is now.
+// ahead, for the same file as it is now.
+//
+// Headless, everything is decoded at the loader's first picture and waited
+// for there, with the decoders' words caught. In a window the decoding
+// starts before the display is opened and is not waited for: a picture is
+// waited for at its first use (drawn or measured), decoded by the game's
+// thread itself if no helper has begun it, so the first screen waits only
+// for its own few pictures and the rest arrive while the title runs.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -13,7 +20,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -28,18 +38,36 @@ namespace {
 // would each hold a sheet's scratch pixels at once for little gain.
 constexpr unsigned kMaxHelpers = 3;
 
+enum Stage : int { kQueued, kDecoding, kDone };
+
 struct Ahead {
   std::string file;  // as the loader opens it
   Uint32 key = 0;
   bool mirrored = false;
   long long pixels = 0;  // the manifest's size, to start the largest first
+  std::atomic<int> stage{kQueued};
+  // Written by whoever decodes it, read once stage is kDone.
   bool ready = false;
   struct stat seen {};
   Picture picture;
+  // The game's thread only: a load is waiting for it, and the file as that
+  // load found it.
+  bool claimed = false;
+  struct stat loaded {};
 };
 
-std::vector<Ahead> gAhead;
+std::unique_ptr<Ahead[]> gAhead;
+std::size_t gCount = 0;
+std::vector<std::size_t> gOrder;
+std::atomic<std::size_t> gNext{0};
+std::atomic<bool> gStopping{false};
+std::atomic<unsigned> gRunning{0};
+std::vector<std::thread> gHelpers;
+std::mutex gDoneLock;
+std::condition_variable gDone;
 bool gTried = false;
+bool gInBackground = false;
+int gAwaited = 0;  // loads waiting for a background result
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
@@ -74,7 +102,145 @@ void Decode(Ahead& item, PictureScratch& scratch) {
   item.ready = true;
 }
 
+// A decode that runs out of memory leaves its picture to the loader, which
+// says so in a line: an exception must never end a thread (and with it the
+// game).
+void DecodeOrLeave(Ahead& item, PictureScratch& scratch) {
+  try {
+    Decode(item, scratch);
+  } catch (const std::bad_alloc&) {
+    FreeSurfaces(item.picture);
+    item.picture = Picture();
+    item.ready = false;
+  }
+}
+
+void MarkDone(Ahead& item) {
+  {
+    std::lock_guard<std::mutex> lock(gDoneLock);
+    item.stage.store(kDone);
+  }
+  gDone.notify_all();
+}
+
+// True when this thread took the item from the queue.
+bool Claim(Ahead& item) {
+  int queued = kQueued;
+  return item.stage.compare_exchange_strong(queued, kDecoding);
+}
+
+void Work() {
+  PictureScratch scratch;
+  for (std::size_t i; !gStopping && (i = gNext++) < gCount;) {
+    Ahead& item = gAhead[gOrder[i]];
+    if (!Claim(item)) continue;
+    DecodeOrLeave(item, scratch);
+    MarkDone(item);
+  }
+}
+
+void Helper() {
+  try {
+    Work();
+  } catch (const std::bad_alloc&) {
+  }
+  gRunning.fetch_sub(1);
+}
+
+// Lists the Material's pictures and starts the helpers on them; false
+// (nothing started) where threads cannot be had. Waited for all at once,
+// the largest go first, so that no thread is left with a big sheet at the
+// end; in the background the smallest do, so that the most pictures (the
+// title's few among them) are ready soonest.
+bool StartHelpers(bool largestFirst) {
+#ifdef __EMSCRIPTEN__
+  // A page runs on one thread: the loader decodes everything itself.
+  return false;
+#endif
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned helpers = std::min(cores > 1 ? cores - 1 : 0u, kMaxHelpers);
+  if (helpers == 0) return false;
+  // Under a limit of address space each thread's stack and malloc arena
+  // take tens of megabytes of it before decoding a pixel: the loader then
+  // decodes every picture itself, on the one thread.
+  rlimit space{};
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    return false;
+  }
+#ifdef __GLIBC__
+  // Each thread's decoded sheets come from its own malloc arena, which keeps
+  // what is freed there resident once glibc has raised its threshold for
+  // mapping blocks of their size; a fixed threshold hands them back at once.
+  // Frames allocate nothing, so nothing later pays for it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+  std::size_t count = 0;
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    count += file.IsPicture() && *file.handle;
+  }
+  gAhead.reset(new Ahead[count]);
+  gCount = 0;
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    if (!file.IsPicture() || !*file.handle) continue;
+    Ahead& item = gAhead[gCount++];
+    item.file = ResolvePath(LoaderPath(file).c_str());
+    item.key = (Uint32(file.key.r) << 16) | (Uint32(file.key.g) << 8) |
+               Uint32(file.key.b);
+    item.mirrored = file.mirrored;
+    item.pixels = static_cast<long long>(file.Width()) * file.Height();
+  }
+  gOrder.resize(gCount);
+  for (std::size_t i = 0; i < gCount; ++i) gOrder[i] = i;
+  std::stable_sort(gOrder.begin(), gOrder.end(),
+                   [largestFirst](std::size_t a, std::size_t b) {
+                     return largestFirst ? gAhead[a].pixels > gAhead[b].pixels
+                                         : gAhead[a].pixels < gAhead[b].pixels;
+                   });
+  gNext = 0;
+  gStopping = false;
+  gTried = true;
+  try {
+    gHelpers.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+      gRunning.fetch_add(1);
+      try {
+        gHelpers.emplace_back(Helper);
+      } catch (...) {
+        gRunning.fetch_sub(1);
+        throw;
+      }
+    }
+  } catch (const std::exception&) {
+    // Fewer threads than asked (none, even): those running share the
+    // work, and the loader does the rest.
+  }
+  return true;
+}
+
+void JoinHelpers() {
+  gStopping = true;
+  for (std::thread& t : gHelpers) t.join();
+  std::vector<std::thread>().swap(gHelpers);
+}
+
 }  // namespace
+
+void StartDecodingInBackground() {
+  if (gTried) return;
+  const manifest::MaterialFile* first = nullptr;
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    if (file.IsPicture() && *file.handle) {
+      first = &file;
+      break;
+    }
+  }
+  // Only where the Material is: a game started elsewhere would only decode
+  // for nothing.
+  struct stat st {};
+  if (!first || stat(ResolvePath(LoaderPath(*first).c_str()).c_str(), &st) != 0)
+    return;
+  gInBackground = StartHelpers(false);
+}
 
 void PrefetchPictures(const char* path) {
   if (gTried) return;
@@ -89,78 +255,19 @@ void PrefetchPictures(const char* path) {
   // picture loaded by name.
   if (!first || LoaderPath(*first) != path) return;
   gTried = true;
-#ifdef __EMSCRIPTEN__
-  // A page runs on one thread: the loader decodes everything itself.
-  return;
-#endif
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned helpers = std::min(cores > 1 ? cores - 1 : 0u, kMaxHelpers);
-  if (helpers == 0) return;
-  // Under a limit of address space each thread's stack and malloc arena
-  // take tens of megabytes of it before decoding a pixel: the loader then
-  // decodes every picture itself, on the one thread.
-  rlimit space{};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-    return;
-  }
-#ifdef __GLIBC__
-  // Each thread's decoded sheets come from its own malloc arena, which keeps
-  // what is freed there resident once glibc has raised its threshold for
-  // mapping blocks of their size; a fixed threshold hands them back at once.
-  // Frames allocate nothing, so nothing later pays for it.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-  for (const manifest::MaterialFile& file : manifest::kMaterial) {
-    if (!file.IsPicture() || !*file.handle) continue;
-    Ahead item;
-    item.file = ResolvePath(LoaderPath(file).c_str());
-    item.key = (Uint32(file.key.r) << 16) | (Uint32(file.key.g) << 8) |
-               Uint32(file.key.b);
-    item.mirrored = file.mirrored;
-    item.pixels = static_cast<long long>(file.Width()) * file.Height();
-    gAhead.push_back(std::move(item));
-  }
-  std::vector<std::size_t> order(gAhead.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [](std::size_t a, std::size_t b) {
-                     return gAhead[a].pixels > gAhead[b].pixels;
-                   });
-  std::atomic<std::size_t> next{0};
-  // A decode that runs out of memory leaves its picture to the loader,
-  // which says so in a line: an exception must never end a thread (and with
-  // it the game).
-  auto work = [&order, &next] {
-    try {
-      PictureScratch scratch;
-      for (std::size_t i; (i = next++) < order.size();) {
-        try {
-          Decode(gAhead[order[i]], scratch);
-        } catch (const std::bad_alloc&) {
-          FreeSurfaces(gAhead[order[i]].picture);
-          gAhead[order[i]].picture = Picture();
-          gAhead[order[i]].ready = false;
-        }
-      }
-    } catch (const std::bad_alloc&) {
-    }
-  };
   // Whatever a decoder prints cannot be told apart between threads: one
   // word from any of them and the loader decodes every file again itself,
   // so that each message still names its file, in the loader's order.
   std::string chatter;
   {
     StderrCatcher catcher;
-    std::vector<std::thread> threads;
-    try {
-      threads.reserve(helpers);
-      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
-    } catch (const std::exception&) {
-      // Fewer threads than asked (none, even): those running share the
-      // work, and the loader does the rest.
+    if (StartHelpers(true)) {
+      try {
+        Work();
+      } catch (const std::bad_alloc&) {
+      }
+      JoinHelpers();
     }
-    work();
-    for (std::thread& t : threads) t.join();
     chatter = catcher.Stop();
   }
   if (!chatter.empty()) ReleasePrefetched();
@@ -168,8 +275,10 @@ void PrefetchPictures(const char* path) {
 
 bool TakePrefetched(const std::string& file, Uint32 key, bool mirrored,
                     Picture& picture) {
-  for (Ahead& item : gAhead) {
-    if (!item.ready || item.file != file) continue;
+  if (gInBackground) return false;
+  for (std::size_t i = 0; i < gCount; ++i) {
+    Ahead& item = gAhead[i];
+    if (item.stage != kDone || !item.ready || item.file != file) continue;
     item.ready = false;
     struct stat now {};
     if (stat(file.c_str(), &now) == 0 && SameFile(now, item.seen) &&
@@ -184,13 +293,77 @@ bool TakePrefetched(const std::string& file, Uint32 key, bool mirrored,
   return false;
 }
 
-void ReleasePrefetched() {
-  for (Ahead& item : gAhead) {
-    if (item.ready) FreeSurfaces(item.picture);
+int WaitInBackground(const std::string& file, Uint32 key, bool mirrored) {
+  if (!gInBackground) return -1;
+  for (std::size_t i = 0; i < gCount; ++i) {
+    Ahead& item = gAhead[i];
+    if (item.claimed || item.file != file || item.key != key ||
+        item.mirrored != mirrored) {
+      continue;
+    }
+    if (stat(file.c_str(), &item.loaded) != 0) return -1;
+    item.claimed = true;
+    ++gAwaited;
+    return static_cast<int>(i);
   }
-  std::vector<Ahead>().swap(gAhead);
+  return -1;
+}
+
+bool BackgroundResultReady(int job) {
+  return job >= 0 && static_cast<std::size_t>(job) < gCount &&
+         gAhead[job].stage == kDone;
+}
+
+bool AwaitBackground(int job, PictureScratch& scratch, Picture& picture) {
+  if (job < 0 || static_cast<std::size_t>(job) >= gCount) return false;
+  Ahead& item = gAhead[job];
+  --gAwaited;
+  if (Claim(item)) {
+    DecodeOrLeave(item, scratch);
+    MarkDone(item);
+  } else {
+    std::unique_lock<std::mutex> lock(gDoneLock);
+    gDone.wait(lock, [&item] { return item.stage == kDone; });
+  }
+  if (!item.ready) return false;
+  item.ready = false;
+  if (!SameFile(item.seen, item.loaded)) {
+    // Changed between its load and its decode: decoded again as it is.
+    FreeSurfaces(item.picture);
+    return false;
+  }
+  picture = std::move(item.picture);
+  item.picture = Picture();
+  return true;
+}
+
+bool BackgroundJobOf(int job, std::string& file, Uint32& key, bool& mirrored) {
+  if (job < 0 || static_cast<std::size_t>(job) >= gCount) return false;
+  file = gAhead[job].file;
+  key = gAhead[job].key;
+  mirrored = gAhead[job].mirrored;
+  return true;
+}
+
+bool BackgroundOpen() { return gInBackground; }
+
+bool BackgroundAwaited() { return gAwaited > 0; }
+
+bool BackgroundBusy() { return gInBackground && gRunning > 0; }
+
+void ReleasePrefetched() {
+  JoinHelpers();
+  for (std::size_t i = 0; i < gCount; ++i) {
+    if (gAhead[i].ready) FreeSurfaces(gAhead[i].picture);
+  }
+  gAhead.reset();
+  gCount = 0;
+  std::vector<std::size_t>().swap(gOrder);
   gAheadBytes = 0;
+  gRunning = 0;
+  gAwaited = 0;
   gTried = false;
+  gInBackground = false;
 }
 
 }  // namespace sorvelin_sdl

@@ -46,7 +46,34 @@ void PrefetchPictures(const char* path);
 // True with picture set when a result for file was decoded ahead.
 bool TakePrefetched(const std::string& file, Uint32 key, bool mirrored,
                     Picture& picture);
-// Frees the results nobody took.
+// Starts decoding every picture of the Material on a few threads, without
+// waiting for them (a window's start-up, before the display is opened).
+void StartDecodingInBackground();
+// The background job decoding file under key and mirroring, now claimed by
+// a load that will wait for it at its first use; -1 when there is none.
+int WaitInBackground(const std::string& file, Uint32 key, bool mirrored);
+// Whether the job is done, so that waiting for it takes no time.
+bool BackgroundResultReady(int job);
+// Waits for a claimed job (decoding it on this thread if no helper has
+// begun it); true with picture set when it decoded the file as it was at
+// its load. False leaves the decode and its message to the loader.
+bool AwaitBackground(int job, PictureScratch& scratch, Picture& picture);
+// What a job decodes: the file, the key and the mirroring; false when there
+// is no such job.
+bool BackgroundJobOf(int job, std::string& file, Uint32& key, bool& mirrored);
+// Whether decoding in the background was started and not yet let go of.
+bool BackgroundOpen();
+// Whether a load still waits for a background result.
+bool BackgroundAwaited();
+// Whether helpers are still decoding in the background.
+bool BackgroundBusy();
+// Stops and joins the helpers, frees the results nobody took.
 void ReleasePrefetched();
+// Takes a picture loaded in the background into use at its first draw or
+// measure (or once its result is ready), logging its failure then.
+void SettlePicture(Picture& picture);
+// Once a frame in a window: takes in the pictures whose decoding is done,
+// and lets go of the helpers and the scratch pixels once all are in.
+void AdoptDecodedPictures();
 
 }  // namespace sorvelin_sdl

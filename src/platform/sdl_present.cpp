@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "platform/sdl_pictures.h"
 #include "platform/stop_signals.h"
 
 namespace sorvelin_sdl {
@@ -454,6 +455,8 @@ int PresentFrame() {
   } else {
     PresentThroughSurface();
   }
+  // While the frame is on its way, before the pacing wait.
+  AdoptDecodedPictures();
   PaceToSixtyHertz();
   return 0;
 }

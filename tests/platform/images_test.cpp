@@ -3,6 +3,7 @@
 // mirrored and stretched drawing, bad handles and bad files.
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "platform_fixture.h"
@@ -475,3 +476,125 @@ TEST_F(ImageTest, PicturesDecodedAheadGiveWayToChangedFilesAndKeys) {
 }
 
 }  // namespace
+
+// In a window the Material's pictures decode in the background from the
+// start, and each is taken into use at its first draw or measure: what is
+// drawn must be what the loader alone would have drawn, whatever happened
+// to the file or the key in force, and a file that cannot be decoded still
+// costs its one line, then, and draws nothing.
+class BackgroundPictureTest : public ImageTest {
+ protected:
+  bool StartLibrary() override { return false; }
+  void SetUp() override {
+    ImageTest::SetUp();
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    savedRuntime_ = old ? old : "";
+    hadRuntime_ = old != nullptr;
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);  // the window's lock file
+    const std::string graph = Path("root/Material/Graph/");
+    ASSERT_EQ(system(("mkdir -p '" + graph + "'").c_str()), 0);
+    Save(Rgb(8, 8, 0x102030), "root/Material/Graph/title.jpg.bmp");
+    ASSERT_EQ(rename((graph + "title.jpg.bmp").c_str(),
+                     (graph + "title.jpg").c_str()),
+              0);
+    Save(Rgb(4, 4, 0x111111), "root/Material/Graph/chip0.png");
+    Save(Rgb(4, 4, 0x222222), "root/Material/Graph/enemy00.bmp");
+    SDL_Surface* pose = Rgb(2, 1, 0);  // black, then the pose sheets' key
+    Put(pose, 1, 0, kPoseKey);
+    Save(pose, "root/Material/Graph/ready.png");
+    // Whole chunks, but the pixels' chunk damaged: only decoding finds it.
+    const std::string face =
+        Save(Rgb(16, 16, 0x445566), "root/Material/Graph/face.png");
+    std::fstream f(face, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)),
+                      std::istreambuf_iterator<char>());
+    const std::size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    f.seekp(static_cast<std::streamoff>(data + 6));
+    f.write("\xFF\xFF\xFF\xFF", 4);
+  }
+  void TearDown() override {
+    ImageTest::TearDown();
+    if (hadRuntime_) {
+      setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  void StartWindowed() {
+    PlatformOptions options;
+    options.haveSeed = true;
+    options.seed = 1;
+    options.assetRoot = Path("root");
+    ConfigurePlatform(options);
+    ChangeWindowMode(1);
+    ASSERT_EQ(InitGameLibrary(), 0);
+  }
+  std::string savedRuntime_;
+  bool hadRuntime_ = false;
+};
+
+TEST_F(BackgroundPictureTest, DrawnAsTheLoaderWouldHaveDrawnThem) {
+  // Ended while the helpers may still be decoding, then started again.
+  StartWindowed();
+  EndGameLibrary();
+  StartWindowed();
+
+  // The damaged file is refused at its first use, in a line of ours naming
+  // it (the decoder may have had its own words before, as it writes them).
+  {
+    StderrCapture damaged;
+    const int face = LoadImageHandle("./Material/Graph/face.png", 0);
+    int w = 77, h = 77;
+    EXPECT_EQ(QueryImageSize(face, &w, &h), -1);
+    EXPECT_EQ(w, 77);
+    EXPECT_EQ(DrawImage(0, 0, face, 1), -1);
+    const std::string text = damaged.Text();
+    std::size_t ours = 0;
+    for (std::size_t at = 0;
+         (at = text.find("sorvelin: ", at)) != std::string::npos; ++at) {
+      ++ours;
+    }
+    EXPECT_EQ(ours, 1u) << text;
+    EXPECT_NE(text.find("face.png: cannot load picture"), std::string::npos)
+        << text;
+  }
+
+  StderrCapture err;
+  // Rewritten after the decoding began: the new picture is the one drawn.
+  Save(Rgb(6, 6, 0x333333), "root/Material/Graph/chip0.png");
+  const struct {
+    const char* path;
+    Uint32 key;    // in force at its load
+    Uint32 left;   // drawn keyed at (0, 0), over red
+    Uint32 right;  // at (1, 0)
+  } cases[] = {
+      {"./Material/Graph/title.jpg", 0, 0x102030, 0x102030},
+      {"./Material/Graph/chip0.png", 0, 0x333333, 0x333333},
+      {"./Material/Graph/enemy00.bmp", 0, 0x222222, 0x222222},
+      // The manifest loads it under the pose key; under black its black
+      // pixel is the clear one.
+      {"./Material/Graph/ready.png", 0, 0xFF0000, kPoseKey},
+      {"./Material/Graph/ready.png", kPoseKey, 0, 0xFF0000},
+  };
+  std::vector<int> images;
+  for (const auto& c : cases) {
+    SetKeyColor(c.key >> 16, (c.key >> 8) & 255, c.key & 255);
+    images.push_back(LoadImageHandle(c.path, 0));
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
+    ASSERT_GT(images[i], 0);
+    DrawRect(0, 0, 8, 8, MakeColor(255, 0, 0), 1);
+    ASSERT_EQ(DrawImage(0, 0, images[i], 1), 0);
+    EXPECT_EQ(Pixel(0, 0), c.left);
+    EXPECT_EQ(Pixel(1, 0), c.right);
+  }
+  int w = 0, h = 0;
+  ASSERT_EQ(QueryImageSize(images[1], &w, &h), 0);
+  EXPECT_EQ(w, 6);
+  // Frames go on, the helpers are let go of, and nothing is said.
+  for (int f = 0; f < 3; ++f) PresentFrame();
+  EXPECT_EQ(err.Text(), "");
+}
