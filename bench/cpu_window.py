@@ -11,9 +11,17 @@ first frame of the whole process; and reads the peak memory of a whole
 headless game from /usr/bin/time -v. With --previous, another build is
 measured in the same run, case by case, so both see the same load.
 
+With --peer tuxtype, Tux Typing (another SDL typing game, Debian's
+`tuxtype`, installed through scripts/deps.sh --peer when missing) is
+measured beside the game in a 640x480 window under the same kind of Xvfb,
+in turns with it: its menu against the title, a game of Fish Cascade (easy,
+short words, nobody typing) against the march; and the ratio of the game's
+CPU to the peer's is printed for each.
+
 Usage:
   cpu_window.py --game BUILD/sorvelin [--previous OTHER/sorvelin]
-                [--seconds 20] [--runs 1] [--cases title,march,...] [--check]
+                [--peer tuxtype] [--seconds 20] [--runs 1]
+                [--cases title,march,...] [--check]
 
 --check exits 1 when the game (not the previous build) is over its bounds
 (BOUNDS below: twice the goals); the machine may be
@@ -97,6 +105,55 @@ def start_xvfb(screen, scratch):
     return xvfb, ":" + number.decode().strip()
 
 
+PEER = "/usr/games/tuxtype"
+# The peer's scenes against the game's: its menu as it starts, and a game
+# of Fish Cascade (Return on the menu, on Easy and on Short Words).
+PEER_KEYS = {"title": [], "march": ["Return", "Return", "Return"]}
+
+
+def peer_ready():
+    """Whether the peer is installed, installing it if need be."""
+    if os.path.exists(PEER):
+        return True
+    deps = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                        "scripts", "deps.sh")
+    subprocess.run(["bash", deps, "--peer"], check=False,
+                   stdout=subprocess.DEVNULL)
+    return os.path.exists(PEER)
+
+
+def drive_peer(display, run, keys, deadline):
+    """Presses the keys into the peer, each once its screen has changed
+    from the one before (so that it is read where it is meant)."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from latency import Display  # the bench's own Xlib through ctypes
+    x = Display(display)
+
+    def screen_grab(_):
+        return x.grab(0, 0, 640, 480)
+
+    env = dict(os.environ, DISPLAY=display)
+    shown = b""
+    while time.monotonic() < deadline and run.poll() is None:
+        if subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                           str(run.pid)], env=env, capture_output=True
+                          ).stdout.strip():
+            break
+        time.sleep(0.05)
+    for key in [None] + keys:
+        if key:
+            subprocess.run(["xdotool", "key", key], env=env, check=True)
+        # Until the screen holds still on what the key brought.
+        while time.monotonic() < deadline and run.poll() is None:
+            now = screen_grab(display)
+            if now != shown and now == screen_grab(display):
+                shown = now
+                break
+            time.sleep(0.1)
+    if time.monotonic() >= deadline or run.poll() is not None:
+        raise RuntimeError(f"{PEER} did not reach its scene")
+
+
 def measure_cpu(game, case, seconds):
     screen, options, _ = CASES[case]
     scratch = tempfile.mkdtemp(prefix="sorvelin-cpu-")
@@ -108,11 +165,20 @@ def measure_cpu(game, case, seconds):
     env.pop("SDL_VIDEODRIVER", None)
     env.pop("WAYLAND_DISPLAY", None)
     frames = int((SETTLE + seconds + 5) * 60)
-    run = subprocess.Popen(
-        [os.path.abspath(game), "--seed", "1", "--frames", str(frames)] +
-        options, cwd=os.path.dirname(os.path.abspath(game)), env=env,
-        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    peer = game == PEER
+    if peer:
+        # Its settings and scores go into a home of its own.
+        env["HOME"] = scratch
+        command, cwd = [PEER, "--window"], scratch
+    else:
+        command = [os.path.abspath(game), "--seed", "1", "--frames",
+                   str(frames)] + options
+        cwd = os.path.dirname(os.path.abspath(game))
+    run = subprocess.Popen(command, cwd=cwd, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
+        if peer:
+            drive_peer(display, run, PEER_KEYS[case], time.monotonic() + 60)
         time.sleep(SETTLE)
         if run.poll() is not None:
             raise RuntimeError(f"{game} ended early: "
@@ -172,6 +238,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--game", required=True)
     parser.add_argument("--previous")
+    parser.add_argument("--peer", choices=["tuxtype"])
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--startup-runs", type=int, default=7)
@@ -186,12 +253,24 @@ def main():
     builds = [("game", args.game)]
     if args.previous:
         builds.insert(0, ("previous", args.previous))
+    if args.peer:
+        if not shutil.which("xdotool"):
+            print("SKIP: the peer is driven with xdotool "
+                  "(apt-get install xdotool)")
+            return 77
+        if not peer_ready():
+            print(f"SKIP: {args.peer} is not installed and could not be "
+                  "(bash scripts/deps.sh --peer)")
+            return 77
+        builds.append(("tuxtype", PEER))
     results = {}
     for case in args.cases.split(","):
         for _ in range(args.runs if case in CASES else 1):
             # Builds one after the other within a case, so both meet the
-            # same load.
+            # same load; the peer only where it has a scene to match.
             for name, game in builds:
+                if game == PEER and case not in PEER_KEYS:
+                    continue
                 got = results.setdefault((name, case), [])
                 if case in CASES:
                     got.append(measure_cpu(game, case, args.seconds))
@@ -205,10 +284,14 @@ def main():
     print(f"| case | {' | '.join(name for name, _ in builds)} | goal |")
     print("|---|" + "---|" * len(builds) + "---|")
     over, loaded = [], []
+    ratios = []
     for case in args.cases.split(","):
         cells = []
         for name, _ in builds:
-            got = results[(name, case)]
+            got = results.get((name, case))
+            if got is None:
+                cells.append("–")
+                continue
             # Only the runs measured with the machine's cores to spare count
             # against the bound. Start-up is wall time: it counts as the
             # time it took times the share of a core there was.
@@ -238,11 +321,26 @@ def main():
             elif best > BOUNDS[case]:
                 over.append(f"{case}: {best:.3f} at best is over the bound "
                             f"{BOUNDS[case]:g} (goal {GOALS[case]:g})")
+        if ("tuxtype", case) in results:
+            ours = [g for g, _, _ in results[("game", case)]]
+            theirs = [g for g, _, _ in results[("tuxtype", case)]]
+            ours_x = [x for _, x, _ in results[("game", case)]]
+            theirs_x = [x for _, x, _ in results[("tuxtype", case)]]
+            ratios.append(
+                f"{CASES[case][2]}: the game over Tux Typing "
+                f"{statistics.median(ours) / max(statistics.median(theirs), 1e-9):.2f} "
+                f"(X server {statistics.median(ours_x) / max(statistics.median(theirs_x), 1e-9):.2f})")
         label = CASES[case][2] if case in CASES else {
             "startup": "start-up to first frame, whole process",
             "memory": "peak memory, headless whole game"}[case]
         unit = {"startup": " s", "memory": " MB"}.get(case, " %")
         print(f"| {label} | {' | '.join(cells)} | ≤ {GOALS[case]:g}{unit} |")
+    if ratios:
+        print(f"load average {os.getloadavg()[0]:.1f}; medians of the runs, "
+              "Tux Typing's menu against the title and its Fish Cascade "
+              "against the march:")
+        for line in ratios:
+            print("  " + line)
     for line in loaded:
         print("NOT CHECKED: " + line)
     for line in over:

@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the game, its Material generators and its
 # tests need. Safe to run again: apt-get skips what is already there.
-#   bash scripts/deps.sh [--tests] [--package] [--web] [--web-tests]
+#   bash scripts/deps.sh [--tests] [--package] [--web] [--web-tests] [--peer]
 # --web adds what scripts/web.sh builds with, --web-tests what
 # tests/web/run.sh drives the page with (node 18 or later, npm 7 or later,
 # Chromium). apt waits for another apt or dpkg to finish (up to
 # APT_LOCK_WAIT seconds, 600 by default) instead of failing at once.
 # --deb-src adds Debian's source entries (web-libs.sh builds from them) as a
-# file of its own, whatever form the system's sources take.
+# file of its own, whatever form the system's sources take. --peer adds
+# Tux Typing, the typing game bench/cpu_window.py --peer measures beside ours.
 set -euo pipefail
 
 packages=(
@@ -42,8 +43,9 @@ for arg in "$@"; do
       command -v npm >/dev/null || packages+=(npm)
       ;;
     --deb-src) deb_src=yes ;;
+    --peer) packages+=(tuxtype) ;;
     *)
-      echo "usage: $0 [--tests] [--package] [--web] [--web-tests] [--deb-src]" >&2
+      echo "usage: $0 [--tests] [--package] [--web] [--web-tests] [--deb-src] [--peer]" >&2
       exit 2
       ;;
   esac
