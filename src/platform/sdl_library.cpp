@@ -609,6 +609,11 @@ int InitGameLibrary() {
     // only for its own.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     b.imgUp = true;
+    // SDL works out the processor's features the first time it is asked,
+    // in steps another thread can see half done: a blit planned then keeps
+    // a blender that rounds otherwise, and a text's edges came out a shade
+    // off in a window. Asked here, before any helper runs.
+    SDL_HasSSE2();
     StartDecodingInBackground();
   }
   // Fontconfig reads its configuration and caches meanwhile too.
