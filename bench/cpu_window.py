@@ -123,35 +123,56 @@ def peer_ready():
 
 
 def drive_peer(display, run, keys, deadline):
-    """Presses the keys into the peer, each once its screen has changed
-    from the one before (so that it is read where it is meant)."""
+    """Presses the keys into the peer, each once the scene the key before
+    brought has settled, again until its screen changes as the key's scene
+    would (a fifth of the screen for a menu, nearly all of it for the last
+    key's game): a menu drops keys pressed while it comes in."""
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     from latency import Display  # the bench's own Xlib through ctypes
     x = Display(display)
 
-    def screen_grab(_):
+    def grab():
         return x.grab(0, 0, 640, 480)
 
+    def differing(a, b):
+        if len(a) != len(b):
+            return 1.0
+        return sum(p != q for p, q in zip(a[::64], b[::64])) / (len(a) // 64)
+
+    def settled():
+        # Until four looks a third of a second apart are nearly the same
+        # (menus keep a small animation going, and slide in first).
+        before, still = grab(), 0
+        while time.monotonic() < deadline and run.poll() is None:
+            time.sleep(0.3)
+            now = grab()
+            still = still + 1 if differing(before, now) < 0.02 else 0
+            if still == 3:
+                return now
+            before = now
+        raise RuntimeError(f"{PEER} did not reach its scene")
+
     env = dict(os.environ, DISPLAY=display)
-    shown = b""
     while time.monotonic() < deadline and run.poll() is None:
         if subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                            str(run.pid)], env=env, capture_output=True
                           ).stdout.strip():
             break
         time.sleep(0.05)
-    for key in [None] + keys:
-        if key:
+    for i, key in enumerate(keys):
+        shown = settled()
+        # A menu just shown may drop what was pressed while it came in.
+        time.sleep(0.5)
+        # The game's own scene replaces the whole screen; a menu a third.
+        wanted = 0.9 if i == len(keys) - 1 else 0.2
+        while differing(shown, grab()) < wanted:
             subprocess.run(["xdotool", "key", key], env=env, check=True)
-        # Until the screen holds still on what the key brought.
-        while time.monotonic() < deadline and run.poll() is None:
-            now = screen_grab(display)
-            if now != shown and now == screen_grab(display):
-                shown = now
-                break
-            time.sleep(0.1)
-    if time.monotonic() >= deadline or run.poll() is not None:
-        raise RuntimeError(f"{PEER} did not reach its scene")
+            pressed = time.monotonic()
+            while (time.monotonic() - pressed < 3 and
+                   differing(shown, grab()) < wanted):
+                time.sleep(0.05)
+            if time.monotonic() > deadline or run.poll() is not None:
+                raise RuntimeError(f"{PEER} did not reach its scene")
 
 
 def measure_cpu(game, case, seconds):
