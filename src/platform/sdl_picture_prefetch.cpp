@@ -217,6 +217,14 @@ bool StartHelpers(bool largestFirst) {
   return true;
 }
 
+// The first picture the loader asks for, or null.
+const manifest::MaterialFile* FirstPicture() {
+  for (const manifest::MaterialFile& file : manifest::kMaterial) {
+    if (file.IsPicture() && *file.handle) return &file;
+  }
+  return nullptr;
+}
+
 void JoinHelpers() {
   gStopping = true;
   for (std::thread& t : gHelpers) t.join();
@@ -227,13 +235,7 @@ void JoinHelpers() {
 
 void StartDecodingInBackground() {
   if (gTried) return;
-  const manifest::MaterialFile* first = nullptr;
-  for (const manifest::MaterialFile& file : manifest::kMaterial) {
-    if (file.IsPicture() && *file.handle) {
-      first = &file;
-      break;
-    }
-  }
+  const manifest::MaterialFile* first = FirstPicture();
   // Only where the Material is: a game started elsewhere would only decode
   // for nothing.
   struct stat st {};
@@ -244,13 +246,7 @@ void StartDecodingInBackground() {
 
 void PrefetchPictures(const char* path) {
   if (gTried) return;
-  const manifest::MaterialFile* first = nullptr;
-  for (const manifest::MaterialFile& file : manifest::kMaterial) {
-    if (file.IsPicture() && *file.handle) {
-      first = &file;
-      break;
-    }
-  }
+  const manifest::MaterialFile* first = FirstPicture();
   // Only the loader's walk through the Material starts it, not a single
   // picture loaded by name.
   if (!first || LoaderPath(*first) != path) return;

@@ -13,7 +13,61 @@ namespace {
 constexpr Uint32 kWhite = 0xFFFFFF;
 constexpr Uint32 kPoseKey = 0x82D296;  // (130, 210, 150)
 
-using ImageTest = PlatformTest;
+// The pictures of a small Material, and how each draws keyed at (0, 0) and
+// (1, 0) over red when loaded under the key in force (chip0.png as it is
+// rewritten after the decoding began: 6x6 of 0x333333).
+struct AheadCase {
+  const char* path;
+  Uint32 key;
+  Uint32 left;
+  Uint32 right;
+};
+constexpr AheadCase kAheadCases[] = {
+    {"./Material/Graph/title.jpg", 0, 0x102030, 0x102030},
+    {"./Material/Graph/chip0.png", 0, 0x333333, 0x333333},
+    {"./Material/Graph/enemy00.bmp", 0, 0x222222, 0x222222},
+    // The manifest loads it under the pose key; under black its black
+    // pixel is the clear one.
+    {"./Material/Graph/ready.png", 0, 0xFF0000, kPoseKey},
+    {"./Material/Graph/ready.png", kPoseKey, 0, 0xFF0000},
+};
+
+class ImageTest : public PlatformTest {
+ protected:
+  // A Material folder under root/ with the pictures of kAheadCases.
+  void SaveSmallMaterial() {
+    const std::string graph = Path("root/Material/Graph/");
+    ASSERT_EQ(system(("mkdir -p '" + graph + "'").c_str()), 0);
+    Save(Rgb(8, 8, 0x102030), "root/Material/Graph/title.jpg.bmp");
+    ASSERT_EQ(rename((graph + "title.jpg.bmp").c_str(),
+                     (graph + "title.jpg").c_str()),
+              0);
+    Save(Rgb(4, 4, 0x111111), "root/Material/Graph/chip0.png");
+    Save(Rgb(4, 4, 0x222222), "root/Material/Graph/enemy00.bmp");
+    SDL_Surface* pose = Rgb(2, 1, 0);  // black, then the pose sheets' key
+    Put(pose, 1, 0, kPoseKey);
+    Save(pose, "root/Material/Graph/ready.png");
+  }
+  // Rewrites chip0.png, then loads and draws every case.
+  void ExpectAheadCasesDrawn() {
+    Save(Rgb(6, 6, 0x333333), "root/Material/Graph/chip0.png");
+    for (const AheadCase& c : kAheadCases) {
+      SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
+      SetKeyColor(c.key >> 16, (c.key >> 8) & 255, c.key & 255);
+      const int image = LoadImageHandle(c.path, 0);
+      ASSERT_GT(image, 0);
+      DrawRect(0, 0, 8, 8, MakeColor(255, 0, 0), 1);
+      ASSERT_EQ(DrawImage(0, 0, image, 1), 0);
+      EXPECT_EQ(Pixel(0, 0), c.left);
+      EXPECT_EQ(Pixel(1, 0), c.right);
+    }
+    int w = 0, h = 0;
+    ASSERT_EQ(QueryImageSize(LoadImageHandle("./Material/Graph/chip0.png", 0),
+                             &w, &h),
+              0);
+    EXPECT_EQ(w, 6);
+  }
+};
 
 // A 100x50 picture whose 40x30 cells carry their own colour at their
 // top-left pixel.
@@ -418,17 +472,7 @@ TEST_F(ImageTest, LargeSheetsKeptAsRunsDrawAsWholeOnes) {
 // comes, and to the key in force then.
 TEST_F(ImageTest, PicturesDecodedAheadGiveWayToChangedFilesAndKeys) {
   EndGameLibrary();
-  const std::string graph = Path("root/Material/Graph/");
-  ASSERT_EQ(system(("mkdir -p '" + graph + "'").c_str()), 0);
-  Save(Rgb(8, 8, 0x102030), "root/Material/Graph/title.jpg.bmp");
-  ASSERT_EQ(
-      rename((graph + "title.jpg.bmp").c_str(), (graph + "title.jpg").c_str()),
-      0);
-  Save(Rgb(4, 4, 0x111111), "root/Material/Graph/chip0.png");
-  Save(Rgb(4, 4, 0x222222), "root/Material/Graph/enemy00.bmp");
-  SDL_Surface* pose = Rgb(2, 1, 0);  // black, then the pose sheets' key
-  Put(pose, 1, 0, kPoseKey);
-  Save(pose, "root/Material/Graph/ready.png");
+  SaveSmallMaterial();
   PlatformOptions options;
   options.headless = true;
   options.assetRoot = Path("root");
@@ -438,35 +482,7 @@ TEST_F(ImageTest, PicturesDecodedAheadGiveWayToChangedFilesAndKeys) {
   StderrCapture err;
   ASSERT_GT(LoadImageHandle("./Material/Graph/title.jpg", 0), 0);
   // Rewritten after the decoding ahead: the new picture is the one drawn.
-  Save(Rgb(6, 6, 0x333333), "root/Material/Graph/chip0.png");
-  const struct {
-    const char* path;
-    Uint32 key;    // in force at its load
-    Uint32 left;   // drawn keyed at (0, 0), over red
-    Uint32 right;  // at (1, 0)
-  } cases[] = {
-      {"./Material/Graph/chip0.png", 0, 0x333333, 0x333333},
-      {"./Material/Graph/enemy00.bmp", 0, 0x222222, 0x222222},
-      // The manifest loads it under the pose key; under black its black
-      // pixel is the clear one.
-      {"./Material/Graph/ready.png", 0, 0xFF0000, kPoseKey},
-      {"./Material/Graph/ready.png", kPoseKey, 0, 0xFF0000},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
-    SetKeyColor(c.key >> 16, (c.key >> 8) & 255, c.key & 255);
-    const int image = LoadImageHandle(c.path, 0);
-    ASSERT_GT(image, 0);
-    DrawRect(0, 0, 8, 8, MakeColor(255, 0, 0), 1);
-    ASSERT_EQ(DrawImage(0, 0, image, 1), 0);
-    EXPECT_EQ(Pixel(0, 0), c.left);
-    EXPECT_EQ(Pixel(1, 0), c.right);
-  }
-  int w = 0, h = 0;
-  ASSERT_EQ(
-      QueryImageSize(LoadImageHandle("./Material/Graph/chip0.png", 0), &w, &h),
-      0);
-  EXPECT_EQ(w, 6);
+  ExpectAheadCasesDrawn();
   // A file of the Material that is not there fails at its own load, in one
   // line, and nothing was said before.
   EXPECT_EQ(LoadImageHandle("./Material/Graph/Keyboard0.png", 0), -1);
@@ -491,17 +507,7 @@ class BackgroundPictureTest : public ImageTest {
     savedRuntime_ = old ? old : "";
     hadRuntime_ = old != nullptr;
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);  // the window's lock file
-    const std::string graph = Path("root/Material/Graph/");
-    ASSERT_EQ(system(("mkdir -p '" + graph + "'").c_str()), 0);
-    Save(Rgb(8, 8, 0x102030), "root/Material/Graph/title.jpg.bmp");
-    ASSERT_EQ(rename((graph + "title.jpg.bmp").c_str(),
-                     (graph + "title.jpg").c_str()),
-              0);
-    Save(Rgb(4, 4, 0x111111), "root/Material/Graph/chip0.png");
-    Save(Rgb(4, 4, 0x222222), "root/Material/Graph/enemy00.bmp");
-    SDL_Surface* pose = Rgb(2, 1, 0);  // black, then the pose sheets' key
-    Put(pose, 1, 0, kPoseKey);
-    Save(pose, "root/Material/Graph/ready.png");
+    SaveSmallMaterial();
     // Whole chunks, but the pixels' chunk damaged: only decoding finds it.
     const std::string face =
         Save(Rgb(16, 16, 0x445566), "root/Material/Graph/face.png");
@@ -562,38 +568,7 @@ TEST_F(BackgroundPictureTest, DrawnAsTheLoaderWouldHaveDrawnThem) {
 
   StderrCapture err;
   // Rewritten after the decoding began: the new picture is the one drawn.
-  Save(Rgb(6, 6, 0x333333), "root/Material/Graph/chip0.png");
-  const struct {
-    const char* path;
-    Uint32 key;    // in force at its load
-    Uint32 left;   // drawn keyed at (0, 0), over red
-    Uint32 right;  // at (1, 0)
-  } cases[] = {
-      {"./Material/Graph/title.jpg", 0, 0x102030, 0x102030},
-      {"./Material/Graph/chip0.png", 0, 0x333333, 0x333333},
-      {"./Material/Graph/enemy00.bmp", 0, 0x222222, 0x222222},
-      // The manifest loads it under the pose key; under black its black
-      // pixel is the clear one.
-      {"./Material/Graph/ready.png", 0, 0xFF0000, kPoseKey},
-      {"./Material/Graph/ready.png", kPoseKey, 0, 0xFF0000},
-  };
-  std::vector<int> images;
-  for (const auto& c : cases) {
-    SetKeyColor(c.key >> 16, (c.key >> 8) & 255, c.key & 255);
-    images.push_back(LoadImageHandle(c.path, 0));
-  }
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const auto& c = cases[i];
-    SCOPED_TRACE(std::string(c.path) + " key " + std::to_string(c.key));
-    ASSERT_GT(images[i], 0);
-    DrawRect(0, 0, 8, 8, MakeColor(255, 0, 0), 1);
-    ASSERT_EQ(DrawImage(0, 0, images[i], 1), 0);
-    EXPECT_EQ(Pixel(0, 0), c.left);
-    EXPECT_EQ(Pixel(1, 0), c.right);
-  }
-  int w = 0, h = 0;
-  ASSERT_EQ(QueryImageSize(images[1], &w, &h), 0);
-  EXPECT_EQ(w, 6);
+  ExpectAheadCasesDrawn();
   // Frames go on, the helpers are let go of, and nothing is said.
   for (int f = 0; f < 3; ++f) PresentFrame();
   EXPECT_EQ(err.Text(), "");
