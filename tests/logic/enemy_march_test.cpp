@@ -66,8 +66,6 @@ TEST(EnemyMarch, DrawnOnlyWhileOverlappingTheScreenBeforeTheStep) {
 }
 
 TEST(EnemyMarch, EveryEnemyWalksTwoPixelsAFrame) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   for (int frame = 0; frame < 3; ++frame) MarchEnemies();
   for (int i = 0; i < ENEMY_COUNT; ++i) {
@@ -77,8 +75,6 @@ TEST(EnemyMarch, EveryEnemyWalksTwoPixelsAFrame) {
 }
 
 TEST(EnemyMarch, SlainEnemyFliesOnItsArc) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemy& enemy = Enemies[0];
   enemy.X = 300.0;
@@ -108,8 +104,6 @@ TEST(EnemyMarch, SlainEnemyFliesOnItsArc) {
 }
 
 TEST(EnemyMarch, BlastFollowsTheFlyingEnemyForTwentyFiveFrames) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemy& enemy = Enemies[3];
   enemy.X = 200.0;
@@ -137,8 +131,6 @@ TEST(EnemyMarch, BlastFollowsTheFlyingEnemyForTwentyFiveFrames) {
 }
 
 TEST(EnemyMarch, MarchingEnemyKeepsItsBlastStill) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   Enemies[0].BlastActive = 1;
@@ -190,8 +182,6 @@ TEST(EnemyMarch, BossSwitchesTheSceneWhenItsRightEdgeReaches576) {
 }
 
 TEST(EnemyMarch, BossIsDrawnWithoutAVisibilityTest) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   MarchEnemies();
   const auto boss = DrawsOf(kBossImage);

@@ -59,8 +59,6 @@ TEST(SpecialAttack, SpaceFiresTheWaveOnlyOnAFreshPressWithAHundred) {
 }
 
 TEST(SpecialAttack, WaveRunsThirtyNineFramesFrom128To736) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   FireWaveNow();
   EXPECT_EQ(FireWave.X, 128);
@@ -85,8 +83,6 @@ TEST(SpecialAttack, WaveRunsThirtyNineFramesFrom128To736) {
 }
 
 TEST(SpecialAttack, WaveSweepsAGroupOfSixAsItsEdgeReachesEach) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   // Each stands exactly where the edge will be: 208 + 64j = 128 + 16k.
   for (int j = 0; j < 6; ++j) Enemies[j].X = 208.0 + 64 * j;
@@ -106,8 +102,6 @@ TEST(SpecialAttack, WaveSweepsAGroupOfSixAsItsEdgeReachesEach) {
 }
 
 TEST(SpecialAttack, WaveSlaysOneEnemyAFrameWhenSeveralAreBehindItsEdge) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   // Listed against arrival order: the lowest index goes first.
   const double xs[] = {100.0, 70.0, 120.0, 90.0};
@@ -130,8 +124,6 @@ TEST(SpecialAttack, WaveSlaysOneEnemyAFrameWhenSeveralAreBehindItsEdge) {
 }
 
 TEST(SpecialAttack, WaveSlaysArrivalsOnceTheyEnterBehindItsEdge) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   // Walking in 2 pixels a frame; the edge passes 640 before they enter.
   Enemies[0].X = 706.0;  // in reach from update 33
@@ -150,8 +142,6 @@ TEST(SpecialAttack, WaveSlaysArrivalsOnceTheyEnterBehindItsEdge) {
 }
 
 TEST(SpecialAttack, WaveKillLaunchesAndStartsABlastOverTheEnemy) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 140.5;
   Enemies[0].Width = 51;
@@ -176,8 +166,6 @@ TEST(SpecialAttack, WaveKillLaunchesAndStartsABlastOverTheEnemy) {
 }
 
 TEST(SpecialAttack, BurstOnTheBossDealsAThousandAndDrawsInOrder) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Player.Gauge = 300;
   // Shake a, shake b, x jitter, y jitter.
@@ -210,8 +198,6 @@ TEST(SpecialAttack, BurstOnTheBossDealsAThousandAndDrawsInOrder) {
 }
 
 TEST(SpecialAttack, BurstShowsTwentyFourImagesTwiceAndTheLastOnce) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Player.Gauge = 100;
   PressSpace();
@@ -266,8 +252,6 @@ TEST(SpecialAttack, BossSpecialNeedsGaugeAndAFreeBurst) {
 }
 
 TEST(SpecialAttack, BurstBeatsTheBossAtZero) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Bosses[0].Hp = 1000;
   Player.Gauge = 100;
@@ -282,8 +266,6 @@ TEST(SpecialAttack, BurstBeatsTheBossAtZero) {
 }
 
 TEST(SpecialAttack, RunningWaveStandsStillAndHiddenInTheBossFight) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   FireWaveNow();
   UpdateSpecial();
@@ -303,8 +285,6 @@ TEST(SpecialAttack, RunningWaveStandsStillAndHiddenInTheBossFight) {
 
 // The same far fall seen by a special fired at the beaten boss.
 TEST(SpecialAttack, BurstOverABossFarBelowStaysOffScreen) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Bosses[0].Hp = 0;
   Bosses[0].Defeated = 1;

@@ -66,8 +66,6 @@ TEST(LetterStrike, SlaysTheFirstEnemyWithItsLeftEdgeInReach) {
 }
 
 TEST(LetterStrike, DrawsLetterLaunchAndSlashInOrder) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   // Letter, Vx, Vy, sequence, x jitter, y jitter.
@@ -94,8 +92,6 @@ TEST(LetterStrike, DrawsLetterLaunchAndSlashInOrder) {
 }
 
 TEST(LetterStrike, SlashPositionTruncatesTowardZeroWithIntegerHalves) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 65.75;
   Enemies[0].Y = -30.5;  // an enemy high above the ground line
@@ -110,8 +106,6 @@ TEST(LetterStrike, SlashPositionTruncatesTowardZeroWithIntegerHalves) {
 }
 
 TEST(LetterStrike, SlashShowsEachImageForTwoFramesThenEnds) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   FakeQueueRandom({0, 0, 0, 1, 10, 10});
@@ -132,8 +126,6 @@ TEST(LetterStrike, SlashShowsEachImageForTwoFramesThenEnds) {
 }
 
 TEST(LetterStrike, OnlyTheTargetKeyCounts) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   for (int code = 0; code < 256; ++code) KeysNow[code] = code == kCodeA ? 0 : 2;
@@ -145,8 +137,6 @@ TEST(LetterStrike, OnlyTheTargetKeyCounts) {
 }
 
 TEST(LetterStrike, HeldKeyDoesNotRepeatEvenWhenTheSameLetterComesUp) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   for (int i = 0; i < 4; ++i) Enemies[i].X = 100.0 + 64 * i;
   // Through the frame loop's edge marking: down for three reads, up for one,
@@ -166,8 +156,6 @@ TEST(LetterStrike, HeldKeyDoesNotRepeatEvenWhenTheSameLetterComesUp) {
 }
 
 TEST(LetterStrike, LowestIndexInReachIsSlainFirst) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   // 0 and 1 already flying, 2 behind the player, 3 and 4 in reach.
   Enemies[0].X = 200.0;
@@ -228,8 +216,6 @@ TEST(LetterStrike, GaugeRisesByTenUpToItsCeiling) {
 }
 
 TEST(LetterStrike, FullSlashPoolStillSlaysWithoutANewSlash) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   for (SlashEffect& slash : SlashEffects) {
@@ -252,8 +238,6 @@ TEST(LetterStrike, FullSlashPoolStillSlaysWithoutANewSlash) {
 }
 
 TEST(LetterStrike, BossStrikeDrawsLetterShakeSequenceAndJitterInOrder) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   // Letter, shake a, shake b, sequence, x jitter, y jitter.
   FakeQueueRandom({1, 30, 10, 3, 5, 15});
@@ -281,8 +265,6 @@ TEST(LetterStrike, BossStrikeDrawsLetterShakeSequenceAndJitterInOrder) {
 }
 
 TEST(LetterStrike, BossFallsToTheTwentiethStrike) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   for (int strike = 1; strike <= 20; ++strike) {
     PressTarget();
@@ -299,8 +281,6 @@ TEST(LetterStrike, BossFallsToTheTwentiethStrike) {
 }
 
 TEST(LetterStrike, HiddenLetterAfterTheBossFallsCountsAndRelaunches) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Boss& boss = Bosses[0];
   boss.Hp = 0;
@@ -367,8 +347,6 @@ TEST(LetterStrike, PoolsFullInTheBossFight) {
 }
 
 TEST(LetterStrike, OutsideTheFightsAPressOnlySwings) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Scene = SCENE_TITLE;
   Enemies[0].X = 300.0;
@@ -381,8 +359,6 @@ TEST(LetterStrike, OutsideTheFightsAPressOnlySwings) {
 // STAGE CLEAR waits for SPACE while the beaten boss keeps falling; after about
 // 13 minutes its y no longer fits an int, and the hidden letter still strikes.
 TEST(LetterStrike, SlashOverABossFarBelowStaysOffScreen) {
-  FakeReset();
-  ResetGameState();
   SetUpBossFight();
   Bosses[0].Hp = 0;
   Bosses[0].Defeated = 1;

@@ -52,8 +52,6 @@ int IndexOf(const std::vector<FakeCall>& calls, const std::string& name,
 }
 
 TEST(StageScreen, BackdropLayersInOrder) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Stage = 2;
   GroundScroll = -6;
@@ -77,8 +75,6 @@ TEST(StageScreen, BackdropLayersInOrder) {
 }
 
 TEST(StageScreen, GroundScrollsTwoPixelsACycleOfSixteenOnlyInTheMarch) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   std::vector<int> seen;
   for (int frame = 0; frame < 33; ++frame) {
@@ -97,8 +93,6 @@ TEST(StageScreen, GroundScrollsTwoPixelsACycleOfSixteenOnlyInTheMarch) {
 }
 
 TEST(StageScreen, MarchFrameIsComposedBackToFront) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Enemies[0].X = 300.0;
   KeysNow[0x1E] = 2;  // A
@@ -190,8 +184,6 @@ TEST(StageScreen, EscapeReturnsToTheTitleWhileHeld) {
 }
 
 TEST(StageScreen, BossArrivalFrameAlreadyFightsTheBoss) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Boss& boss = Bosses[0];
   boss.X = 428.0;  // reaches its post (426) on this frame's step
@@ -233,8 +225,6 @@ TEST(StageScreen, BossArrivalFrameAlreadyFightsTheBoss) {
 }
 
 TEST(StageScreen, StrikeAndSpaceOnOneFrameWithNinetyFiresTheWave) {
-  FakeReset();
-  ResetGameState();
   SetUpMarch();
   Player.Gauge = 90;
   Enemies[0].X = 300.0;
