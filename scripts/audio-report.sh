@@ -68,9 +68,12 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset \
     3>"$log.display" >"$log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 100); do
+  local xvfb=$!
+  # A minute: on a loaded machine a server takes seconds to start.
+  for _ in $(seq 1 1200); do
     [ -s "$log.display" ] && display=$(tr -dc '0-9' <"$log.display")
     [ -n "$display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.05
   done
   [ -n "$display" ] || { echo "audio-report.sh: Xvfb did not start" >&2; exit 1; }

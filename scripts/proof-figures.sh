@@ -56,9 +56,11 @@ if command -v Xvfb >/dev/null; then
     3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   display=""
-  for _ in $(seq 1 100); do
+  # A minute: on a loaded machine a server takes seconds to start.
+  for _ in $(seq 1 1200); do
     display=$(tr -dc '0-9' <"$scratch/display" 2>/dev/null || true)
     [ -n "$display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.05
   done
   mkdir -m 700 "$scratch/runtime"

@@ -99,10 +99,12 @@ minimised() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
     3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
   pids+=($!)
-  local display=""
-  for _ in $(seq 1 100); do
+  local display="" xvfb=$!
+  # A minute: on a loaded machine a server takes seconds to start.
+  for _ in $(seq 1 1200); do
     display=$(tr -dc '0-9' <"$scratch/display" 2>/dev/null)
     [ -n "$display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.05
   done
   [ -n "$display" ] || { echo "FAILED: Xvfb gave no display"; exit 1; }

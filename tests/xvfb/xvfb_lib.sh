@@ -46,7 +46,9 @@ sanitizer_env() {
 # SCREEN (WxHxD) in the background (its pid in xvfb_pid), DISPLAY set to it
 # once it answers. Xvfb picks a free display number itself and writes it to
 # fd 3, so parallel runs never race for one. Returns 1 when it did not start
-# or gave no display number, 2 when it did not answer.
+# or gave no display number, 2 when it did not answer. On a loaded machine
+# a server takes seconds to start (it compiles its keymap in a process of
+# its own): it gets a minute.
 # -noreset: by default the server resets when its last client leaves, and a
 # client connecting meanwhile is hung up on. The game often is the only
 # client (the start-up question closes SDL's connection, then the system's
@@ -58,7 +60,7 @@ start_xvfb() {
     3>"$file" >"$log" 2>&1 &
   xvfb_pid=$!
   local display=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 1200); do
     display=$(tr -dc '0-9' <"$file" 2>/dev/null)
     [ -n "$display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || return 1
@@ -66,8 +68,9 @@ start_xvfb() {
   done
   [ -n "$display" ] || return 1
   export DISPLAY=":$display"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 1200); do
     xwininfo -root >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || return 2
     sleep 0.05
   done
   return 2
