@@ -6,6 +6,7 @@
 #include "core/keys.h"
 #include "core/letters.h"
 #include "core/palette.h"
+#include "core/rules.h"
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "results/finger_figures.h"
@@ -26,8 +27,10 @@ constexpr int kChartHeight = 50;
 constexpr int kPages = 2;
 
 void DrawCentred(int y, int text, int colour) {
-  DrawText((640 - MeasureText(GameText(text), GameTextLength(text), 0)) >> 1, y,
-           GameText(text), colour, NearBlack);
+  DrawText(
+      (SCREEN_WIDTH - MeasureText(GameText(text), GameTextLength(text), 0)) >>
+          1,
+      y, GameText(text), colour, NearBlack);
 }
 
 // The KPM the chart's top stands for: the stage's best rounded up to a
@@ -102,8 +105,8 @@ void DrawSummaryPage() {
   DrawText(16, 310, GameText(TEXT_RECORDS_HEATMAP), White, NearBlack);
   bool lit[LETTER_COUNT];
   for (bool& on : lit) on = true;
-  DrawLetterHeatmap((640 - HEATMAP_WIDTH) / 2, 330, AllTimeLetters.Correct,
-                    AllTimeLetters.Missed, lit);
+  DrawLetterHeatmap((SCREEN_WIDTH - HEATMAP_WIDTH) / 2, 330,
+                    AllTimeLetters.Correct, AllTimeLetters.Missed, lit);
 }
 
 // A hand of four fingers (the thumb types no letter), little finger on the
@@ -190,7 +193,7 @@ void DrawHandsPage() {
 }
 
 void DrawRecords() {
-  DrawRect(0, 0, 640, 480, MakeColor(12, 14, 24), 1);
+  DrawRect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, MakeColor(12, 14, 24), 1);
   WarmPieces(White);
   for (int format : {TEXT_RECORDS_STAGE_FORMAT, TEXT_RECORDS_KPM_FORMAT,
                      TEXT_RECORDS_ACCURACY_FORMAT, TEXT_RESULTS_PAIR_FORMAT,
@@ -200,7 +203,7 @@ void DrawRecords() {
   const char* heading = GameText(TEXT_RECORDS_HEADING);
   const int w = MeasureTextWithFont(
       heading, GameTextLength(TEXT_RECORDS_HEADING), SmallFont, 0);
-  DrawTextWithFont((640 - w) >> 1, 8, heading, White, SmallFont, 0, 0);
+  DrawTextWithFont((SCREEN_WIDTH - w) >> 1, 8, heading, White, SmallFont, 0, 0);
 
   if (AttemptsOnRecord() == 0) {
     DrawCentred(180, TEXT_RECORDS_EMPTY, White);
