@@ -152,6 +152,16 @@ extern int SpeakLetters;
 // PickTarget.
 void SpeakTarget();
 
+// The player's comfort, not game state: 1 marks where each bar's fill ends
+// and where the gauge's special begins, and writes the life bars' points
+// beside them, so that no bar is read by its colours alone.
+extern int BarMarks;
+// A dark upright mark across a bar at x (nothing unless BarMarks).
+void DrawBarMark(int x, int top, int bottom);
+// A bar's number in white on a dark edge, starting or (rightAligned)
+// ending at x (nothing unless BarMarks).
+void DrawBarNumber(int x, int y, int value, bool rightAligned);
+
 // Enemy march.
 void MarchEnemies();
 
@@ -161,6 +171,9 @@ void UpdateMarchScene();
 void DrawBackdrop();
 // The stage's keyboard picture, labelled as the layout in force types.
 void DrawKeyboardPicture(int stage);
+// The gauge's marks (BarMarks) on a gauge bar 100 pixels wide from left:
+// where its fill ends and where the special's cost is reached.
+void DrawGaugeMarks(int left, int top, int bottom);
 // The drill's mark at the top right, while the drill is on.
 void DrawDrillMark();
 // Once a run, off the screen: the gauge's figure at every value it can take,

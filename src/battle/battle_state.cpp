@@ -37,6 +37,7 @@ void ResetBattleState() {
   ReduceMotion = 0;
   SpeakLetters = 0;
   GaugeFiguresWarm = 0;
+  BarMarks = 0;
   Stage = 0;
   TargetIndex = 0;
   BossTurnTimer = 0;

@@ -73,6 +73,8 @@ void DrawPlayerStatus() {
     const double ratio =
         Player.MaxHp != 0 ? static_cast<double>(Player.Hp) / Player.MaxHp : 0.0;
     DrawRect(64, 255, 64 + ScreenCoordinate(ratio * 100), 267, Yellow, 1);
+    DrawBarMark(64 + ScreenCoordinate(ratio * 100), 255, 267);
+    DrawBarNumber(60, 253, Player.Hp, true);
   }
 
   const PoseSheet sheet = SheetOf(Player.Pose);

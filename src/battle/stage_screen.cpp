@@ -32,6 +32,14 @@ void DrawBackdrop() {
   }
 }
 
+void DrawGaugeMarks(int left, int top, int bottom) {
+  DrawBarMark(left + ScreenCoordinate(Player.Gauge /
+                                      static_cast<double>(GAUGE_CEILING) * 100),
+              top, bottom);
+  // Where the gauge holds enough for the special.
+  DrawBarMark(left + SPECIAL_COST * 100 / GAUGE_CEILING, top, bottom);
+}
+
 void DrawDrillMark() {
   if (DrillOn == 0) return;
   const char* mark = GameText(TEXT_DRILL_MARK);
@@ -62,6 +70,7 @@ void UpdateMarchScene() {
            270, Green, 1);
   WarmGaugeFigures();
   DrawTextFormat(270, 255, NearBlack, "%d", Player.Gauge);
+  DrawGaugeMarks(270, 255, 270);
 
   // Acts while held, not only on the frame it goes down.
   if (KeysNow[KEY_ESCAPE] != 0) ReturnToTitle();

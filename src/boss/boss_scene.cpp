@@ -44,6 +44,9 @@ void DrawWindowBars(const Boss& b) {
   DrawRect(ScreenCoordinate(b.X), 255,
            ScreenCoordinate(ScreenCoordinate(hpShare * 100.0) + b.X), 257, Blue,
            1);
+  DrawBarMark(ScreenCoordinate(ScreenCoordinate(hpShare * 100.0) + b.X), 255,
+              257);
+  DrawBarNumber(ScreenCoordinate(b.X + 104.0), 240, b.Hp, false);
 
   DrawRect(ScreenCoordinate(left), 275, ScreenCoordinate(left + 100.0), 290,
            Orange, 1);
@@ -53,6 +56,11 @@ void DrawWindowBars(const Boss& b) {
           ScreenCoordinate(BossTurnTimer / double{BOSS_WINDOW_FRAMES} * 100.0) +
           left),
       290, Yellow, 1);
+  DrawBarMark(
+      ScreenCoordinate(
+          ScreenCoordinate(BossTurnTimer / double{BOSS_WINDOW_FRAMES} * 100.0) +
+          left),
+      275, 290);
 
   DrawRect(ScreenCoordinate(left), 255, ScreenCoordinate(left + 100.0), 270,
            Orange, 1);
@@ -65,6 +73,7 @@ void DrawWindowBars(const Boss& b) {
   WarmGaugeFigures();
   DrawTextFormat(ScreenCoordinate(b.X - 40.0), 255, NearBlack, "%3d",
                  Player.Gauge);
+  DrawGaugeMarks(ScreenCoordinate(left), 255, 270);
 }
 
 void UpdateStageClear(const Boss& b) {

@@ -52,6 +52,9 @@ constexpr Key kKeys[] = {
     {"speak_letters",
      "# speak_letters: yes or no; yes says each new letter's name as it "
      "appears"},
+    {"bar_marks",
+     "# bar_marks: yes or no; yes marks the bars' ends and writes the life "
+     "bars' points"},
 };
 
 std::string Trim(const std::string& text) {
@@ -150,6 +153,9 @@ bool Apply(Settings& values, const std::string& key, const std::string& value,
   } else if (key == "speak_letters") {
     meaning = "yes or no";
     return ReadYesNo(value, values.speakLetters);
+  } else if (key == "bar_marks") {
+    meaning = "yes or no";
+    return ReadYesNo(value, values.barMarks);
   }
   return true;
 }
@@ -166,6 +172,7 @@ std::string ValueOf(const Settings& values, const std::string& key) {
   if (key == "reduce_motion") return values.reduceMotion ? "yes" : "no";
   if (key == "drill") return values.drill ? "yes" : "no";
   if (key == "speak_letters") return values.speakLetters ? "yes" : "no";
+  if (key == "bar_marks") return values.barMarks ? "yes" : "no";
   return std::string();
 }
 
@@ -358,7 +365,7 @@ bool SameSettings(const Settings& a, const Settings& b) {
          a.fullscreen == b.fullscreen && a.layout == b.layout &&
          a.windowScale == b.windowScale && a.speed == b.speed &&
          a.reduceMotion == b.reduceMotion && a.drill == b.drill &&
-         a.speakLetters == b.speakLetters;
+         a.speakLetters == b.speakLetters && a.barMarks == b.barMarks;
 }
 
 namespace {

@@ -21,6 +21,7 @@ struct Settings {
   bool reduceMotion = false;       // the hit shake within a pixel
   bool drill = false;              // the drill on from the start
   bool speakLetters = false;       // each new target letter's name spoken
+  bool barMarks = false;           // bars marked and numbered, not colour only
 };
 
 // A file as read: the settings in force, its lines as they were (so that a

@@ -110,6 +110,10 @@ extern const Flag kFlags[] = {
      [](FlagCall& c) { return NumberInto(c, 50, 100, c.line.settings.speed); }},
     {"--speak", nullptr, "say each new letter's name as it appears", false,
      [](FlagCall& c) { return c.line.settings.speak = true; }},
+    {"--bar-marks", nullptr,
+     "mark the bars' ends and write the life bars'\n"
+     "points, for reading them without colour",
+     false, [](FlagCall& c) { return c.line.settings.barMarks = true; }},
     {"--settings", "FILE", "read and keep the settings in FILE", true,
      [](FlagCall& c) {
        if (!Named(c, "a file")) return false;

@@ -73,6 +73,7 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   if (flags.mute) InForce.mute = true;
   if (flags.speed >= 0) InForce.speed = flags.speed;
   if (flags.speak) InForce.speakLetters = true;
+  if (flags.barMarks) InForce.barMarks = true;
   // A browser that asks for less motion gets it whatever the file says;
   // it is the visitor's system setting, never written to the file.
   if (BrowserAsksForLessMotion()) InForce.reduceMotion = true;
@@ -89,6 +90,7 @@ bool ApplySettings(const SettingsFlags& flags, PlatformOptions& platform) {
   SpeedPercent = InForce.speed;
   ReduceMotion = InForce.reduceMotion ? 1 : 0;
   SpeakLetters = InForce.speakLetters ? 1 : 0;
+  BarMarks = InForce.barMarks ? 1 : 0;
   if (platform.startupAnswer == 0) {
     if (InForce.fullscreen == "full") platform.startupAnswer = IDYES;
     if (InForce.fullscreen == "window") platform.startupAnswer = IDNO;

@@ -17,8 +17,9 @@ struct SettingsFlags {
   int musicVolume = -1;
   int effectsVolume = -1;
   bool mute = false;
-  int speed = -1;      // --speed
-  bool speak = false;  // --speak
+  int speed = -1;         // --speed
+  bool speak = false;     // --speak
+  bool barMarks = false;  // --bar-marks
 };
 
 // The settings in force this run, for those who need more than the platform

@@ -67,13 +67,14 @@ done
 check "an unknown layout in the file is named once" \
   test "$(grep -c 'layout = xx is not one of' "$scratch/err")" -eq 1
 
-# Spoken letters change nothing of the game: the same dump with --speak or
-# speak_letters = yes as without, every voice loading without a word.
+# Spoken letters and marked bars change nothing of the game: the same dump
+# with --speak, speak_letters = yes or --bar-marks as without, every voice
+# loading without a word.
 printf 'speak_letters = yes\n' >"$scratch/speak.ini"
 "$SORVELIN" --headless --autoplay --seed 3 --frames 1500 \
   --dump-state "$scratch/quiet.json" 2>"$scratch/err"
 check "a game without spoken letters runs" test $? -eq 0
-for speak in "--speak" "--settings $scratch/speak.ini"; do
+for speak in "--speak" "--settings $scratch/speak.ini" "--bar-marks"; do
   # shellcheck disable=SC2086
   "$SORVELIN" --headless --autoplay --seed 3 --frames 1500 $speak \
     --dump-state "$scratch/spoken.json" 2>"$scratch/err"

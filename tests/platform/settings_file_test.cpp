@@ -72,11 +72,13 @@ TEST_F(SettingsFileTest, FilesGiveTheirSettingsAndOneLinePerFault) {
       {"every key",
        "language = en\nmusic_volume = 3\neffects_volume=0\nmute = yes\n"
        "fullscreen = window\nlayout = dvorak\nwindow_scale = 2\n"
-       "speed = 75\nreduce_motion = yes\n",
+       "speed = 75\nreduce_motion = yes\nspeak_letters = on\n"
+       "bar_marks = yes\n",
        With([](Settings& s) {
          s.language = "en", s.musicVolume = 3, s.effectsVolume = 0;
          s.mute = true, s.fullscreen = "window", s.layout = "dvorak";
          s.windowScale = 2, s.speed = 75, s.reduceMotion = true;
+         s.speakLetters = true, s.barMarks = true;
        }),
        {}},
       {"unknown key, warned once",
