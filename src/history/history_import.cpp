@@ -141,18 +141,24 @@ bool WholeNumber(const std::string& text, int& value) {
 }
 
 // One CSV row as --stats-csv writes it, turned into a history line with its
-// hits and misses kept as totals (the row has no letters).
+// hits and misses kept as totals (the row has no letters). Rows written
+// before the speed column are attempts at full speed.
 bool LineOfRow(const std::string& row, std::string& out) {
-  std::string field[12];
+  std::string field[13];
   int count = 0;
   for (char c : row) {
     if (c == ',') {
-      if (++count == 12) return false;
+      if (++count == 13) return false;
     } else if (c != '\r') {
       field[count] += c;
     }
   }
-  if (count != 11) return false;
+  if (count != 11 && count != 12) return false;
+  int speed = 100;
+  if (count == 12 &&
+      (!WholeNumber(field[12], speed) || speed < 50 || speed > 100)) {
+    return false;
+  }
   for (const std::string* f : {&field[0], &field[3]}) {
     if (f->empty() || f->size() > 31) return false;
     for (char c : *f) {
@@ -179,10 +185,13 @@ bool LineOfRow(const std::string& row, std::string& out) {
                 "\"layout\":\"%s\",\"kills\":%d,\"hp\":%d,\"live_frames\":%d,",
                 field[0].c_str(), stage, field[2].c_str(), field[3].c_str(),
                 kills, hp, live);
+  // As the game writes a slower attempt's line.
+  char pace[24] = "";
+  if (speed != 100) std::snprintf(pace, sizeof pace, "\"speed\":%d,", speed);
   char tail[64];
   std::snprintf(tail, sizeof tail, ",\"confused\":[],\"unlettered\":[%d,%d]}",
                 correct, missed);
-  out = std::string(head) + "\"correct\":" + zeros +
+  out = std::string(head) + pace + "\"correct\":" + zeros +
         ",\"reaction_frames\":" + zeros + tail;
   return true;
 }

@@ -198,11 +198,17 @@ void AddCsvRow(const HistoryEntry& e, void* context) {
   char time[sizeof e.Time];
   Plain(e.Layout, layout);
   Plain(e.Time, time);
-  std::snprintf(row, sizeof row, "%s,%d,%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%.2f\n",
-                time, e.Stage + 1, OutcomeName(e.Outcome), layout, e.Kills,
-                e.Hp, e.Counts.LiveFrames, TotalCorrect(e.Counts),
+  // An attempt's speeds in the real time it took: at its own pace, whatever
+  // this run's is.
+  const int runSpeed = SpeedPercent;
+  SpeedPercent = e.Speed;
+  std::snprintf(row, sizeof row,
+                "%s,%d,%s,%s,%d,%d,%d,%d,%d,%.4f,%.2f,%.2f,%d\n", time,
+                e.Stage + 1, OutcomeName(e.Outcome), layout, e.Kills, e.Hp,
+                e.Counts.LiveFrames, TotalCorrect(e.Counts),
                 TotalConfused(e.Counts), TypingAccuracy(e.Counts),
-                KeysPerMinute(e.Counts), WordsPerMinute(e.Counts));
+                KeysPerMinute(e.Counts), WordsPerMinute(e.Counts), e.Speed);
+  SpeedPercent = runSpeed;
   if (csv.ok && std::fputs(row, csv.out) < 0) csv.ok = false;
 }
 
@@ -268,7 +274,7 @@ bool WriteHistoryCsv(const std::string& path, const std::string& csvPath) {
     CsvContext csv{file.Stream(), true};
     csv.ok = std::fputs(
                  "time,stage,outcome,layout,kills,hp,live_frames,"
-                 "correct,missed,accuracy,kpm,wpm\n",
+                 "correct,missed,accuracy,kpm,wpm,speed\n",
                  csv.out) >= 0;
     if (!ReadHistory(path, AddCsvRow, &csv, error)) {
       std::fprintf(stderr, "sorvelin: %s\n", error.c_str());

@@ -91,7 +91,7 @@ check "--stats of no history says how to make one" grep -q "No attempts yet" "$s
 check "--stats-csv writes a row per attempt" bash -c "
   '$SORVELIN' --stats-csv '$scratch/out.csv' --history '$fixture' &&
   [ \$(wc -l <'$scratch/out.csv') -eq 12 ] &&
-  head -1 '$scratch/out.csv' | grep -q '^time,stage,outcome,layout,kills,hp,live_frames,correct,missed,accuracy,kpm,wpm$' &&
+  head -1 '$scratch/out.csv' | grep -q '^time,stage,outcome,layout,kills,hp,live_frames,correct,missed,accuracy,kpm,wpm,speed$' &&
   grep -q '^2026-12-08T20:00:00Z,2,game over,us,100,0,6000,' '$scratch/out.csv'"
 "$SORVELIN" --stats-csv /proc/sorvelin-test.csv --history "$fixture" 2>"$scratch/csv.err"
 check "--stats-csv that cannot write fails" test $? -ne 0

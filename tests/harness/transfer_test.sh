@@ -87,6 +87,35 @@ check "a CSV imports into an empty history" bash -c \
 check "... and keeps each row's figures" cmp "$csv" "$scratch/again.csv"
 check "the CSV into the history it came from adds nothing" bash -c \
   "'$SORVELIN' --history '$h' --import-history '$csv' | grep -q '^Imported 0 attempts'"
+# A slower attempt keeps its speed through a CSV and back, its speeds in
+# real time (45 keys in 3600 frames at 75%: 80 s); a row of the CSV from
+# before the speed column is at full speed.
+head="time,stage,outcome,layout,kills,hp,live_frames,correct,missed,accuracy,kpm,wpm"
+slow="2027-03-02T00:00:00Z,1,clear,us,5,900,3600,45,3,0.9375,33.75,6.75,75"
+printf '%s,speed\n%s\n' "$head" "$slow" >"$scratch/slow.csv"
+printf '%s\n%s\n' "$head" "${slow%,75}" >"$scratch/old.csv"
+for kind in slow old; do
+  hist=$scratch/$kind/history.jsonl
+  "$SORVELIN" --history "$hist" --import-history "$scratch/$kind.csv" >/dev/null
+  "$SORVELIN" --history "$hist" --stats-csv "$scratch/$kind.again.csv"
+  check "a CSV row ($kind) imports" test "$(wc -l <"$hist")" -eq 1
+done
+check "... the slower one with its speed" grep -q '"live_frames":3600,"speed":75,' "$scratch/slow/history.jsonl"
+check "... the old one at full speed, as a full-speed line" bash -c \
+  "! grep -q '\"speed\"' '$scratch/old/history.jsonl'"
+check "... and the slower one comes out as it went in" cmp "$scratch/slow.csv" "$scratch/slow.again.csv"
+check "... the old one with the speed column, at 100 and full-speed figures" \
+  grep -qx '2027-03-02T00:00:00Z,1,clear,us,5,900,3600,45,3,0.9375,45.00,9.00,100' "$scratch/old.again.csv"
+
+{
+  printf '%s,speed\n' "$head"
+  for speed in 49 101 x ""; do printf '2027-03-03T00:00:00Z,1,clear,us,5,900,3600,45,3,1,1,1,%s\n' "$speed"; done
+  printf '2027-03-03T00:00:00Z,1,clear,us,5,900,3600,45,3,1,1,1,75,1\n'
+} >"$scratch/badspeed.csv"
+"$SORVELIN" --history "$scratch/c/history.jsonl" --import-history "$scratch/badspeed.csv" >/dev/null 2>"$scratch/badspeed.err"
+check "speeds outside 50 to 100, empty or with a column after them are bad rows" \
+  test "$(grep -c 'not a row of --stats-csv' "$scratch/badspeed.err")" -eq 5
+
 printf 'time,stage,outcome,layout,kills,hp,live_frames,correct,missed,accuracy,kpm,wpm\n2027-03-01T00:00:00Z,7,clear,us,1,1,1,1,0,1,1,1\n' >"$scratch/bad.csv"
 "$SORVELIN" --history "$empty" --import-history "$scratch/bad.csv" >/dev/null 2>"$scratch/bad.err"
 check "a bad CSV row is named" grep -q "bad.csv: line 2: not a row of --stats-csv" "$scratch/bad.err"
