@@ -94,6 +94,7 @@ const std::vector<FlagCase>& Cases() {
       {{"--mute"}, "yes", [](L l) { return Yes(l.settings.mute); }},
       {{"--speed", "75"}, "75", [](L l) { return Number(l.settings.speed); }},
       {{"--speak"}, "yes", [](L l) { return Yes(l.settings.speak); }},
+      {{"--bar-marks"}, "yes", [](L l) { return Yes(l.settings.barMarks); }},
       {{"--settings", "s.ini"}, "s.ini", [](L l) { return l.settings.file; }},
       {{"--material", "m"}, "m", [](L l) { return l.materialDir; }},
       {{"--headless"}, "yes", [](L l) { return Yes(l.platform.headless); }},
