@@ -16,6 +16,11 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# Settings of its own, already there: never the user's, and not a first
+# start, whose help screen would take the first keys, which the headless
+# replay (no help screen) then gives to the title.
+. "$(dirname "$0")/../xvfb/xvfb_lib.sh"
+own_home "$scratch"
 # The X11 renderer loads GL drivers whose allocations outlive their
 # unloading; in a sanitizer build only memory errors count for this run.
 ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
@@ -24,7 +29,6 @@ XDG_RUNTIME_DIR=$scratch "$SORVELIN" --windowed --seed 77 --frames 420 \
 game=$!
 # Keys go to the window that shows the title: SDL may open a first window
 # and replace it, and a loaded machine takes its time to get there.
-. "$(dirname "$0")/../xvfb/xvfb_lib.sh"
 window=$(game_window "$game") || { echo "FAILED: no game window"; exit 1; }
 drawn=0
 for _ in $(seq 1 100); do
