@@ -107,6 +107,97 @@ void AfterBrowserGame() {
 }
 #endif
 
+// --stats, --stats-csv, --export-history and --import-history: the typing
+// history's reports instead of a game.
+bool AsksForReports(const CommandLine& line) {
+  return line.stats || !line.statsCsvFile.empty() || !line.exportFile.empty() ||
+         !line.importFile.empty();
+}
+
+int RunReports(const CommandLine& line) {
+  const std::string path =
+      line.haveHistory ? line.historyFile : DefaultHistoryPath();
+  if (!RefuseHistoryAsOutput(path, line)) return 1;
+  // Merged first, so the other reports show the attempts brought in.
+  if (!line.importFile.empty() &&
+      !ImportHistory(path, line.importFile, stdout)) {
+    return 1;
+  }
+  if (!line.exportFile.empty() &&
+      !ExportHistory(path, line.exportFile, line.layout.c_str(),
+                     SORVELIN_VERSION)) {
+    return 1;
+  }
+  if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
+  if (!line.statsCsvFile.empty() && !WriteHistoryCsv(path, line.statsCsvFile)) {
+    return 1;
+  }
+  return 0;
+}
+
+// The Material folder named, or the first found; false, having said why,
+// when there is none.
+bool FindMaterial(CommandLine& line) {
+  if (!line.materialDir.empty()) {
+    if (!IsMaterialFolder(line.materialDir)) {
+      std::fprintf(stderr, "sorvelin: --material: %s is not a folder\n",
+                   line.materialDir.c_str());
+      return false;
+    }
+    line.platform.materialDir = line.materialDir;
+    return true;
+  }
+  const std::vector<std::string> places = MaterialPlacesOfThisProgram();
+  const MaterialChoice choice = ChooseMaterial(places);
+  if (choice.root.empty()) {
+    std::fprintf(stderr, "sorvelin: %s\n",
+                 MaterialNotFoundMessage(places).c_str());
+    return false;
+  }
+  const std::string why = MaterialChoiceLine(choice);
+  if (!why.empty()) std::fprintf(stderr, "sorvelin: %s\n", why.c_str());
+  line.platform.assetRoot = choice.root;
+  return true;
+}
+
+// The settings file's layout counts when the command line names none (a
+// headless run has read no settings unless told to). Without a window
+// there is no system layout to follow: the run is a US keyboard's unless
+// named.
+void ChooseLayout(CommandLine& line) {
+  const std::string& kept = SettingsInForce().layout;
+  if (line.layout.empty() && !kept.empty()) {
+    KeyboardLayout known;
+    if (BuiltInKeyboardLayout(kept.c_str(), known)) {
+      line.layout = kept;
+    } else {
+      std::fprintf(stderr,
+                   "sorvelin: settings: layout = %s is not one of %s; the "
+                   "system's is used\n",
+                   kept.c_str(), LayoutNames(", ").c_str());
+    }
+  }
+  ChooseKeyboardLayout(line.layout.empty() ? nullptr : line.layout.c_str(),
+                       !line.platform.headless);
+}
+
+// --layout-table: the letter table of the layout in force instead of a
+// game.
+int PrintLayoutTableOf(const CommandLine& line) {
+  if (line.layout.empty() && !line.platform.headless) {
+    // The system's layout can only be read with the library up.
+    ChangeWindowMode(1);
+    if (InitGameLibrary() == -1) return 255;
+    ApplyKeyboardLayout();
+    EndGameLibrary();
+  } else {
+    ApplyKeyboardLayout();
+  }
+  PrintLayoutTable(stdout);
+  AbandonReplay();
+  return 0;
+}
+
 }  // namespace
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -123,28 +214,7 @@ int RunFromCommandLine(int argc, char** argv) {
         "warranty.");
     return 0;
   }
-  if (line.stats || !line.statsCsvFile.empty() || !line.exportFile.empty() ||
-      !line.importFile.empty()) {
-    const std::string path =
-        line.haveHistory ? line.historyFile : DefaultHistoryPath();
-    if (!RefuseHistoryAsOutput(path, line)) return 1;
-    // Merged first, so the other reports show the attempts brought in.
-    if (!line.importFile.empty() &&
-        !ImportHistory(path, line.importFile, stdout)) {
-      return 1;
-    }
-    if (!line.exportFile.empty() &&
-        !ExportHistory(path, line.exportFile, line.layout.c_str(),
-                       SORVELIN_VERSION)) {
-      return 1;
-    }
-    if (line.stats && !PrintHistoryStats(path, stdout)) return 1;
-    if (!line.statsCsvFile.empty() &&
-        !WriteHistoryCsv(path, line.statsCsvFile)) {
-      return 1;
-    }
-    return 0;
-  }
+  if (AsksForReports(line)) return RunReports(line);
   if (!ApplySettings(line.settings, line.platform)) return 2;
   CatchStopSignals();
   if (!CheckOutputs(line)) return 1;
@@ -156,25 +226,7 @@ int RunFromCommandLine(int argc, char** argv) {
                               : scripted       ? std::string()
                                                : DefaultHistoryPath();
   if (!RefuseHistoryAsOutput(history, line)) return 1;
-  if (!line.materialDir.empty()) {
-    if (!IsMaterialFolder(line.materialDir)) {
-      std::fprintf(stderr, "sorvelin: --material: %s is not a folder\n",
-                   line.materialDir.c_str());
-      return 1;
-    }
-    line.platform.materialDir = line.materialDir;
-  } else {
-    const std::vector<std::string> places = MaterialPlacesOfThisProgram();
-    const MaterialChoice choice = ChooseMaterial(places);
-    if (choice.root.empty()) {
-      std::fprintf(stderr, "sorvelin: %s\n",
-                   MaterialNotFoundMessage(places).c_str());
-      return 1;
-    }
-    const std::string why = MaterialChoiceLine(choice);
-    if (!why.empty()) std::fprintf(stderr, "sorvelin: %s\n", why.c_str());
-    line.platform.assetRoot = choice.root;
-  }
+  if (!FindMaterial(line)) return 1;
   ClassicScreens = line.classic ? 1 : 0;
   // The drill can be turned on at the title, unless the screens are the
   // original's: then it learns from the history as it is read.
@@ -197,38 +249,8 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   ApplyReplaySeed(line.platform);
   ConfigurePlatform(line.platform);
-  // The settings file's layout counts when the command line names none (a
-  // headless run has read no settings unless told to). Without a window
-  // there is no system layout to follow: the run is a US keyboard's unless
-  // named.
-  const std::string& kept = SettingsInForce().layout;
-  if (line.layout.empty() && !kept.empty()) {
-    KeyboardLayout known;
-    if (BuiltInKeyboardLayout(kept.c_str(), known)) {
-      line.layout = kept;
-    } else {
-      std::fprintf(stderr,
-                   "sorvelin: settings: layout = %s is not one of %s; the "
-                   "system's is used\n",
-                   kept.c_str(), LayoutNames(", ").c_str());
-    }
-  }
-  ChooseKeyboardLayout(line.layout.empty() ? nullptr : line.layout.c_str(),
-                       !line.platform.headless);
-  if (line.layoutTable) {
-    if (line.layout.empty() && !line.platform.headless) {
-      // The system's layout can only be read with the library up.
-      ChangeWindowMode(1);
-      if (InitGameLibrary() == -1) return 255;
-      ApplyKeyboardLayout();
-      EndGameLibrary();
-    } else {
-      ApplyKeyboardLayout();
-    }
-    PrintLayoutTable(stdout);
-    AbandonReplay();
-    return 0;
-  }
+  ChooseLayout(line);
+  if (line.layoutTable) return PrintLayoutTableOf(line);
 
   const auto started = std::chrono::steady_clock::now();
 #ifdef __EMSCRIPTEN__
