@@ -200,6 +200,12 @@ class StderrCatcher {
 // A game path with "./" resolved against the configured asset root.
 std::string ResolvePath(const char* path);
 
+// In a web page, shows frame (640x480 RGB888) on the page's canvas
+// (sdl_page_present.cpp): all of it or only changed; false where it cannot,
+// and outside a page, to leave it to SDL.
+bool PresentToPage(const SDL_Surface* frame, bool whole,
+                   const SDL_Rect& changed);
+
 // The Material a web page fetches after the start (sdl_later_material.cpp):
 // whether the file is not there yet but on its way; a picture's empty place
 // (its index, or -1 when it is not on its way); a tune remembered to start

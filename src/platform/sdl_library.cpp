@@ -256,6 +256,11 @@ bool VideoDriverChosen() {
 // scaling it ourselves into the window's own surface.
 void OpenGpuPresenter() {
   Backend& b = State();
+#ifdef __EMSCRIPTEN__
+  // A page shows the frame itself, sending only what changed
+  // (sdl_page_present.cpp); SDL's renderer would send all of it.
+  return;
+#endif
   if (SoftwareOnlyVideo() || !MachineMayHaveAGpu()) return;
   // Vsync only paces right on a 60 Hz display (59.94 reads as 59 or 60) at
   // full speed; elsewhere the timer does.

@@ -151,6 +151,23 @@ bool ShowsAsItIs(const SDL_Surface* s) {
          s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
 }
 
+// The smallest rectangle holding every block changed since the last present
+// (empty when none did).
+SDL_Rect ChangedArea() {
+  int left = kScreenWidth, right = 0, top = kScreenHeight, bottom = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint64_t blocks = ChangedSincePresent(y);
+    if (blocks == 0) continue;
+    left = std::min(left, __builtin_ctzll(blocks) * kChangeBlock);
+    right = std::max(
+        right,
+        std::min(kScreenWidth, (64 - __builtin_clzll(blocks)) * kChangeBlock));
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 // The frame composed in the window's surface: only what changed since the
 // last present is sent.
 void PresentInPlace(SDL_Surface* s) {
@@ -162,19 +179,35 @@ void PresentInPlace(SDL_Surface* s) {
     RedrawWhole();
     whole = true;
   }
-  int left = kScreenWidth, right = 0, top = kScreenHeight, bottom = 0;
-  for (int y = 0; y < kScreenHeight && !whole; ++y) {
-    const std::uint64_t blocks = ChangedSincePresent(y);
-    if (blocks == 0) continue;
-    left = std::min(left, __builtin_ctzll(blocks) * kChangeBlock);
-    right = std::max(
-        right,
-        std::min(kScreenWidth, (64 - __builtin_clzll(blocks)) * kChangeBlock));
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  SendToWindow(whole, SDL_Rect{left, top, right - left, bottom - top});
+  SendToWindow(whole, whole ? SDL_Rect{} : ChangedArea());
 }
+
+#ifdef __EMSCRIPTEN__
+bool gPageCannotShow = false;
+
+// In a page the back buffer goes to the canvas itself, only the part that
+// changed (sdl_page_present.cpp), with no window surface between; false
+// when the page cannot, and SDL's path shows the frames from then on.
+bool PresentToPageInPlace() {
+  Backend& b = State();
+  if (gPageCannotShow) return false;
+  SDL_Surface* s = b.backBuffer;
+  bool whole = false;
+  if (VolumeLevelsShown()) {
+    // Drawn over the frame itself: the next one is drawn whole again.
+    DrawVolumeLevelsOnSurface(s, SDL_Rect{0, 0, kScreenWidth, kScreenHeight});
+    RedrawWhole();
+    whole = true;
+  }
+  if (!PresentToPage(s, whole, whole ? SDL_Rect{} : ChangedArea())) {
+    gPageCannotShow = true;
+    b.scalingDirty = true;
+    return false;
+  }
+  Presented();
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -200,6 +233,9 @@ namespace {
 // drawn when the size changes or the window's contents were lost.
 void PresentThroughSurface() {
   Backend& b = State();
+#ifdef __EMSCRIPTEN__
+  if (PresentToPageInPlace()) return;
+#endif
   SDL_Surface* s = SDL_GetWindowSurface(b.window);
   if (!s) return;
   if (b.backBuffer == s) {

@@ -114,40 +114,59 @@ async function main() {
   }
   // The CPU the page costs over a march under the built-in player, beside
   // the native game paced in a window of SDL's dummy driver for the same
-  // time, in the same run.
+  // time, in the same run; with the page's own presenter and with SDL's
+  // (the page told it has none), one after the other.
   if (process.env.SORVELIN_NATIVE) {
     const seconds = Math.min(marchSeconds, 30);
-    const page = await browser.newPage();
-    await page.goto(site + '?autoplay=1&seed=1', { waitUntil: 'load' });
-    await page.waitForFunction(() => Module._SorvelinFramesRun() > 300, { timeout: 30000 });
-    const native = new Promise((resolve, reject) =>
-      execFile(
-        'bash',
-        ['-c', '"$@" >/dev/null 2>&1; times', '_', process.env.SORVELIN_NATIVE, '--windowed', '--autoplay', '--seed', '1', '--frames', String(300 + seconds * 60)],
-        { cwd: process.env.SORVELIN_MATERIAL_DIR, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } },
-        (error, stdout) => {
-          if (error) return reject(error);
-          // times: the shell's own line, then its children's "0m1.23s 0m0.45s".
-          const m = /(\d+)m([\d.]+)s (\d+)m([\d.]+)s\s*$/.exec(stdout.trim());
-          resolve(m ? 60 * m[1] + Number(m[2]) + 60 * m[3] + Number(m[4]) : NaN);
-        },
-      ),
-    );
-    const before = cpuByType(browser.process().pid);
-    const started = Date.now();
-    await new Promise((r) => setTimeout(r, seconds * 1000));
-    const after = cpuByType(browser.process().pid);
-    const elapsed = (Date.now() - started) / 1000;
-    const nativeSeconds = await native;
-    const share = {};
-    for (const type of Object.keys(after)) share[type] = (after[type] - (before[type] || 0)) / elapsed;
-    figures.cpu = {
-      seconds: elapsed,
-      pageShareByProcess: share,
-      nativeShare: nativeSeconds / (5 + seconds),
-      rendererOverNative: share.renderer / (nativeSeconds / (5 + seconds)),
-    };
-    await page.close();
+    figures.cpu = {};
+    for (const presenter of ['page', 'sdl']) {
+      const page = await browser.newPage();
+      if (presenter === 'sdl') {
+        await page.evaluateOnNewDocument(() => {
+          let kept;
+          Object.defineProperty(window, 'Module', {
+            configurable: true,
+            get: () => kept,
+            set: (value) => {
+              kept = value;
+              kept.sorvelinShown = null;
+            },
+          });
+        });
+      }
+      await page.goto(site + '?autoplay=1&seed=1', { waitUntil: 'load' });
+      await page.waitForFunction(() => Module._SorvelinFramesRun() > 300, { timeout: 30000 });
+      const shownByPage = await page.evaluate(() => Boolean(Module.sorvelinShown));
+      const native = new Promise((resolve, reject) =>
+        execFile(
+          'bash',
+          ['-c', '"$@" >/dev/null 2>&1; times', '_', process.env.SORVELIN_NATIVE, '--windowed', '--autoplay', '--seed', '1', '--frames', String(300 + seconds * 60)],
+          { cwd: process.env.SORVELIN_MATERIAL_DIR, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } },
+          (error, stdout) => {
+            if (error) return reject(error);
+            // times: the shell's own line, then its children's "0m1.23s 0m0.45s".
+            const m = /(\d+)m([\d.]+)s (\d+)m([\d.]+)s\s*$/.exec(stdout.trim());
+            resolve(m ? 60 * m[1] + Number(m[2]) + 60 * m[3] + Number(m[4]) : NaN);
+          },
+        ),
+      );
+      const before = cpuByType(browser.process().pid);
+      const started = Date.now();
+      await new Promise((r) => setTimeout(r, seconds * 1000));
+      const after = cpuByType(browser.process().pid);
+      const elapsed = (Date.now() - started) / 1000;
+      const nativeSeconds = await native;
+      const share = {};
+      for (const type of Object.keys(after)) share[type] = (after[type] - (before[type] || 0)) / elapsed;
+      figures.cpu[presenter] = {
+        shownByPage,
+        seconds: elapsed,
+        pageShareByProcess: share,
+        nativeShare: nativeSeconds / (5 + seconds),
+        rendererOverNative: share.renderer / (nativeSeconds / (5 + seconds)),
+      };
+      await page.close();
+    }
   }
 
   // What a first visit transfers, and how long the question and the title

@@ -116,14 +116,15 @@ async function until(page, check, what, timeout = 10000) {
   }
 }
 
-// The letter each target index shows, from the game's own table.
+// The letter each target index shows, from the game's own table (the US
+// one, which a page on a US keyboard plays with).
 function letterTable() {
-  const files = execFileSync('grep', ['-rl', 'Letters\\[26\\] = {', path.join(repo, 'src')])
+  const files = execFileSync('grep', ['-rl', 'UsLetters\\[26\\] = {', path.join(repo, 'src')])
     .toString()
     .trim()
     .split('\n');
   const text = fs.readFileSync(files[0], 'utf8');
-  const body = text.slice(text.indexOf('Letters[26] = {'));
+  const body = text.slice(text.indexOf('UsLetters[26] = {'));
   return [...body.matchAll(/\{"([A-Z])",/g)].slice(0, 26).map((m) => m[1]);
 }
 
