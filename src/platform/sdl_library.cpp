@@ -366,6 +366,11 @@ class FontsLookedFor {
  public:
   explicit FontsLookedFor(bool wanted) {
     if (!wanted) return;
+#ifdef __EMSCRIPTEN__
+    // A page has one thread, and a thread asked for would end it.
+    found_ = AnyFontInstalled();
+    return;
+#endif
     try {
       thread_ = std::thread([this] { found_ = AnyFontInstalled(); });
     } catch (const std::system_error&) {
