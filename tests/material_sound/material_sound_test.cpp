@@ -23,6 +23,7 @@
 
 #include "analysis.h"
 #include "audio_files.h"
+#include "band_levels.h"
 #include "letter_voices.h"
 #include "loudness.h"
 #include "manifest/material.h"
@@ -616,6 +617,33 @@ TEST(MaterialSound, TunesShareOneLoudnessWithContrastWithin) {
       hi = std::max(hi, l);
     }
     EXPECT_GE(hi - lo, 4.0);
+  }
+}
+
+// Each tune comes out with the balance of octaves it was given (what keeps
+// it near the pink slope and apart from the others) and its air above
+// 8 kHz, measured on the file the game plays.
+TEST(MaterialSound, TunesComeOutWithTheirBalanceAndAir) {
+  for (const soundgen::Tune& tune : Tunes()) {
+    SCOPED_TRACE(tune.file);
+    const soundgen::Mastering& m = tune.mastering;
+    if (m.balance.empty()) continue;
+    const Pcm& pcm = Decoded(tune.file);
+    ASSERT_TRUE(pcm.ok) << pcm.error;
+    audioreport::Stereo x;
+    for (size_t i = 0; i + 1 < pcm.samples.size(); i += 2) {
+      x.left.push_back(pcm.samples[i]);
+      x.right.push_back(pcm.samples[i + 1]);
+    }
+    const std::vector<double> spectrum = audioreport::PowerSpectrum(x);
+    const std::vector<double> departure = soundgen::PinkDeparture(
+        audioreport::OctaveLevelsDb(audioreport::BandsOf(spectrum)));
+    ASSERT_EQ(departure.size(), m.balance.size());
+    for (size_t o = 0; o < departure.size(); ++o) {
+      EXPECT_NEAR(departure[o], m.balance[o], 0.5) << "octave " << o;
+    }
+    EXPECT_LE(soundgen::RmsDb(departure), 4.0);
+    EXPECT_GE(audioreport::ShareAbove(spectrum, 8000), m.air_share);
   }
 }
 

@@ -47,8 +47,10 @@ struct Limits {
   double air_share = 3, pink_rms = 4;
   double true_peak = -1.0;
   double whoosh_ms = 30, impact_ms = 40;
+  // The effects over the music in a march or a boss fight (LU).
   double march_lo = 0, march_hi = 3;
-  // Every march and boss fight within this of the marches' loudness (LU).
+  // Every march, boss fight and the ending within this of the marches'
+  // loudness (LU).
   double scene_lu = 2;
   // The effects' 8 kHz octave over the music's in a march (dB).
   double whoosh_air_db = 6;
@@ -229,8 +231,8 @@ void ReportTunes(const std::string& material, const Limits& limits) {
     if (f.rock) std::snprintf(lead, sizeof lead, "%+6.1f", f.lead_over_band);
     std::printf("  %5.1f dB %5.1f %% %6s LU %6.2f dBTP\n", f.pink_rms,
                 f.air_share, lead, f.true_peak);
-    Goal(f.pink_rms <= limits.pink_rms, "octave balance off the pink slope");
-    Goal(f.air_share >= limits.air_share, "too little air above 8 kHz");
+    Verdict(f.pink_rms <= limits.pink_rms, "octave balance off the pink slope");
+    Verdict(f.air_share >= limits.air_share, "too little air above 8 kHz");
     Verdict(f.true_peak <= limits.true_peak, "true peak");
     if (f.rock) {
       // Held for the third stage's tune, which was thin and uneven; the
@@ -559,18 +561,19 @@ void ReportRun(const std::string& mix_path, const std::string& music_path,
     std::printf("%-15s %7.1f  %+10.1f LU  %12.1f  %7.1f  %+10.1f LU  %14s\n",
                 r.name.c_str(), r.mix, r.mix - march, r.music, r.effects,
                 battle ? r.effects - r.music : 0.0, air);
-    if (battle) {
+    // The ending has no effects over its music, and is held to the
+    // marches' loudness all the same.
+    if (battle || r.kind == "ending") {
       Verdict(std::fabs(r.mix - march) <= limits.scene_lu,
               "loudness against the marches");
-      const bool in = r.effects - r.music >= limits.march_lo &&
-                      r.effects - r.music <= limits.march_hi;
-      if (r.kind == "march") {
-        Verdict(in, "effects against the music");
-        Verdict(r.air <= limits.whoosh_air_db,
-                "effects over the music at 8 kHz");
-      } else {
-        Goal(in, "effects against the music");
-      }
+    }
+    if (battle) {
+      Verdict(r.effects - r.music >= limits.march_lo &&
+                  r.effects - r.music <= limits.march_hi,
+              "effects against the music");
+    }
+    if (r.kind == "march") {
+      Verdict(r.air <= limits.whoosh_air_db, "effects over the music at 8 kHz");
     }
   }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "band_levels.h"
 #include "dsp.h"
 #include "effects.h"
 #include "letter_voices.h"
@@ -66,6 +67,12 @@ bool CheckTune(const Tune& tune, std::string* error) {
   if (seconds < 45 || seconds > 90) {
     *error = tune.file + ": loop of " + std::to_string(seconds) +
              " s is outside 45-90 s";
+    return false;
+  }
+  const size_t balance = tune.mastering.balance.size();
+  if (balance != 0 && balance != static_cast<size_t>(kOctaves)) {
+    *error = tune.file + ": a balance needs one level for each of the " +
+             std::to_string(kOctaves) + " octaves";
     return false;
   }
   return true;

@@ -270,6 +270,7 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
       Biquad body = Biquad::Peak(kSampleRate, m.mid_hz, 0.7, m.mid_db);
       Biquad presence = Biquad::Peak(kSampleRate, 2500, 1.2, m.presence_db);
       Biquad colour_air = Biquad::HighShelf(kSampleRate, 7000, m.air_db);
+      Biquad top = Biquad::HighShelf(kSampleRate, 14000, m.top_db);
       Biquad bells[kOctaves];
       for (int o = 0; o < kOctaves; ++o) {
         bells[o] = Biquad::Peak(kSampleRate, OctaveCentre(o), 1.41, bell_db[o]);
@@ -277,7 +278,7 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
       Biquad air = Biquad::HighShelf(kSampleRate, 10000, air_db);
       Circular(side, [&](double v) {
         double y = hp2.Run(hp1.Run(v));
-        y = colour_air.Run(presence.Run(body.Run(bass.Run(y))));
+        y = top.Run(colour_air.Run(presence.Run(body.Run(bass.Run(y)))));
         for (Biquad& b : bells) y = b.Run(y);
         return air.Run(y);
       });
@@ -302,10 +303,14 @@ bool RenderLoop(const Tune& tune, const std::string& soundfont, StereoLoop* out,
         PinkDeparture(OctaveLevelsDb(ThirdOctaveBands(spectrum, kSampleRate)));
     const double off = RmsDb(departure);
     if (round == 0) {
-      // The shape the tune is to keep, no further off than allowed.
+      // The shape the tune is to keep: its own, or its shape no further off
+      // than allowed.
       const double keep = off > m.balance_rms_db ? m.balance_rms_db / off : 1;
       for (int o = 0; o < kOctaves; ++o) {
-        balance[o] = keep * departure[static_cast<size_t>(o)];
+        const size_t i = static_cast<size_t>(o);
+        balance[o] = m.balance.size() == static_cast<size_t>(kOctaves)
+                         ? m.balance[i]
+                         : keep * departure[i];
       }
     }
     double moved = 0;

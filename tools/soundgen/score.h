@@ -49,12 +49,16 @@ struct Mastering {
   double mid_hz = 700, mid_db = 0;  // a broad bell for the body
   double presence_db = -2.5;  // bell at 2.5 kHz: where the guitars turn harsh
   double air_db = 3;          // shelf over 7 kHz
+  double top_db = 0;          // shelf over 14 kHz, above the octaves weighed
   // Then, measured on the mix: at least this share of the power above
-  // 8 kHz, and the octaves from 63 Hz to 8 kHz no further from the pink
-  // slope than `balance_rms_db` (RMS): a tune further off keeps its shape,
-  // made shallower.
+  // 8 kHz, and the octaves from 63 Hz to 8 kHz held to `balance`, each
+  // octave's level against their mean in dB (empty: no further from the
+  // pink slope than `balance_rms_db` RMS, a tune further off keeping its
+  // shape, made shallower). A balance of its own for each tune keeps the
+  // tunes apart in sound while every one stays near the slope.
   double lead_db = 5;  // the melody's bus over the band
   double air_share = 0;
+  std::vector<double> balance;
   double balance_rms_db = 100;
   double under_lead_db = -5;  // the rhythm guitars where the melody sings
   double sparkle = 0;  // overtones made above 4 kHz, for a dull instrument

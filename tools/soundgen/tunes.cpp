@@ -270,8 +270,11 @@ Tune Neorock02() {
   s.mastering.bass_db = -3;
   s.mastering.mid_hz = 400;
   s.mastering.mid_db = -2;
-  s.mastering.air_db = 10;
-  s.mastering.lead_db = 11;
+  s.mastering.air_db = 15.1;
+  s.mastering.lead_db = 15.5;
+  s.mastering.top_db = 3.2;
+  s.mastering.air_share = 0.035;
+  s.mastering.balance = {-5.1, -2.8, -3.2, 5.2, 5.7, -0.8, -2.2, 3.1};
   s.seed = 0x02u;
   const char* verse =
       "5 - - 4 3 - 2 - | 3 - 1 - r r 1 2 | 3 - - 5 6 - 3 - | 4 - 2 - 7, - 2 - "
@@ -332,8 +335,11 @@ Tune Neorock12() {
   s.mastering.mid_hz = 350;
   s.mastering.mid_db = 4;
   s.mastering.presence_db = -5;
-  s.mastering.air_db = -5;
-  s.mastering.lead_db = 12;
+  s.mastering.air_db = 4.5;
+  s.mastering.lead_db = 17.5;
+  s.mastering.top_db = 1.1;
+  s.mastering.air_share = 0.035;
+  s.mastering.balance = {0.5, 2.0, 4.4, 1.8, 1.9, -3.3, -3.8, -3.5};
   s.seed = 0x12u;
   // The riff comes back changed every four bars: an octave-leaping answer,
   // then the first figure with its tops raised.
@@ -398,8 +404,11 @@ Tune Neorock05() {
   s.mastering.mid_hz = 700;
   s.mastering.mid_db = -6;
   s.mastering.presence_db = 6;
-  s.mastering.air_db = 3;
+  s.mastering.air_db = 8.5;
   s.mastering.lead_db = 8;
+  s.mastering.top_db = 6.0;
+  s.mastering.air_share = 0.035;
+  s.mastering.balance = {-0.4, 5.4, -6.8, -2.9, -3.0, 2.8, 4.2, 0.8};
   s.seed = 0x05u;
   const char* verse =
       "1' - 7 1' 5 - 3 5 | 6 - 5 6 1' - 6 - | 7 - 6 7 2' - 7 - "
@@ -454,8 +463,11 @@ Tune Neorock14() {
   s.mastering.bass_db = 1;
   s.mastering.mid_hz = 600;
   s.mastering.mid_db = -6;
-  s.mastering.air_db = 6;
-  s.mastering.lead_db = 12;
+  s.mastering.air_db = 4.8;
+  s.mastering.lead_db = 16.5;
+  s.mastering.top_db = -6.9;
+  s.mastering.air_share = 0.035;
+  s.mastering.balance = {6.8, -2.2, 1.2, -6.7, -3.2, 2.6, 1.9, -0.3};
   s.seed = 0x14u;
   const char* verse =
       "1 - - 2 3 - 5 - | 4 - 3 - 2 - 1 - | 3 - - 4 6 - 3 - | 7 - 6 - 5 - 4 - "
@@ -513,8 +525,11 @@ Tune Neorock09() {
   s.mastering.mid_hz = 1700;
   s.mastering.mid_db = 3;
   s.mastering.presence_db = -1;
-  s.mastering.air_db = -4;
+  s.mastering.air_db = 2.8;
   s.mastering.lead_db = 13;
+  s.mastering.top_db = 2.8;
+  s.mastering.air_share = 0.035;
+  s.mastering.balance = {0.2, -4.5, -7.1, 2.7, 5.8, -0.2, 2.4, 0.6};
   s.seed = 0x09u;
   const char* riff = "1+1 1+1 b2+1 1+1 b5 - 4 3 | 1+1 1+1 b2+1 1+1 3 - 2 b2";
   // The riff's answer, with octave leaps, so that it changes every four
@@ -539,9 +554,9 @@ Tune Neorock09() {
   return BuildRock(
       s, {
              {2, "1 1", 4, &kStabs, nullptr, kPush, nullptr, kBassPush, hook,
-              false, true, false, -2.5},
+              false, true, false, -2},
              {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr,
-              verse_riff.c_str(), nullptr, verse, false, true, false, -3},
+              verse_riff.c_str(), nullptr, verse, false, true, false, -2.5},
              {8, "6 6 5:M 5:M b2 b2 5:M 5:M", 4, &kDriveBeat, &kFillToms,
               kOpen8, nullptr, kBass8, chorus, false, true, true},
              {8, "1 1 1 1 1 1 1 1", 4, &kUrgent, &kFillSnare, nullptr,
@@ -561,14 +576,16 @@ Tune Piano05() {
   tune.summary =
       "72 BPM, F major, 24 bars: theme 8, middle 8, theme an octave up 8";
   tune.bpm = 72;
-  // A lone piano at the band's loudness sounds louder; a little under it
-  // matches by ear.
-  tune.level_trim_db = -1;
+  // Nothing plays over the ending, while in a battle the effects add some
+  // 3 LU to the band: the piano sits a little over the band's loudness.
+  tune.level_trim_db = 1;
   // The soundfont's piano is dull above 2 kHz; the master opens it up.
   tune.mastering.presence_db = 2;
   tune.mastering.air_db = 6;
   tune.mastering.sparkle = 1.0;
   tune.mastering.bass_db = -2;
+  tune.mastering.air_share = 0.035;
+  tune.mastering.balance = {-2, 0.5, 1.5, 3.5, 0.5, 0, -2, -2};
   Composer c(&tune, 5, kMajor, 0x0505u);
   constexpr int kPiano = 0;
   c.Channel({kPiano, 0, kBusDry, 112, 64, 70});
@@ -585,11 +602,15 @@ Tune Piano05() {
     const char* melody;
     int octave;
     bool thirds;
+    int lift;  // added to every velocity
   };
+  // The first theme is what the ending plays before the title comes back:
+  // it is played fuller than the rest, so the scene is not a step down
+  // from the battle before it.
   const Part parts[] = {
-      {"1 5/7 6 3 4 1/3 2:7 5", theme, 0, false},
-      {"4 5 3 6 2 5 1 5", middle, 0, true},
-      {"1 5/7 6 3 4 1/3 2:7 5:7", theme, 1, true},
+      {"1 5/7 6 3 4 1/3 2:7 5", theme, 0, false, 8},
+      {"4 5 3 6 2 5 1 5", middle, 0, true, 0},
+      {"1 5/7 6 3 4 1/3 2:7 5:7", theme, 1, true, 0},
   };
   int64_t t = 0;
   for (const Part& p : parts) {
@@ -605,7 +626,7 @@ Tune Piano05() {
       for (int i = 0; i < 8; ++i) {
         const int key =
             order[i] < 0 ? bass : keys[static_cast<size_t>(order[i])];
-        const int v = order[i] < 0 ? 62 : (i == 4 ? 50 : 44);
+        const int v = p.lift + (order[i] < 0 ? 62 : (i == 4 ? 50 : 44));
         // Each note rings on under the next, but not into the next chord.
         const int64_t len = std::min<int64_t>(order[i] < 0 ? 8 : 2, 8 - i);
         c.Note(kPiano, ch.tick + i * Composer::k8, len * Composer::k8, key,
@@ -613,9 +634,9 @@ Tune Piano05() {
       }
     }
     const std::string melody = ShiftMelody(p.melody, 7 * p.octave);
-    Require(
-        c.Melody(kPiano, t, Composer::k8, 65, melody, 78, 1.0) == c.bar() * 8,
-        tune.file, "melody is not 8 bars");
+    Require(c.Melody(kPiano, t, Composer::k8, 65, melody, 78 + p.lift, 1.0) ==
+                c.bar() * 8,
+            tune.file, "melody is not 8 bars");
     if (p.thirds) {
       c.Melody(kPiano, t, Composer::k8, 65, ShiftMelody(melody, -2), 56, 1.0);
     }
