@@ -31,6 +31,9 @@ constexpr int kMaxVoices = 32;
 // A sound is held whole in memory; the game's longest is well under a
 // megabyte, so a file past this is not one of its sounds.
 constexpr long kMaxSoundBytes = 64L << 20;
+// The effects and voices last a second or less; the takes made of a sound
+// at load hold three copies of it at the device's rate.
+constexpr int kMaxSoundSeconds = 30;
 constexpr int kMaxChannels = 8;
 constexpr std::uint32_t kMaxRate = 384000;
 // Each sound's takes: the file as it is, a little faster and a little
@@ -593,6 +596,29 @@ bool DecodeSound(const std::string& file, Sound& sound) {
   Backend& b = State();
   std::vector<unsigned char> bytes;
   if (!ReadWave(file, file.c_str(), bytes)) return false;
+  // Decoded as it stands first, with or without sound: one that would last
+  // too long at the device's rate (a few bytes can claim a rate of 1 Hz) is
+  // refused before the mixer converts it.
+  SDL_AudioSpec format;
+  Uint8* data = nullptr;
+  Uint32 size = 0;
+  if (!SDL_LoadWAV_RW(
+          SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+          &format, &data, &size)) {
+    Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
+    return false;
+  }
+  SDL_FreeWAV(data);
+  const double frameBytes = std::max(1, SDL_AUDIO_BITSIZE(format.format) / 8 *
+                                            std::max<int>(1, format.channels));
+  const double seconds =
+      static_cast<double>(size) / frameBytes / std::max(1, format.freq);
+  if (seconds > kMaxSoundSeconds) {
+    Log("%s: cannot load sound: it lasts %.0f s, more than the %d s a sound "
+        "may last",
+        file.c_str(), seconds, kMaxSoundSeconds);
+    return false;
+  }
   if (b.audioOpen) {
     // The mixer decodes it into the device's format; the takes are made
     // from that and the chunk let go.
@@ -609,18 +635,7 @@ bool DecodeSound(const std::string& file, Sound& sound) {
                               frames, channels);
     }
     Mix_FreeChunk(chunk);
-    return true;
   }
-  SDL_AudioSpec format;
-  Uint8* data = nullptr;
-  Uint32 size = 0;
-  if (!SDL_LoadWAV_RW(
-          SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-          &format, &data, &size)) {
-    Log("%s: cannot load sound: %s", file.c_str(), SDL_GetError());
-    return false;
-  }
-  SDL_FreeWAV(data);
   return true;
 }
 

@@ -9,9 +9,10 @@
 
 namespace {
 
-// A 16-bit mono 44.1 kHz WAV of a tone.
-void WriteWav(const std::string& path, double seconds) {
-  const std::uint32_t samples = static_cast<std::uint32_t>(44100 * seconds);
+// A 16-bit mono WAV of a tone, 44.1 kHz unless said.
+void WriteWav(const std::string& path, double seconds,
+              std::uint32_t rate = 44100) {
+  const std::uint32_t samples = static_cast<std::uint32_t>(rate * seconds);
   const std::uint32_t bytes = samples * 2;
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) {
@@ -26,8 +27,8 @@ void WriteWav(const std::string& path, double seconds) {
   u32(16);
   u16(1);
   u16(1);
-  u32(44100);
-  u32(88200);
+  u32(rate);
+  u32(2 * rate);
   u16(2);
   u16(16);
   out.write("data", 4);
@@ -149,9 +150,22 @@ TEST_F(SilentTest, HeadlessRunsIssueHandlesButOpenNoDevice) {
   EXPECT_EQ(StopMusicFile(), 0);
 }
 
+// A few hundred bytes claiming a rate of 1 Hz would last minutes, and
+// hundreds of megabytes once the mixer has it at the device's rate.
+TEST_F(MixerTest, ASoundTooLongForItsRateIsRefused) {
+  WriteWav(Path("slow.wav"), 100, 1);
+  StderrCapture err;
+  EXPECT_EQ(LoadSoundHandle(Path("slow.wav").c_str(), 3, -1), -1);
+  const std::string text = err.Text();
+  EXPECT_EQ(StderrCapture::Lines(text), 1) << text;
+  EXPECT_NE(text.find("100 s"), std::string::npos) << text;
+}
+
 TEST_F(SilentTest, BadSoundsGiveMinusOneAndOneLineEach) {
   std::ofstream(Path("junk.wav")) << "RIFF but not really";
-  for (const std::string& path : {Path("absent.wav"), Path("junk.wav")}) {
+  WriteWav(Path("slow.wav"), 100, 1);
+  for (const std::string& path :
+       {Path("absent.wav"), Path("junk.wav"), Path("slow.wav")}) {
     SCOPED_TRACE(path);
     StderrCapture err;
     EXPECT_EQ(LoadSoundHandle(path.c_str(), 3, -1), -1);
