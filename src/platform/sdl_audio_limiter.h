@@ -62,8 +62,10 @@ void RunLimiter(Limiter& limiter, float* samples, int frames, bool musicFresh);
 // The gain the limiter allows a frame whose louder side has magnitude
 // `peak`: unity up to the knee, then curving smoothly to the ceiling.
 float LimiterGainFor(float peak);
-constexpr float kLimiterCeiling = 0.891251f;  // -1 dBFS
-constexpr float kLimiterKnee = 0.707946f;     // -3 dBFS
+// -1.2 dBFS: a little under -1 dB, since where a pile-up drives the gain
+// down to the ceiling the samples themselves come close to it.
+constexpr float kLimiterCeiling = 0.870964f;
+constexpr float kLimiterKnee = 0.707946f;  // -3 dBFS
 // Four points a sample find the peak between samples to within 0.2 dB:
 // what they find is taken as this much higher, so that the reconstruction
 // stays under the ceiling wherever its peak falls.

@@ -135,7 +135,7 @@ TEST(AudioLimiter, NoPeakBetweenSamplesGoesOverTheCeiling) {
   const Case cases[] = {
       {"a quarter-rate tone caught between its crests",
        Tone(0.2, 1.15, kRate / 4.0, kPi / 4)},
-      {"a square wave just under the ceiling", Square(0.2, 0.88, 32)},
+      {"a square wave just under the ceiling", Square(0.2, 0.86, 32)},
       {"a chord of high partials", Tones(0.2, 2.0, {7000, 9500, 12500})},
       {"a fast square far over full scale", Square(0.2, 4.0, 8)},
   };
