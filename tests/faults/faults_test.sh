@@ -181,7 +181,15 @@ minimised() {
   # manager does when it iconifies one: the game sees it hidden.
   xdotool windowminimize "$window" 2>/dev/null
   xdotool windowunmap "$window"
-  sleep 0.5
+  # Until the game has seen it hidden: a fifth of a second without a tick
+  # of CPU (up to 10 s; a game that never rests is caught below).
+  local t0 t1
+  for _ in $(seq 1 50); do
+    t0=$(cpu_ticks $game_pid)
+    sleep 0.2
+    t1=$(cpu_ticks $game_pid)
+    [ "$t1" = "$t0" ] && break
+  done
   c0=$(cpu_ticks $game_pid)
   sleep 3
   local resting=$(( $(cpu_ticks $game_pid) - c0 ))
