@@ -90,7 +90,11 @@ no_display() {
   finish
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+# The CPU of the game's own thread, the one that runs the scenes and rests
+# while the window is hidden. The mixing thread goes on playing the music
+# the player still hears; under sanitizers it alone takes about 4 % of a
+# core, which says nothing of whether the game rests.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat" 2>/dev/null; }
 
 minimised() {
   for tool in Xvfb xdotool xwininfo import convert; do
