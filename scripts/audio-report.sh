@@ -89,7 +89,10 @@ for run in mix music effects; do
   start_display "$out/xvfb-$run.log"
   (
     cd "$out/$run"
+    # No session bus: none is launched for the game (one would outlive
+    # the run, and the forked launcher can hang a sanitizer build).
     # shellcheck disable=SC2086
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus \
     DISPLAY=":$display" XDG_RUNTIME_DIR="$out/$run/runtime" \
       XDG_CONFIG_HOME="$out/$run/config" XDG_DATA_HOME="$out/$run/config" \
       SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk \

@@ -64,6 +64,9 @@ if command -v Xvfb >/dev/null; then
     sleep 0.05
   done
   mkdir -m 700 "$scratch/runtime"
+  # No session bus: none is launched for the game (one would outlive
+  # the run, and the forked launcher can hang a sanitizer build).
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus \
   DISPLAY=":$display" XDG_RUNTIME_DIR="$scratch/runtime" SDL_VIDEODRIVER=x11 \
     SDL_AUDIODRIVER=dummy "$game" --windowed --autoplay --autoplay-loop \
     --seed 4242 >/dev/null 2>"$scratch/paced.err" &

@@ -7,9 +7,12 @@
 #                                   at once, whatever video driver is asked
 #   faults_test.sh minimised GAME   a window minimised under Xvfb: frames stop
 #                                   and the CPU rests until it is restored
+#   faults_test.sh frozen-display GAME  the display server stops answering:
+#                                   a stop signal still ends the game, 128+n
 # (A second copy refused with 255 is covered by tests/xvfb.)
 # Exits 77 (skipped) when a tool it needs is missing.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
 game=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 scratch=$(mktemp -d)
@@ -96,33 +99,44 @@ no_display() {
 # core, which says nothing of whether the game rests.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat" 2>/dev/null; }
 
-minimised() {
+# window_up NAME: a private Xvfb (its pid in xvfb_pid) and the game's
+# environment for a window on it: its own runtime folder, settings already
+# there (not the user's, and not a first start, whose help screen would
+# take the first key), no sound device.
+window_up() {
   for tool in Xvfb xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
   done
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-  pids+=($!)
-  local display="" xvfb=$!
-  # A minute: on a loaded machine a server takes seconds to start.
-  for _ in $(seq 1 1200); do
-    display=$(tr -dc '0-9' <"$scratch/display" 2>/dev/null)
-    [ -n "$display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -n "$display" ] || { echo "FAILED: Xvfb gave no display"; exit 1; }
-  export DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  . "$here/../xvfb/xvfb_lib.sh"
+  start_xvfb 1024x768x24 "$scratch/display" "$scratch/xvfb.log" ||
+    { echo "FAILED: Xvfb did not start"; exit 1; }
+  pids+=("$xvfb_pid")
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
   # A real X window loads GL drivers whose allocations outlive their
   # unloading; in a sanitizer build only memory errors count for this run.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  XDG_RUNTIME_DIR=$(runtime min); export XDG_RUNTIME_DIR
-  # Settings of its own, already there: not the user's, and not a first
-  # start, whose help screen would take the first mark.
+  XDG_RUNTIME_DIR=$(runtime "$1"); export XDG_RUNTIME_DIR
   export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
   mkdir -p "$XDG_CONFIG_HOME/sorvelin" "$XDG_DATA_HOME"
   : >"$XDG_CONFIG_HOME/sorvelin/settings.ini"
-  for _ in $(seq 1 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+}
+
+# game_shown PID: the id of the game's 640x480 window once it is mapped (up
+# to 10 s), or nothing.
+game_shown() {
+  local window=""
+  for _ in $(seq 1 200); do
+    window=$(xwininfo -root -children 2>/dev/null |
+             awk '/Sorvelin/ && /640x480/ {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "$window"
+}
+
+minimised() {
+  window_up min
 
   # Taps of harmless letters mark moments: --record writes the frame each
   # was seen on.
@@ -130,13 +144,7 @@ minimised() {
     >"$scratch/min.out" 2>"$scratch/min.err" &
   local game_pid=$!
   pids+=($game_pid)
-  local window=""
-  for _ in $(seq 1 200); do
-    window=$(xwininfo -root -children 2>/dev/null |
-             awk '/Sorvelin/ && /640x480/ {print $1; exit}')
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
+  local window; window=$(game_shown $game_pid)
   [ -n "$window" ] || { echo "FAILED: no game window"; cat "$scratch/min.err"; exit 1; }
   xdotool windowfocus "$window" 2>/dev/null
   # drawing: until two shots of the window differ (the title's carousel
@@ -237,9 +245,41 @@ minimised() {
   finish
 }
 
+# The server stopped (SIGSTOP), the game's next call that waits for its
+# answer never returns: the frame loop cannot see a stop request, so the
+# game must end on its own grace. Waited for up to a minute.
+frozen_display() {
+  window_up frozen
+  local signal
+  for signal in TERM INT; do
+    "$game" --windowed --seed 1 >"$scratch/frozen.out" 2>"$scratch/frozen.err" &
+    local game_pid=$!
+    pids+=($game_pid)
+    [ -n "$(game_shown $game_pid)" ] ||
+      { echo "FAILED: no game window"; cat "$scratch/frozen.err"; exit 1; }
+    kill -STOP "$xvfb_pid"
+    kill -"$signal" $game_pid
+    local code=""
+    for _ in $(seq 1 600); do
+      if ! kill -0 $game_pid 2>/dev/null; then wait $game_pid; code=$?; break; fi
+      sleep 0.1
+    done
+    kill -CONT "$xvfb_pid"
+    local want=$((128 + $(kill -l "$signal")))
+    check "SIG$signal with the display frozen: exit $want (got ${code:-none: still running after 60 s})" \
+      test "${code:-0}" -eq "$want"
+    check "SIG$signal: one line saying it ended the game" \
+      bash -c "[ \$(grep -c . '$scratch/frozen.err') -eq 1 ] && grep -q 'ending it now' '$scratch/frozen.err'"
+    kill -KILL $game_pid 2>/dev/null
+    wait $game_pid 2>/dev/null
+  done
+  finish
+}
+
 case "$mode" in
   no-audio) no_audio ;;
   no-display) no_display ;;
   minimised) minimised ;;
+  frozen-display) frozen_display ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

@@ -5,21 +5,15 @@ source "$(dirname "$0")/lib.sh"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null ||
   { echo "no Xvfb, xdotool or ImageMagick"; exit 77; }
 
-display=""
-for n in $(seq 140 190); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 77; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-
-export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+. "$(dirname "$0")/../xvfb/xvfb_lib.sh"
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && stop_pid "$xvfb_pid"; rm -rf "$scratch"' EXIT
+start_xvfb 1024x768x24 "$scratch/display" "$scratch/xvfb.log" ||
+  { echo "FAIL: Xvfb did not start"; exit 1; }
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # Settings of its own, already there: never the user's, and not a first
 # start, whose help screen would take the first keys, which the headless
 # replay (no help screen) then gives to the title.
-. "$(dirname "$0")/../xvfb/xvfb_lib.sh"
 own_home "$scratch"
 # The X11 renderer loads GL drivers whose allocations outlive their
 # unloading; in a sanitizer build only memory errors count for this run.

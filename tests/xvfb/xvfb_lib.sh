@@ -68,6 +68,12 @@ start_xvfb() {
   done
   [ -n "$display" ] || return 1
   export DISPLAY=":$display"
+  # No session bus here, and none is wanted: with a display and no bus, the
+  # game's D-Bus start-up forks a child to launch one, a child that can
+  # deadlock in a sanitizer build's allocator (the game then never starts)
+  # and a bus that would outlive the test. A bus that is not there is
+  # tried once and given up.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$file.no-bus"
   for _ in $(seq 1 1200); do
     xwininfo -root >/dev/null 2>&1 && return 0
     kill -0 "$xvfb_pid" 2>/dev/null || return 2
