@@ -24,7 +24,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 #include "replay/replay.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's picture (src/platform/sdl_page_present.cpp calls it): the game
+// The page's picture (src/platform/sdl/sdl_page_present.cpp calls it): the game
 // has written the part of the frame that changed as RGBA into a frame of
 // its own memory, and the canvas takes just that rectangle straight from
 // there. SDL's own path would copy the whole frame into a canvas image,

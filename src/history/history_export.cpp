@@ -6,7 +6,7 @@
 
 #include "history/history.h"
 #include "history/history_transfer.h"
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/keyboard_layout.h"
 #include "drill/drill.h"
 #include "history/history.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "history/history.h"
 #include "history/history_transfer.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 

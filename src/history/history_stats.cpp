@@ -13,7 +13,7 @@
 
 #include "core/letters.h"
 #include "history/history.h"
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "core/letters.h"
-#include "platform/file_input.h"
+#include "platform/files/file_input.h"
 
 namespace {
 

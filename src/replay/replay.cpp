@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 #include "platform/platform.h"
 #include "replay/keys_script.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "history/history.h"
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 bool RefuseHistoryAsOutput(const std::string& history,
                            const CommandLine& line) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/harness.h"
-#include "platform/settings_file.h"
+#include "platform/settings/settings_file.h"
 
 // What the command line said about the player's settings; unset fields
 // leave the file's value.

@@ -9,7 +9,7 @@
 #include "core/core_state.h"
 #include "drill/drill.h"
 #include "ending/ending.h"
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 #include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"

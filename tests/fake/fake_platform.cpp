@@ -8,7 +8,7 @@
 #include <map>
 
 #include "manifest/material.h"
-#include "platform/chance.h"
+#include "platform/backend/chance.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 

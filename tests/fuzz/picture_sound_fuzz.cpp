@@ -15,7 +15,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 
 namespace {
 

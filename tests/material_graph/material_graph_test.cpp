@@ -21,7 +21,7 @@
 #include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 
 namespace {
 

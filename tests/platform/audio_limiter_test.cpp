@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl_audio_limiter.h"
+#include "platform/sdl/sdl_audio_limiter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl_audio_mixer.h"
+#include "platform/sdl/sdl_audio_mixer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 #include "platform_fixture.h"
 
 namespace {

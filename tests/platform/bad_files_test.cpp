@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 #include "platform_fixture.h"
 
 namespace {

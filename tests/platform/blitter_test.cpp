@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/sdl_blitter.h"
+#include "platform/sdl/sdl_blitter.h"
 
 namespace {
 

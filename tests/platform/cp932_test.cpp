@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp932_table.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/cp932_table.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading small input files without trusting them.
-#include "platform/file_input.h"
+#include "platform/files/file_input.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // Whole-or-nothing output files: a write that fails leaves the old file as
 // it was, says why in one line and is remembered for the exit status; a path
 // that cannot work is found before anything is written.
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

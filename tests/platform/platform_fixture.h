@@ -17,7 +17,7 @@
 
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 
 // Redirects stderr into a file while alive; Text() is what was written.
 class StderrCapture {

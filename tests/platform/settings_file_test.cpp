@@ -2,7 +2,7 @@
 // The settings file as players leave it: a table of files and what they
 // put in force, with the messages they cost; and writes that leave either
 // the old file or the new one, never a part.
-#include "platform/settings_file.h"
+#include "platform/settings/settings_file.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -19,7 +19,7 @@
 #include "headless_game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
+#include "platform/testing/platform_testing.h"
 #include "results/results.h"
 #include "shell/harness_autoplay.h"
 #include "shell/shell.h"

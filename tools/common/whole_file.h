@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generators write each file whole or not at all, by the game's own
-// writer (platform/file_output.h): an interrupted or failed run never leaves
-// a half-written picture or sound under its name for a later build to take
-// as done.
+// writer (platform/files/file_output.h): an interrupted or failed run never
+// leaves a half-written picture or sound under its name for a later build to
+// take as done.
 #pragma once
 
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 // write(stream) fills the file through the stream (an encoder that does
 // not say when a write fails is still caught: the stream keeps the error)

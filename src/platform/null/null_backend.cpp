@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/chance.h"
+#include "platform/backend/chance.h"
+#include "platform/backend/picture_checks.h"
+#include "platform/files/stop_signals.h"
 #include "platform/harness.h"
-#include "platform/picture_checks.h"
 #include "platform/platform.h"
-#include "platform/stop_signals.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace sorvelin_sdl {
 namespace {

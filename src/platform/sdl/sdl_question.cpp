@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace sorvelin_sdl {
 namespace {

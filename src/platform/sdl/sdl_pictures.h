@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_checks.h"
-#include "platform/sdl_backend.h"
+#include "platform/backend/picture_checks.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace sorvelin_sdl {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

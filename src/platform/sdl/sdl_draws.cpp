@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform_testing.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace sorvelin_sdl {
 namespace {

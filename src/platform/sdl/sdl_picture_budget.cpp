@@ -3,7 +3,7 @@
 // a size cap of its own, but a Material folder of many pictures at that cap
 // would still take gigabytes and many seconds to start; past the budget a
 // picture is refused (and named), and the game plays on without it.
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace sorvelin_sdl {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/box_child.h"
+#include "platform/sdl/box_child.h"
 
 #include <langinfo.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sdl_audio_limiter.h"
+#include "platform/sdl/sdl_audio_limiter.h"
 
 #include <algorithm>
 #include <cmath>

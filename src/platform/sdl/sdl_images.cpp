@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "platform/sdl_pictures.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/chance.h"
+#include "platform/backend/chance.h"
 #include "platform/harness.h"
-#include "platform/sdl_blitter.h"
+#include "platform/sdl/sdl_blitter.h"
 
 namespace sorvelin_sdl {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/file_input.h"
+#include "platform/files/file_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

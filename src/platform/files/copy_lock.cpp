@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/copy_lock.h"
+#include "platform/files/copy_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/files/stop_signals.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
-#include "platform/sdl_pictures.h"
-#include "platform/stop_signals.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
-#include "platform/sdl_audio_limiter.h"
-#include "platform/sdl_audio_mixer.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_audio_limiter.h"
+#include "platform/sdl/sdl_audio_mixer.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace sorvelin_sdl {
 namespace {

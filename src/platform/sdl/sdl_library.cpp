@@ -17,13 +17,13 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/box_child.h"
-#include "platform/copy_lock.h"
-#include "platform/file_output.h"
+#include "platform/files/copy_lock.h"
+#include "platform/files/file_output.h"
+#include "platform/files/stop_signals.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
-#include "platform/sdl_pictures.h"
-#include "platform/stop_signals.h"
+#include "platform/sdl/box_child.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 

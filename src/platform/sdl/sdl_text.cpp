@@ -9,10 +9,10 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/cp932_table.h"
 #include "platform/platform.h"
-#include "platform/platform_testing.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/cp932_table.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/testing/platform_testing.h"
 
 namespace sorvelin_sdl {
 namespace {

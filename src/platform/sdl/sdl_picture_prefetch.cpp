@@ -29,7 +29,7 @@
 #include <thread>
 
 #include "manifest/material.h"
-#include "platform/sdl_pictures.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {

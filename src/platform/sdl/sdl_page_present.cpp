@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "manifest/material.h"
-#include "platform/picture_checks.h"
-#include "platform/sdl_pictures.h"
+#include "platform/backend/picture_checks.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {

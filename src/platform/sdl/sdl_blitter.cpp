@@ -2,12 +2,12 @@
 // The blitter of the back buffer. SDL's own blit cannot skip a picture's
 // transparent runs or copy its opaque ones, and its scaled blit allocates;
 // this one does neither and draws the very same pixels.
-#include "platform/sdl_blitter.h"
+#include "platform/sdl/sdl_blitter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/picture_checks.h"
+#include "platform/backend/picture_checks.h"
 
 namespace sorvelin_sdl {
 

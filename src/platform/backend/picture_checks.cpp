@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture_checks.h"
+#include "platform/backend/picture_checks.h"
 
 #include <sys/stat.h>
 

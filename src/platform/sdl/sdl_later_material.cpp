@@ -19,8 +19,8 @@
 #include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
-#include "platform/sdl_pictures.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_pictures.h"
 
 namespace sorvelin_sdl {
 namespace {

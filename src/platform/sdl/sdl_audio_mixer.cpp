@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/sdl_audio_mixer.h"
+#include "platform/sdl/sdl_audio_mixer.h"
 
 #include <algorithm>
 #include <cmath>

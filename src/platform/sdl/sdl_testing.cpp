@@ -2,8 +2,8 @@
 // Read-back of the back buffer for tests.
 #include <SDL_image.h>
 
-#include "platform/platform_testing.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/testing/platform_testing.h"
 
 using namespace sorvelin_sdl;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/settings_file.h"
+#include "platform/settings/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 namespace {
 

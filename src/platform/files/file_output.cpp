@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/file_output.h"
+#include "platform/files/file_output.h"
 
 #include <dirent.h>
 #include <fcntl.h>
