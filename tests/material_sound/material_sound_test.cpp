@@ -441,13 +441,19 @@ TEST(MaterialSound, MixerPlaysEachTuneBackToBackFromItsFirstSample) {
     Mix_Music* music = Mix_LoadMUS((kMaterial / "BGM" / tune.file).c_str());
     ASSERT_NE(music, nullptr) << Mix_GetError();
     ASSERT_EQ(Mix_PlayMusic(music, -1), 0) << Mix_GetError();
-    const Uint32 start = SDL_GetTicks();
+    // Until the file holds what is wanted, or the mixer has stopped: a
+    // loaded machine makes it slow (a tune can take over half a minute to
+    // mix under sanitizers), never still for long.
+    const uintmax_t enough = static_cast<uintmax_t>(wanted + lead) * 4;
     std::error_code ec;
-    while (
-        SDL_GetTicks() - start < 30000 &&
-        (!fs::exists(raw, ec) ||
-         fs::file_size(raw, ec) < static_cast<uintmax_t>(wanted + lead) * 4)) {
+    uintmax_t size = 0;
+    Uint32 grew = SDL_GetTicks();
+    while (size < enough && SDL_GetTicks() - grew < 30000) {
       SDL_Delay(5);
+      const uintmax_t now = fs::exists(raw, ec) ? fs::file_size(raw, ec) : 0;
+      if (ec) continue;
+      if (now > size) grew = SDL_GetTicks();
+      size = std::max(size, now);
     }
     Mix_HaltMusic();
     Mix_FreeMusic(music);
