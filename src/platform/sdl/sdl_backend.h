@@ -215,7 +215,7 @@ int PictureComingLater(const char* path, const std::string& file);
 bool TuneComingLater(const char* path, const std::string& file, int playType);
 void ForgetWaitingTune();
 // Sounds on their way play silently; this gives those that have arrived
-// their takes (sdl_audio.cpp).
+// their takes (sdl_sounds.cpp).
 void TakeArrivedSounds();
 
 // CP932 to UTF-8 into out (always terminated); false if nothing converted.
