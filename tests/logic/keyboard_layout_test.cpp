@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct LayoutCase {
   std::string labels;           // the 26 labels in the table's index order
   std::vector<MovedKey> moved;  // entries keyed off their US position
 };
+
+// Shown by its name: printed as bytes, the case's pointers would make the
+// test's name differ in every build.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.layout; }
 
 class BuiltInLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
