@@ -75,7 +75,12 @@ running='"起動できません"|"Cannot start"'
 question='"スクリーン設定"|"Screen settings"'
 
 # The lock held as a first copy holds it: a second copy meets only the lock.
-SDL_VIDEODRIVER=dummy "$game" --windowed --frames 1 >/dev/null 2>&1
+# Its settings and history are its own: never the user's, and not those
+# of the boxes' runs, whose start-up question needs a home the game has not
+# started from yet.
+mkdir -p "$out/first-home"
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$out/first-home" \
+  SDL_VIDEODRIVER=dummy "$game" --windowed --frames 1 >/dev/null 2>&1
 lock=$(ls "$XDG_RUNTIME_DIR"/*.lock)
 hold() {
   (exec 9<"$lock" && flock -x 9 && exec sleep 600) &
