@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Broken generated files come back from the next build, byte for byte.
 
-Builds the copy targets, then for each kind of damage breaks one picture,
-one sound effect and one tune of the copy, builds again, and compares every
-file of the copy with the game's Material. A last build of the intact copy
-must leave every file alone.
+Builds the copy targets, then breaks one picture, one sound effect and one
+tune of the copy for each kind of damage, builds again, and compares every
+file of the copy with the game's Material. All the damage goes into one
+build (each generator makes all its files on every run), so each broken file
+must be named by the build's check on its own: a kind of damage the check
+missed would otherwise be repaired by a run that another file started. A
+last build of the intact copy must leave every file alone.
 """
 import argparse
 import os
@@ -50,12 +53,21 @@ CASES = [
 
 
 def build(o):
+    """Builds the targets; returns what the build said."""
     result = subprocess.run(["cmake", "--build", o.build, "--target"] +
                             o.targets, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
     if result.returncode != 0:
         print(result.stdout)
         sys.exit("FAILED: the build of %s failed" % " ".join(o.targets))
+    return result.stdout
+
+
+def named_again(said, copy, name):
+    """Whether the build's check named the file as one to make again."""
+    path = os.path.join(copy, name)
+    return any(path in line and "making it again" in line
+               for line in said.splitlines())
 
 
 def read(path):
@@ -90,12 +102,19 @@ def main():
     for kind, damage, broken in CASES:
         for f in broken:
             damage(os.path.join(o.copy, f))
-        build(o)
-        bad = differences(o, files)
-        print("%s %s: %s" % ("FAILED" if bad else "ok", kind,
+    said = build(o)
+    for kind, damage, broken in CASES:
+        unseen = [f for f in broken if not named_again(said, o.copy, f)]
+        bad = differences(o, broken)
+        print("%s %s: %s" % ("FAILED" if unseen or bad else "ok", kind,
+                             "not noticed: %s" % unseen if unseen else
                              "not as before: %s" % bad if bad else
-                             "made again, byte for byte"))
-        failures += bool(bad)
+                             "noticed and made again, byte for byte"))
+        failures += bool(unseen or bad)
+    bad = differences(o, files)
+    if bad:
+        print("FAILED: after the repair the copy differs: %s" % bad)
+        failures += 1
 
     stamps = {f: os.stat(os.path.join(o.copy, f)).st_mtime_ns for f in files}
     build(o)
