@@ -18,7 +18,12 @@ prefix=$2
 # SORVELIN_PROOF_BUILDS names one place for these builds whichever suite
 # runs them: CI's plain and sanitizer suites build the same sources with the
 # same flags, so the second finds them made.
-prefix=${SORVELIN_PROOF_BUILDS:-$prefix}
+# There the builds' own plays are kept too: the second suite plays only its
+# own reference.
+if [ -n "${SORVELIN_PROOF_BUILDS:-}" ]; then
+  prefix=$SORVELIN_PROOF_BUILDS
+  export PROOF_PLAYS_DIR=${PROOF_PLAYS_DIR:-$prefix-plays}
+fi
 mkdir -p "$(dirname "$prefix")"
 launcher=()
 command -v ccache >/dev/null &&

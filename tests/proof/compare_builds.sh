@@ -8,6 +8,10 @@
 #
 # Run from a folder that holds Material/; every binary reads the same one, so
 # only the code differs. Exit 0 when all agree, 1 otherwise.
+#
+# PROOF_PLAYS_DIR, when set, keeps the other binaries' dumps, under the
+# hash of the binary, of this script and of the Material: a second suite
+# comparing its own reference with the same builds plays only its own.
 set -uo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 REFERENCE-BINARY OTHER-BINARY..." >&2
@@ -46,9 +50,30 @@ games=(
   "keys-mash|--keys $scratch/mash.keys --seed 123456789 --frames 9500"
 )
 
+plays=${PROOF_PLAYS_DIR:-}
+kept=()
+if [ -n "$plays" ]; then
+  mkdir -p "$plays"
+  material=$(find -L Material -type f -print0 | sort -z | xargs -0 sha256sum |
+    sha256sum)
+  for i in "${!binaries[@]}"; do
+    [ "$i" -eq 0 ] && continue
+    kept[$i]=$plays/$({ sha256sum <"${binaries[$i]}"; sha256sum <"$0"
+      echo "$material"; } | sha256sum | cut -c1-32)
+  done
+fi
+
 failures=0
 for i in "${!binaries[@]}"; do
   bin=${binaries[$i]}
+  if [ -n "${kept[$i]:-}" ] && [ -d "${kept[$i]}" ]; then
+    for game in "${games[@]}"; do
+      name=${game%%|*}
+      cp "${kept[$i]}/$name.json" "$scratch/$name.$i.json"
+    done
+    echo "the plays of $bin kept in ${kept[$i]}"
+    continue
+  fi
   for game in "${games[@]}"; do
     name=${game%%|*}
     # shellcheck disable=SC2086
@@ -78,6 +103,23 @@ for game in "${games[@]}"; do
     fi
   done
 done
+# A build's plays are kept once every game wrote its dump, whole or not at
+# all (a folder of their own, renamed into place).
+for i in "${!kept[@]}"; do
+  [ -d "${kept[$i]}" ] && continue
+  part=$(mktemp -d "$plays/.part.XXXXXX") || continue
+  for game in "${games[@]}"; do
+    name=${game%%|*}
+    [ -s "$scratch/$name.$i.json" ] && cp "$scratch/$name.$i.json" "$part/$name.json"
+  done
+  if [ "$(find "$part" -name '*.json' | wc -l)" -eq "${#games[@]}" ] &&
+    mv -T "$part" "${kept[$i]}" 2>/dev/null; then
+    :
+  else
+    rm -rf "$part"
+  fi
+done
+
 frames=$(grep -o '"FrameCount": *[0-9]*' "$scratch/autoplay-won.0.json")
 echo "the won game: $frames"
 if [ "$failures" -ne 0 ]; then
