@@ -16,6 +16,9 @@ fi
 # SORVELIN_MATERIAL_FROM names another build's Material of these same
 # sources (CI: the plain build's) to copy instead of generating it again.
 flags+=(-DSORVELIN_MATERIAL_FROM="${SORVELIN_MATERIAL_FROM:-}")
+# SORVELIN_SHARED_TESTS=OFF leaves out the tests that do the same work in
+# every build (CI: the sanitizer suite, which runs beside the plain one).
+flags+=(-DSORVELIN_SHARED_TESTS="${SORVELIN_SHARED_TESTS:-ON}")
 # Compiles go through ccache where it is there: CI builds the same sources
 # in several folders and in a new clone each time. Paths under the clone are
 # hashed relative to it, so another clone of the same sources hits too.
