@@ -35,7 +35,7 @@ for arg in "$@"; do
       packages+=(dpkg-dev debhelper lintian xz-utils desktop-file-utils appstream
         man-db)
       ;;
-    --web) packages+=(emscripten dpkg-dev fonttools ninja-build gzip) ;;
+    --web) packages+=(emscripten dpkg-dev fonttools ninja-build gzip zopfli) ;;
     --web-tests)
       packages+=(chromium nodejs)
       # A node from outside Debian (NodeSource's) carries its own npm and

@@ -194,12 +194,18 @@ cp "$out/game/sorvelin.js" "$out/game/sorvelin.wasm" "$out/game/sorvelin.data" \
     esac
   done
 )
-python3 web/make_later_list.py src/manifest/material.txt "$site.tmp"
+# The title waits for its tune: the page asks for it first, by the name
+# the built game itself gives it.
+title_tune=$(node --no-experimental-fetch web/title_tune.js "$out/game/sorvelin.js")
+python3 web/make_later_list.py src/manifest/material.txt "$site.tmp" \
+  "$title_tune"
 python3 web/make_worker.py "$site.tmp" web/sw.js
-# Pictures and tunes are compressed already.
+# Pictures and tunes are compressed already. Zopfli's gzip streams are
+# any gzip reader's, a twentieth smaller than gzip -9's: on a slow link the
+# title comes a third of a second sooner.
 for f in "$site.tmp"/*; do
-  case $f in *.png | */Material) ;; *) gzip -9 -k -n "$f" ;; esac
-done
+  case $f in *.png | */Material) ;; *) printf '%s\0' "$f" ;; esac
+done | xargs -0 -n1 -P"$jobs" zopfli --i5
 rm -rf "$site"
 mv "$site.tmp" "$site"
 ls -l "$site"

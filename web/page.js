@@ -413,6 +413,12 @@
           later.coming.add(file.name);
           if (file.asked) later.asked.add(file.name);
           else later.queue.push(file.name);
+          // The title waits for its tune: it comes beside the game's own
+          // files, not after the game has started.
+          if (file.title) {
+            askEarly(file.name);
+            comeNext(file.name);
+          }
         }
         page.laterExpected = later.queue.length;
       });
@@ -467,6 +473,17 @@
     });
   }
 
+  // A file fetched later by the page or the game's loader, asked for now:
+  // the fetch then takes it from the browser's memory.
+  function askEarly(name) {
+    const hint = document.createElement('link');
+    hint.rel = 'preload';
+    hint.as = 'fetch';
+    hint.crossOrigin = 'anonymous';
+    hint.href = name;
+    document.head.appendChild(hint);
+  }
+
   // The game itself is fetched only once the visitor may play it: a page
   // with only a coarse pointer (a phone, a tablet) and no key pressed yet
   // first says a keyboard is needed, and loads on a key or when asked.
@@ -478,15 +495,10 @@
     show('loading', true);
     page.state = 'loading';
     // The game's two large files are asked for beside its loader, not
-    // after it: a round trip less on a slow link.
-    for (const name of ['sorvelin.wasm', 'sorvelin.data']) {
-      const hint = document.createElement('link');
-      hint.rel = 'preload';
-      hint.as = 'fetch';
-      hint.crossOrigin = 'anonymous';
-      hint.href = name;
-      document.head.appendChild(hint);
-    }
+    // after it: a round trip less on a slow link (index.html asked for
+    // them already unless the page waited for a keyboard).
+    askEarly('sorvelin.wasm');
+    askEarly('sorvelin.data');
     const script = document.createElement('script');
     script.src = 'sorvelin.js';
     script.async = true;
@@ -495,8 +507,9 @@
     listLater();
     if (!scripted()) ask();
   }
-  const matches = (q) => window.matchMedia && window.matchMedia(q).matches;
-  if (matches('(pointer: coarse)') && !matches('(any-pointer: fine)')) {
+  // index.html has asked, or (a touch-only page) not asked, for the game's
+  // files already.
+  if (window.sorvelinTouchOnly) {
     page.state = 'keyboard';
     show('loading', false);
     show('keyboard', true);

@@ -10,7 +10,10 @@ Module['sorvelinPresent'] = function (pixels, x, y, w, h) {
   var shown = Module['sorvelinShown'];
   if (shown === undefined) {
     var canvas = Module['canvas'];
-    var context = canvas && canvas.getContext('2d', { alpha: false });
+    // Desynchronized: the browser may show the canvas without waiting for
+    // a compositor frame of the page, which took a tenth of the page's CPU
+    // (and a frame of delay) for every frame the game changed.
+    var context = canvas && canvas.getContext('2d', { alpha: false, desynchronized: true });
     shown = Module['sorvelinShown'] = context ? { context: context, image: null, buffer: null } : null;
   }
   if (!shown) return 0;

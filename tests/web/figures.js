@@ -167,6 +167,26 @@ async function main() {
       };
       await page.close();
     }
+    // What the browser itself takes for a page that asks for every
+    // animation frame and draws nothing, measured the same way: the part
+    // of the renderer's share no page that runs at 60 Hz can go below.
+    {
+      const page = await browser.newPage();
+      await page.goto('about:blank');
+      await page.evaluate(() => {
+        const next = () => requestAnimationFrame(next);
+        next();
+      });
+      const before = cpuByType(browser.process().pid);
+      const started = Date.now();
+      await new Promise((r) => setTimeout(r, seconds * 1000));
+      const after = cpuByType(browser.process().pid);
+      const elapsed = (Date.now() - started) / 1000;
+      const share = {};
+      for (const type of Object.keys(after)) share[type] = (after[type] - (before[type] || 0)) / elapsed;
+      figures.cpu.emptyAnimatedPage = { seconds: elapsed, pageShareByProcess: share };
+      await page.close();
+    }
   }
 
   // What a first visit transfers, and how long the question and the title

@@ -706,7 +706,20 @@ test('on a slow link the question shows at once, the title plays soon, and the w
   await session.send('Network.enable');
   await session.send('Network.emulateNetworkConditions', link);
   let bytes = 0;
-  session.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
+  // When the title's tune was asked for and the game's wasm had come: the
+  // tune, which the title waits for, must come beside the game, not after.
+  const titleTune = laterFiles().find((f) => f.title);
+  const asked = {};
+  const urls = {};
+  session.on('Network.requestWillBeSent', (e) => {
+    urls[e.requestId] = new URL(e.request.url).pathname.slice(1);
+    if (!(urls[e.requestId] in asked)) asked[urls[e.requestId]] = Date.now();
+  });
+  let wasmCame = null;
+  session.on('Network.loadingFinished', (e) => {
+    bytes += e.encodedDataLength;
+    if (urls[e.requestId] === 'sorvelin.wasm') wasmCame = Date.now();
+  });
   await page.goto(siteUrl + '?lang=en', { waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.sorvelinPage.questionMs !== null, { timeout: 60000 });
   await page.click('#no');
@@ -726,9 +739,12 @@ test('on a slow link the question shows at once, the title plays soon, and the w
   );
   assert.ok(times.question <= 10000, 'the question took ' + times.question + ' ms');
   assert.ok(times.title <= 25000, 'the title took ' + times.title + ' ms');
-  // 15 s of the link, less a round trip for each of the five steps the
-  // title waits on (the page, its scripts, the loader, the game, its tune).
-  const budget = ((15 - 5 * 0.562) * link.downloadThroughput) | 0;
+  assert.ok(titleTune, 'later.json marks the title\'s tune');
+  assert.ok(asked[titleTune.name] < wasmCame, 'the title\'s tune was asked for only once the game had come');
+  // 15 s of the link, less a round trip for each of the three steps the
+  // title waits on (the page, the list of what comes later, its tune;
+  // the game's files are asked for beside the list).
+  const budget = ((15 - 3 * 0.562) * link.downloadThroughput) | 0;
   assert.ok(bytesBeforeTitle <= budget, bytesBeforeTitle + ' bytes before the title, more than ' + budget);
   assert.ok(bytes <= 8e6, bytes + ' bytes in all');
   assert.deepStrictEqual(problems, []);
