@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "core/palette.h"
 #include "platform/platform.h"
+#include "results/panel_text.h"
 
 int BarMarks;
 
@@ -20,10 +21,15 @@ void DrawBarMark(int x, int top, int bottom) {
   DrawRect(x - 1, top - kMarkReach, x + 1, bottom + kMarkReach, NearBlack, 1);
 }
 
+// Digit by digit, as the results panel writes its figures: the lives fall by
+// every hit, and a figure drawn whole would be a new text at each value.
 void DrawBarNumber(int x, int y, int value, bool rightAligned) {
   if (BarMarks == 0) return;
+  WarmPieces(White);
   char text[16];
-  const int length = std::snprintf(text, sizeof text, "%d", value);
-  if (rightAligned) x -= MeasureText(text, length, 0);
-  DrawText(x, y, text, White, NearBlack);
+  std::snprintf(text, sizeof text, "%d", value);
+  if (rightAligned) {
+    for (const char* c = text; *c != '\0'; ++c) x -= MeasureText(c, 1, 0);
+  }
+  DrawPieces(x, y, text, White);
 }

@@ -57,15 +57,30 @@ int DrawPiecesFormat(int x, int y, int colour, const char* format, ...) {
   return DrawPieces(x, y, text, colour);
 }
 
+namespace {
+
+// What has been warmed since the platform's texts were last all new.
+constexpr int kKeptColours = 8;
+int gWarmedColours[kKeptColours];
+int gWarmedColourCount = 0;
+constexpr int kKeptFormats = 64;
+const char* gWarmedFormats[kKeptFormats];
+int gWarmedFormatColours[kKeptFormats];
+int gWarmedFormatCount = 0;
+
+}  // namespace
+
+void ForgetWarmedPieces() {
+  gWarmedColourCount = 0;
+  gWarmedFormatCount = 0;
+}
+
 void WarmPieces(int colour) {
-  constexpr int kKept = 8;
-  static int warmed[kKept];
-  static int count = 0;
-  for (int i = 0; i < count; ++i) {
-    if (warmed[i] == colour) return;
+  for (int i = 0; i < gWarmedColourCount; ++i) {
+    if (gWarmedColours[i] == colour) return;
   }
-  if (count == kKept) return;
-  warmed[count++] = colour;
+  if (gWarmedColourCount == kKeptColours) return;
+  gWarmedColours[gWarmedColourCount++] = colour;
   const char* const pieces = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ.%-+";
   for (const char* p = pieces; *p != '\0'; ++p) {
     const char piece[2] = {*p, '\0'};
@@ -75,16 +90,13 @@ void WarmPieces(int colour) {
 }
 
 void WarmFormat(const char* format, int colour) {
-  constexpr int kKept = 64;
-  static const char* warmedFormat[kKept];
-  static int warmedColour[kKept];
-  static int count = 0;
-  for (int i = 0; i < count; ++i) {
-    if (warmedFormat[i] == format && warmedColour[i] == colour) return;
+  for (int i = 0; i < gWarmedFormatCount; ++i) {
+    if (gWarmedFormats[i] == format && gWarmedFormatColours[i] == colour)
+      return;
   }
-  if (count == kKept) return;
-  warmedFormat[count] = format;
-  warmedColour[count++] = colour;
+  if (gWarmedFormatCount == kKeptFormats) return;
+  gWarmedFormats[gWarmedFormatCount] = format;
+  gWarmedFormatColours[gWarmedFormatCount++] = colour;
   // A '%' is never the second byte of a Shift-JIS character.
   char text[256];
   int n = 0;

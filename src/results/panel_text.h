@@ -20,3 +20,6 @@ void WarmPieces(int colour);
 // conversion stands for one figure or capital): a line first shown late (the
 // first miss of a run, say) then renders nothing new either.
 void WarmFormat(const char* format, int colour);
+// A game started again in the same process (the tests' way) starts with
+// none of its texts drawn: everything is warmed again.
+void ForgetWarmedPieces();

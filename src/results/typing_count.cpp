@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "results/panel_text.h"
 #include "results/results.h"
 
 TypingCounts Typing;
@@ -108,6 +109,7 @@ void ResetResults() {
   ClassicScreens = 0;
   SpeedPercent = 100;
   RecordsShown = 0;
+  ForgetWarmedPieces();
   RecordsPage = 0;
   std::memset(StageRecords, 0, sizeof StageRecords);
   std::memset(&AllTimeLetters, 0, sizeof AllTimeLetters);

@@ -37,31 +37,51 @@ bool AllDigits(const std::string& text) {
   return !text.empty() &&
          text.find_first_not_of("0123456789") == std::string::npos;
 }
-bool IsNumber(const FakeCall& call) {
-  return call.name == "DrawText" && call.args[2] == White &&
-         call.args[3] == NearBlack && AllDigits(call.text);
+// A figure is written digit by digit (the results panel's pieces), each
+// digit a DrawText.
+bool IsDigit(const FakeCall& call) {
+  return call.name == "DrawText" && call.args[1] >= 0 &&
+         call.args[2] == White && call.args[3] == NearBlack &&
+         AllDigits(call.text);
 }
-// A number is measured to be right-aligned.
-bool IsNumberMeasured(const FakeCall& call) {
-  return call.name == "MeasureText" && AllDigits(call.text);
+// The pieces warmed off the screen, and single pieces measured (to warm
+// them, to right-align a figure or to step past a digit).
+bool IsPieceWork(const FakeCall& call) {
+  return (call.name == "DrawText" && call.args[1] < 0) ||
+         (call.name == "MeasureText" && call.args[0] == 1);
 }
+
+// A figure as written: where its first digit stands, and its digits.
+struct Number {
+  int x, y;
+  std::string text;
+};
 
 struct Drawn {
   std::vector<Rect> marks;
-  std::vector<FakeCall> numbers;
+  std::vector<Number> numbers;
   std::vector<std::string> rest;  // every other call, in order
 };
 
 Drawn Split(const std::vector<FakeCall>& calls) {
   Drawn drawn;
+  int nextDigitAt = -1;  // where the figure being read goes on
   for (const FakeCall& call : calls) {
     if (IsMark(call)) {
       drawn.marks.push_back(
           {call.args[0], call.args[1], call.args[2], call.args[3]});
-    } else if (IsNumber(call)) {
-      drawn.numbers.push_back(call);
-    } else if (!IsNumberMeasured(call)) {
+    } else if (IsDigit(call)) {
+      const int width = FakeCharWidth(-1) * static_cast<int>(call.text.size());
+      if (!drawn.numbers.empty() && call.args[0] == nextDigitAt &&
+          call.args[1] == drawn.numbers.back().y) {
+        drawn.numbers.back().text += call.text;
+      } else {
+        drawn.numbers.push_back({call.args[0], call.args[1], call.text});
+      }
+      nextDigitAt = call.args[0] + width;
+    } else if (!IsPieceWork(call)) {
       drawn.rest.push_back(call.ToString());
+      nextDigitAt = -1;
     }
   }
   return drawn;
@@ -133,11 +153,11 @@ TEST(BarMarks, TheMarchMarksTheLifeAndTheGaugeAndWritesTheLife) {
                                      MarkAt(303, 255, 270)};
     EXPECT_EQ(marked.marks, marks);
     ASSERT_EQ(marked.numbers.size(), 1u);
-    const FakeCall& life = marked.numbers[0];
+    const Number& life = marked.numbers[0];
     EXPECT_EQ(life.text, std::to_string(c.hp));
     // Right-aligned four pixels left of the bar.
-    EXPECT_EQ(life.args[0] + 8 * static_cast<int>(life.text.size()), 60);
-    EXPECT_EQ(life.args[1], 253);
+    EXPECT_EQ(life.x + 8 * static_cast<int>(life.text.size()), 60);
+    EXPECT_EQ(life.y, 253);
   }
 }
 
@@ -174,7 +194,7 @@ TEST(BarMarks, TheFightMarksItsFourBarsAndWritesBothLives) {
   ASSERT_EQ(marked.numbers.size(), 2u);
   EXPECT_EQ(marked.numbers[0].text, "700");
   EXPECT_EQ(marked.numbers[1].text, "1200");
-  EXPECT_EQ(marked.numbers[1].args[0], 504) << "right of the boss's bar";
+  EXPECT_EQ(marked.numbers[1].x, 504) << "right of the boss's bar";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "battle/battle.h"
 #include "headless_game.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -242,12 +243,27 @@ class SteadyAllocation : public ::testing::Test {
   }
 };
 
+// With no options, and with the options that draw more: the bar marks write
+// both lives as figures, which fall by each hit.
+struct DrawingOptions {
+  const char* name;
+  bool barMarks;
+};
+void PrintTo(const DrawingOptions& options, std::ostream* out) {
+  *out << options.name;
+}
+
+class SteadyAllocationWith
+    : public SteadyAllocation,
+      public ::testing::WithParamInterface<DrawingOptions> {};
+
 // The first loop warms every cache (pictures, sounds, the texts of every
 // scene); the second must then allocate nothing in any steady frame. It is
 // played by another hand (slower, a miss now and then), as a player's next
 // attempts are: its panels show figures and letters the first loop's never
 // did, and a text drawn for the first time there would be seen.
-TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
+TEST_P(SteadyAllocationWith, SteadyFramesOfEverySceneAllocateNothing) {
+  BarMarks = GetParam().barMarks ? 1 : 0;
   SceneTally tallies[kSceneCount];
   ASSERT_NO_FATAL_FAILURE(Play(1, tallies, false));
   double warmKpm[STAGE_COUNT];
@@ -289,6 +305,14 @@ TEST_F(SteadyAllocation, SteadyFramesOfEverySceneAllocateNothing) {
         << t.firstAllocatingFrame;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SteadyAllocationWith,
+    ::testing::Values(DrawingOptions{"None", false},
+                      DrawingOptions{"BarMarks", true}),
+    [](const ::testing::TestParamInfo<DrawingOptions>& info) {
+      return std::string(info.param.name);
+    });
 
 // The counter itself: a plain new and a plain malloc on the game's thread are
 // seen, so a zero above means something.
