@@ -144,13 +144,25 @@ extern int ReduceMotion;
 // The shake's offset as drawn: the particles' sum, within a pixel when
 // motion is reduced.
 double DrawnShake(double offset);
+// The effects' pictures (slashes, blasts, the specials, the bosses' attacks)
+// are the game's flashes: drawn as they are, or faded to this opacity (of
+// 255) when motion is reduced, so that a flash changes the picture's
+// brightness over a fraction of the area it did, too little to harm.
+constexpr int SOFT_EFFECT_OPACITY = 64;
+void DrawEffect(int x, int y, int image);
 
 // The player's comfort, not game state: 1 speaks each new target letter's
 // name, in the language in force, as it appears.
 extern int SpeakLetters;
-// Plays the target's voice when the letters are spoken; called by
-// PickTarget.
+// Says the target's name when the letters are spoken (called by PickTarget):
+// at once, or once the name said before is heard out. LetterVoiceWaiting is
+// the voice to say next (-1 none), LetterVoiceSaid the one said last (the
+// player's comfort, not game state: never dumped).
+extern int LetterVoiceWaiting;
+extern int LetterVoiceSaid;
 void SpeakTarget();
+// Says the waiting name once the one before has ended; every frame of play.
+void SayWaitingLetter();
 
 // The player's comfort, not game state: 1 marks where each bar's fill ends
 // and where the gauge's special begins, and writes the life bars' points

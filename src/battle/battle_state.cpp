@@ -36,6 +36,8 @@ static void Zero(T& value) {
 void ResetBattleState() {
   ReduceMotion = 0;
   SpeakLetters = 0;
+  LetterVoiceWaiting = -1;
+  LetterVoiceSaid = -1;
   GaugeFiguresWarm = 0;
   BarMarks = 0;
   Stage = 0;

@@ -23,8 +23,7 @@ void StepEnemy(Enemy& enemy) {
   enemy.BlastY = ScreenCoordinate(enemy.Y + enemy.Height / 2 - 96);
   enemy.FlightTime += 1.0;
   if (enemy.BlastActive == 1) {
-    DrawImage(enemy.BlastX, enemy.BlastY, EnemyBlastFrames[enemy.BlastFrame],
-              1);
+    DrawEffect(enemy.BlastX, enemy.BlastY, EnemyBlastFrames[enemy.BlastFrame]);
     enemy.BlastFrame += 1;
     if (enemy.BlastFrame > 24) {
       enemy.BlastFrame = 0;

@@ -35,7 +35,7 @@ void UpdateFireWave() {
     return;  // a new wave first moves on the next frame
   }
 
-  DrawImage(FireWave.X, FireWave.Y, FireWaveFrames[FireWave.Frame / 2], 1);
+  DrawEffect(FireWave.X, FireWave.Y, FireWaveFrames[FireWave.Frame / 2]);
   FireWave.X += 16;
   FireWave.Frame += 1;
   if (FireWave.Frame > 38) {
@@ -86,7 +86,7 @@ void BurstOnBoss() {
 void DrawBursts() {
   for (BurstEffect& burst : BurstEffects) {
     if (burst.Active != 1) continue;
-    DrawImage(burst.X, burst.Y, BurstFrames[burst.Frame / 2], 1);
+    DrawEffect(burst.X, burst.Y, BurstFrames[burst.Frame / 2]);
     burst.Frame += 1;
     if (burst.Frame > 48) {
       burst.Frame = 0;

@@ -74,7 +74,7 @@ void DrawSlashEffects() {
   for (SlashEffect& slash : SlashEffects) {
     if (slash.Active != 1) continue;
     if (slash.Sequence != nullptr) {
-      DrawImage(slash.X, slash.Y, slash.Sequence[slash.Frame / 2], 1);
+      DrawEffect(slash.X, slash.Y, slash.Sequence[slash.Frame / 2]);
     }
     slash.Frame += 1;
     if (slash.Frame > 9) {
@@ -114,5 +114,6 @@ void StrikeLetter() {
       StrikeBoss();
     }
   }
+  SayWaitingLetter();
   DrawSlashEffects();
 }

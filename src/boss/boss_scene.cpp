@@ -110,7 +110,7 @@ void RunStrikingWindow(Boss& b) {
 void RunBossAttack(Boss& b) {
   const int image =
       b.AttackFrames != nullptr ? b.AttackFrames[b.AttackFrame / 2] : -1;
-  DrawImage(b.AttackX, b.AttackY, image, 1);
+  DrawEffect(b.AttackX, b.AttackY, image);
   if (b.AttackFrame == 0) {
     Player.Hp -= b.AttackDamage;
     if (Player.Hp < 0) Player.Hp = 0;

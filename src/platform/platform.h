@@ -64,6 +64,10 @@ int DrawImage(int x, int y, int image, int transparent);
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image,
                        int transparent);
 int DrawImageMirrored(int x, int y, int image, int transparent);
+// DrawImage with transparency, each pixel's alpha first scaled by
+// opacity/255 (0 draws nothing, 255 is DrawImage): what is under it shows
+// through.
+int DrawImageFaded(int x, int y, int image, int opacity);
 int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled);
 
 // Text.
@@ -89,5 +93,8 @@ int DrawTextFormatWithFont(int x, int y, int colour, int font,
 // Sound effects and music.
 int LoadSoundHandle(const char* path, int voices, int unionHandle);
 int PlaySoundHandle(int sound, int playType, int fromStart);
+// 1 while a play of the sound is still heard (or fading out), else 0; -1 for
+// an unknown handle. Always 0 with no sound device.
+int SoundPlaying(int sound);
 int PlayMusicFile(const char* path, int playType);
 int StopMusicFile();

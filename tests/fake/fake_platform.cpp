@@ -35,6 +35,7 @@ std::uint32_t seedUsed = kDefaultChanceSeed;
 std::deque<int> queuedRandom;
 int nextHandle = 1;
 int presents = 0;
+std::map<int, int> soundPlayedAt;  // the presents counted at its last play
 PlatformOptions options;
 
 void Record(const char* name, std::vector<int> args, std::string text = {}) {
@@ -66,6 +67,7 @@ int FakeInitResult = 0;
 int FakeMillis = 0;
 int FakeMillisStep = 0;
 int FakeCloseAfterPresents = -1;
+int FakeSoundFrames = 0;
 
 std::string FakeCall::ToString() const {
   std::string out = name + "(";
@@ -94,6 +96,8 @@ void FakeReset() {
   queuedRandom.clear();
   nextHandle = 1;
   presents = 0;
+  soundPlayedAt.clear();
+  FakeSoundFrames = 0;
   for (unsigned char& key : FakeKeyboard) key = 0;
   FakeHasKeyboardLayout = false;
   for (char32_t& c : FakeKeyboardLayout) c = 0;
@@ -339,6 +343,10 @@ int DrawImageMirrored(int x, int y, int image, int transparent) {
   Record("DrawImageMirrored", {x, y, image, transparent});
   return images.count(image) ? 0 : -1;
 }
+int DrawImageFaded(int x, int y, int image, int opacity) {
+  Record("DrawImageFaded", {x, y, image, opacity});
+  return images.count(image) ? 0 : -1;
+}
 int DrawRect(int x1, int y1, int x2, int y2, int colour, int filled) {
   Record("DrawRect", {x1, y1, x2, y2, colour, filled});
   return 0;
@@ -404,7 +412,17 @@ int LoadSoundHandle(const char* path, int voices, int unionHandle) {
 }
 int PlaySoundHandle(int sound, int playType, int fromStart) {
   Record("PlaySoundHandle", {sound, playType, fromStart});
+  soundPlayedAt[sound] = presents;
   return 0;
+}
+int SoundPlaying(int sound) {
+  Record("SoundPlaying", {sound});
+  if (sound < 1 || sound >= nextHandle) return -1;
+  const auto played = soundPlayedAt.find(sound);
+  return played != soundPlayedAt.end() &&
+                 presents - played->second < FakeSoundFrames
+             ? 1
+             : 0;
 }
 int PlayMusicFile(const char* path, int playType) {
   Record("PlayMusicFile", {playType}, path);

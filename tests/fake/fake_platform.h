@@ -38,6 +38,9 @@ void FakeAddImage(const std::string& path, int width, int height);
 void FakeAddGameMaterial();
 // Sounds: a path registered here loads; any other path fails with -1.
 void FakeAddSound(const std::string& path);
+// SoundPlaying answers 1 for this many presented frames after a play, the
+// frame of the play among them (0 by default: nothing is ever heard).
+extern int FakeSoundFrames;
 // Handle of the image loaded from a path (its first cell for a sheet).
 int FakeImageHandle(const std::string& path);
 // Makes QueryImageSize of this handle fail (size cannot be read).

@@ -49,9 +49,11 @@ void UseShiftedLabels() {
   UseLayoutLetters(labels, codes);
 }
 
+// soundFrames: how long a name is heard (0: over in no time).
 Played Play(bool speak, TextLanguage language, bool shifted,
-            const std::vector<Press>& presses) {
+            const std::vector<Press>& presses, int soundFrames = 0) {
   FakeReset();
+  FakeSoundFrames = soundFrames;
   ResetGameState();
   FakeAddGameMaterial();
   SetTextLanguage(language);
@@ -164,10 +166,12 @@ TEST(SpokenLetters, OffLoadsAndPlaysNoneAndOnChangesNothingElse) {
     const Played off = Play(false, language, false, presses);
     EXPECT_TRUE(off.voiceFiles.empty());
     const Played on = Play(true, language, false, presses);
-    // The same game call for call, once the voices' plays are taken out.
+    // The same game call for call, once the voices' plays (and the
+    // questions whether the last is still heard) are taken out.
     std::vector<std::string> withoutVoices;
     for (const FakeCall& call : on.calls) {
-      if (call.name == "PlaySoundHandle" && on.voiceFiles.count(call.args[0])) {
+      if ((call.name == "PlaySoundHandle" || call.name == "SoundPlaying") &&
+          on.voiceFiles.count(call.args[0])) {
         continue;
       }
       withoutVoices.push_back(call.ToString());
@@ -176,6 +180,63 @@ TEST(SpokenLetters, OffLoadsAndPlaysNoneAndOnChangesNothingElse) {
     for (const FakeCall& call : off.calls) offCalls.push_back(call.ToString());
     EXPECT_EQ(withoutVoices, offCalls);
     EXPECT_EQ(on.shown, off.shown);
+  }
+}
+
+// A name is never cut by the next: while it is heard no other starts, and
+// of the targets shown meanwhile the one shown when it ends is said then.
+// Once the typing stops the last target is always said.
+TEST(SpokenLetters, ANameIsHeardOutBeforeTheNextAndTheNewestIsSaidThen) {
+  struct Case {
+    const char* name;
+    int soundFrames;
+    int pressEvery;  // frames from one fresh press of the target to the next
+  } const cases[] = {
+      {"typing faster than the names", 14, 2},
+      {"about a name a press", 7, 6},
+      {"slower than the names: each said as it appears", 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Press> presses;
+    for (int round = 0; round < 20; ++round) {
+      for (int k = 1; k < c.pressEvery; ++k) presses.push_back(kNone);
+      presses.push_back(kTarget);
+    }
+    // Quiet long enough for the last name to be said and heard.
+    for (int k = 0; k < 2 * c.soundFrames; ++k) presses.push_back(kNone);
+    const Played run =
+        Play(true, LANGUAGE_ENGLISH, false, presses, c.soundFrames);
+    int lastStart = -1000, said = 0, late = 0, lastVoice = -1, lastPress = 0;
+    for (size_t frame = 0; frame < run.shown.size(); ++frame) {
+      SCOPED_TRACE(frame);
+      // Frame f follows presses[f - 1]; frame 0 is the stage's start.
+      const bool pressed = frame == 0 || presses[frame - 1] == kTarget;
+      if (pressed) lastPress = static_cast<int>(frame);
+      const std::vector<int>& played = run.voicesPlayed[frame];
+      ASSERT_LE(played.size(), 1u);
+      if (played.empty()) continue;
+      EXPECT_GE(static_cast<int>(frame) - lastStart, c.soundFrames)
+          << "a name started while the one before was heard";
+      EXPECT_EQ(run.voiceFiles.at(played[0]),
+                VoiceFile(LANGUAGE_ENGLISH, run.shown[frame]))
+          << "not the letter shown";
+      late += !pressed;
+      lastStart = static_cast<int>(frame);
+      lastVoice = played[0];
+      ++said;
+    }
+    ASSERT_GE(lastVoice, 0);
+    EXPECT_GE(lastStart, lastPress) << "the last target was never said";
+    EXPECT_EQ(run.voiceFiles.at(lastVoice),
+              VoiceFile(LANGUAGE_ENGLISH, run.shown.back()));
+    if (c.pressEvery >= c.soundFrames) {
+      EXPECT_EQ(said, 21) << "the first letter and each of 20 new targets";
+      EXPECT_EQ(late, 0);
+    } else {
+      EXPECT_LT(said, 21) << "names of targets gone before their turn";
+      EXPECT_GT(late, 0);
+    }
   }
 }
 

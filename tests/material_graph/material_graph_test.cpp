@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "manifest/material.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -589,6 +592,86 @@ TEST_F(PlatformPictures, EachPictureIsKeyedByTheColourItLoadsUnder) {
       (IsBlack(enemy.At(x, y)) ? keyPixels : figurePixels) += 1;
   EXPECT_EQ(black, keyPixels);
   EXPECT_EQ(shown, figurePixels);
+}
+
+// What a flash is: a change of relative luminance (sRGB made linear, as the
+// common guidelines on flashing measure it) by a tenth of white or more,
+// with the darker side below 0.8. A flash is harmful only over a quarter of
+// a ten-degree field: for a screen about a third of it wide at a desk's
+// distance, and the game's picture filling the screen, a quarter of 213 by
+// 160 of its pixels.
+double RelativeLuminance(unsigned rgb) {
+  const auto linear = [](unsigned c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(rgb >> 16) + 0.7152 * linear((rgb >> 8) & 255) +
+         0.0722 * linear(rgb & 255);
+}
+bool Flashes(unsigned before, unsigned after) {
+  const double a = RelativeLuminance(before), b = RelativeLuminance(after);
+  return std::fabs(a - b) >= 0.1 && std::min(a, b) < 0.8;
+}
+constexpr long kHarmfulFlashArea = 213L * 160 / 4;
+
+// Every cell of every effect the game draws, appearing over every stage's
+// backdrop: drawn as it is, its flash may reach the harmful area; softened
+// (reduce_motion), two of them at once stay under it, and each is still
+// seen.
+TEST_F(PlatformPictures, SoftenedEffectsFlashUnderTheHarmfulArea) {
+  const char* const effects[] = {
+      "FireWaveFrames", "BurstFrames",   "EnemyBlastFrames", "RapierFrames",
+      "LanceFrames",    "ThunderFrames", "SpearFrames",      "FlameFrames"};
+  SetKeyColor(255, 255, 255);
+  std::vector<int> backdrops;
+  for (const std::string& f : Names("StageBackdrops")) {
+    backdrops.push_back(LoadImageHandle((kGraph + f).c_str(), 0));
+    ASSERT_GT(backdrops.back(), 0) << f;
+  }
+  std::vector<unsigned> base(640 * 480), drawn(640 * 480);
+  long fullest = 0;
+  for (const char* effect : effects) {
+    const std::vector<Entry> sheet = Pictures(true, effect);
+    ASSERT_EQ(sheet.size(), 1u) << effect;
+    const Entry& e = sheet[0];
+    SCOPED_TRACE(e.file);
+    std::vector<int> cells(e.cells);
+    ASSERT_EQ(LoadImageSheet((kGraph + e.file).c_str(), e.cells, e.across,
+                             e.down, e.cellW, e.cellH, cells.data(), 0),
+              0);
+    long fullMost = 0, softMost = 0, softSeen = 0;
+    for (int backdrop : backdrops) {
+      DrawImage(0, 0, backdrop, 0);
+      ASSERT_TRUE(CopyBackBuffer(base.data()));
+      for (int cell : cells) {
+        for (int soft = 0; soft < 2; ++soft) {
+          DrawImage(0, 0, backdrop, 0);
+          // Where the fights and the march draw them, about mid-screen.
+          if (soft) {
+            DrawImageFaded(224, 120, cell, SOFT_EFFECT_OPACITY);
+          } else {
+            DrawImage(224, 120, cell, 1);
+          }
+          ASSERT_TRUE(CopyBackBuffer(drawn.data()));
+          long area = 0, changed = 0;
+          for (int i = 0; i < 640 * 480; ++i) {
+            area += Flashes(base[i], drawn[i]);
+            changed += base[i] != drawn[i];
+          }
+          long& most = soft ? softMost : fullMost;
+          most = std::max(most, area);
+          if (soft) softSeen = std::max(softSeen, changed);
+        }
+      }
+    }
+    std::printf("%-32s flash area at most %6ld px drawn, %6ld softened\n",
+                e.file.c_str(), fullMost, softMost);
+    EXPECT_LE(2 * softMost, kHarmfulFlashArea);
+    EXPECT_GT(softSeen, e.cellW * e.cellH / 10) << "softened out of sight";
+    fullest = std::max(fullest, fullMost);
+  }
+  EXPECT_GT(fullest, kHarmfulFlashArea) << "no effect flashes even in full";
+  SetKeyColor(0, 0, 0);
 }
 
 // ---- The generator itself ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/sdl_blitter.h"
 
@@ -173,6 +174,82 @@ TEST(BlitterTest, ScaledDrawsMatchSdlBlitScaled) {
       EXPECT_TRUE(SamePixels(ours.get(), sdl.get()));
     }
   }
+}
+
+// A faded draw is SDL's blend of the picture with its alpha modulated, from
+// its pixels or from its kept pixels alone, and (a picture with no
+// transparency, kept in the back buffer's format) as if every alpha were
+// 255.
+TEST(BlitterTest, FadedDrawsMatchSdlWithTheAlphaModulated) {
+  Fixture f;
+  AlphaRuns runs;
+  sorvelin_sdl::CutIntoRuns(f.source.get(), runs);
+  AlphaRuns kept = runs;
+  sorvelin_sdl::KeepPixels(f.source.get(), kept);
+  Surface opaque = Make(Fixture::kW, Fixture::kH, SDL_PIXELFORMAT_ARGB8888);
+  Surface opaqueRgb = Make(Fixture::kW, Fixture::kH, SDL_PIXELFORMAT_RGB888);
+  for (int y = 0; y < Fixture::kH; ++y) {
+    for (int x = 0; x < Fixture::kW; ++x) {
+      At(opaque.get(), x, y) = At(f.source.get(), x, y) | 0xFF000000u;
+      At(opaqueRgb.get(), x, y) = At(f.source.get(), x, y) & 0xFFFFFFu;
+    }
+  }
+  const SDL_Rect all{0, 0, Fixture::kW, Fixture::kH};
+  const struct {
+    const char* what;
+    SDL_Rect from;
+    int x, y;
+  } places[] = {
+      {"whole, on the buffer", all, 3, 2},
+      {"hanging off the left and top", all, -4, -7},
+      {"a cell hanging off the right and bottom", {2, 5, 4, 9}, 33, 105},
+  };
+  for (int opacity : {1, 2, 96, 127, 128, 200, 254}) {
+    for (const auto& c : places) {
+      SCOPED_TRACE(std::to_string(opacity) + ", " + c.what);
+      const SDL_Rect at{c.x, c.y, c.from.w, c.from.h};
+      Surface sdl = Fixture::Target(36, 110);
+      SDL_SetSurfaceBlendMode(f.source.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(f.source.get(), static_cast<Uint8>(opacity));
+      SDL_Rect from = c.from;
+      SDL_Rect to = at;
+      ASSERT_EQ(SDL_BlitSurface(f.source.get(), &from, sdl.get(), &to), 0);
+      SDL_SetSurfaceAlphaMod(f.source.get(), 255);
+      Surface ours = Fixture::Target(36, 110);
+      sorvelin_sdl::BlitKeyedFaded(f.source.get(), runs, c.from, ours.get(), at,
+                                   opacity);
+      EXPECT_TRUE(SamePixels(ours.get(), sdl.get())) << "from its pixels";
+      Surface fromKept = Fixture::Target(36, 110);
+      sorvelin_sdl::BlitKeyedFaded(nullptr, kept, c.from, fromKept.get(), at,
+                                   opacity);
+      EXPECT_TRUE(SamePixels(fromKept.get(), sdl.get()))
+          << "from its kept pixels";
+
+      Surface sdlOpaque = Fixture::Target(36, 110);
+      SDL_SetSurfaceBlendMode(opaque.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(opaque.get(), static_cast<Uint8>(opacity));
+      from = c.from;
+      to = at;
+      ASSERT_EQ(SDL_BlitSurface(opaque.get(), &from, sdlOpaque.get(), &to), 0);
+      Surface oursOpaque = Fixture::Target(36, 110);
+      sorvelin_sdl::CopyFaded(opaqueRgb.get(), c.from, oursOpaque.get(), at,
+                              opacity);
+      EXPECT_TRUE(SamePixels(oursOpaque.get(), sdlOpaque.get()))
+          << "with no transparency";
+    }
+  }
+  // The ends: nothing drawn at 0, the plain draw at 255.
+  Surface none = Fixture::Target(36, 110);
+  sorvelin_sdl::BlitKeyedFaded(f.source.get(), runs, all, none.get(),
+                               SDL_Rect{3, 2, all.w, all.h}, 0);
+  EXPECT_TRUE(SamePixels(none.get(), Fixture::Target(36, 110).get()));
+  Surface full = Fixture::Target(36, 110);
+  Surface plain = Fixture::Target(36, 110);
+  sorvelin_sdl::BlitKeyedFaded(f.source.get(), runs, all, full.get(),
+                               SDL_Rect{3, 2, all.w, all.h}, 255);
+  sorvelin_sdl::BlitKeyed(f.source.get(), runs, all, plain.get(),
+                          SDL_Rect{3, 2, all.w, all.h});
+  EXPECT_TRUE(SamePixels(full.get(), plain.get()));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A frame is drawn again only where its draws differ from the frame
 // before's. Whatever a sequence of frames draws (things moved, added,
-// dropped, reordered, a backdrop changed, no backdrop at all, more draws
-// than the list holds, texts pushed out of their cache mid-frame), every
-// frame must come out as it does drawn whole.
+// dropped, reordered, faded otherwise, a backdrop changed, no backdrop at
+// all, more draws than the list holds, texts pushed out of their cache
+// mid-frame), every frame must come out as it does drawn whole.
 #include <random>
 #include <vector>
 
@@ -21,8 +21,17 @@ struct Step {
   int colour = 0;
 };
 
-enum Kind { kKeyed, kOpaque, kMirrored, kStretched, kFill, kOutline, kText };
-constexpr int kKinds = 7;
+enum Kind {
+  kKeyed,
+  kOpaque,
+  kMirrored,
+  kStretched,
+  kFill,
+  kOutline,
+  kText,
+  kFaded
+};
+constexpr int kKinds = 8;
 
 // What a frame does besides its steps.
 struct Frame {
@@ -101,6 +110,10 @@ class DrawsTest : public PlatformTest {
           break;
         case kText:
           DrawTextFormat(s.x, s.y, s.colour, "%d", s.w);
+          break;
+        case kFaded:
+          // A change of colour is a change of opacity only.
+          DrawImageFaded(s.x, s.y, image, s.colour & 0xFF);
           break;
       }
       // Something drawn over the whole screen mid-frame.

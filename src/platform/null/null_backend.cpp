@@ -295,6 +295,7 @@ int DrawImageStretched(int, int, int, int, int image, int) {
 int DrawImageMirrored(int, int, int image, int) {
   return CellOf(image) ? 0 : -1;
 }
+int DrawImageFaded(int, int, int image, int) { return CellOf(image) ? 0 : -1; }
 int DrawRect(int, int, int, int, int, int) {
   return State().initialised ? 0 : -1;
 }
@@ -346,6 +347,9 @@ int LoadSoundHandle(const char* path, int, int) {
 }
 
 int PlaySoundHandle(int sound, int, int) {
+  return sound > 0 && sound <= State().sounds ? 0 : -1;
+}
+int SoundPlaying(int sound) {
   return sound > 0 && sound <= State().sounds ? 0 : -1;
 }
 int PlayMusicFile(const char* path, int) { return path ? 0 : -1; }

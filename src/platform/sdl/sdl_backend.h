@@ -298,7 +298,7 @@ void RecordClear();
 void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
                    const AlphaRuns* runs, const SDL_Rect& from,
                    const SDL_Rect& to, const SDL_Rect& solid, bool flipX,
-                   bool flipY, bool blend);
+                   bool flipY, bool blend, int opacity = 255);
 void RecordRectangle(const SDL_Rect& area, int colour, bool filled);
 // A keyed blit of the area from of an ARGB8888 surface cut into runs at
 // (to.x, to.y); serial tells this rendering of a text from every other, 0

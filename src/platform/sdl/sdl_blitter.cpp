@@ -128,8 +128,27 @@ Uint32 SoftBlend(Uint32 sp, Uint32 dp) {
   return out | (((a * 255 >> 8) + ((dp >> 24) * na >> 8)) << 24);
 }
 
-void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
-               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to) {
+namespace {
+
+// SDL's blend of a pixel whose alpha is modulated (its generic blitter, which
+// divides by 255), onto a pixel of the back buffer.
+Uint32 FadedBlend(Uint32 sp, Uint32 dp, Uint32 opacity) {
+  const Uint32 a = (sp >> 24) * opacity / 255;
+  Uint32 out = 0;
+  for (int at = 0; at <= 16; at += 8) {
+    Uint32 sc = (sp >> at) & 0xFF;
+    if (a < 255) sc = sc * a / 255;
+    out |= (sc + (255 - a) * ((dp >> at) & 0xFF) / 255) << at;
+  }
+  return out;
+}
+
+// BlitKeyed's walk over the rows' runs: its own blends, or (kFaded) every
+// pixel that is not transparent blended faded by opacity.
+template <bool kFaded>
+void WalkRuns(const SDL_Surface* src, const AlphaRuns& keyed,
+              const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
+              Uint32 opacity) {
   const SDL_Rect& clip = dst->clip_rect;
   const int x0 = std::max(to.x, clip.x);
   const int x1 = std::min(to.x + from.w, clip.x + clip.w);
@@ -180,6 +199,11 @@ void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
         continue;
       }
       if (a0 >= a1) continue;
+      if (kFaded) {
+        for (int i = a0; i < a1; ++i)
+          d[i + shift] = FadedBlend(s[i + skipped], d[i + shift], opacity);
+        continue;
+      }
       if (kind == kSolid) {
         std::memcpy(d + a0 + shift, s + (a0 + skipped),
                     sizeof(Uint32) * (a1 - a0));
@@ -188,6 +212,48 @@ void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
       for (int i = a0; i < a1; ++i)
         d[i + shift] = SoftBlend(s[i + skipped], d[i + shift]);
     }
+  }
+}
+
+}  // namespace
+
+void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
+               const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to) {
+  WalkRuns<false>(src, keyed, from, dst, to, 255);
+}
+
+void BlitKeyedFaded(const SDL_Surface* src, const AlphaRuns& keyed,
+                    const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
+                    int opacity) {
+  if (opacity <= 0) return;
+  if (opacity >= 255) {
+    WalkRuns<false>(src, keyed, from, dst, to, 255);
+    return;
+  }
+  WalkRuns<true>(src, keyed, from, dst, to, static_cast<Uint32>(opacity));
+}
+
+void CopyFaded(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
+               const SDL_Rect& to, int opacity) {
+  if (opacity <= 0) return;
+  const Uint32 o = static_cast<Uint32>(opacity > 255 ? 255 : opacity);
+  const SDL_Rect& clip = dst->clip_rect;
+  const int x0 = std::max(to.x, clip.x);
+  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
+  const int y0 = std::max(to.y, clip.y);
+  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int c0 = from.x + (x0 - to.x);
+  for (int y = y0; y < y1; ++y) {
+    const Uint32* s =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                        (from.y + (y - to.y)) * src->pitch) +
+        c0;
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                          y * dst->pitch) +
+                x0;
+    for (int i = 0; i < x1 - x0; ++i)
+      d[i] = FadedBlend(s[i] | 0xFF000000u, d[i], o);
   }
 }
 

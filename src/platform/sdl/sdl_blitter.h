@@ -50,6 +50,16 @@ Uint32 SoftBlend(Uint32 source, Uint32 target);
 // copied, the rest blended as SDL_BlitSurface blends them.
 void BlitKeyed(const SDL_Surface* src, const AlphaRuns& keyed,
                const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to);
+// BlitKeyed with every pixel's alpha scaled by opacity/255 first, blended
+// as SDL_BlitSurface blends a surface whose alpha is modulated.
+void BlitKeyedFaded(const SDL_Surface* src, const AlphaRuns& keyed,
+                    const SDL_Rect& from, SDL_Surface* dst, const SDL_Rect& to,
+                    int opacity);
+
+// BlitKeyedFaded for a picture with no transparency (src in the back
+// buffer's format): every pixel blended at opacity/255.
+void CopyFaded(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
+               const SDL_Rect& to, int opacity);
 
 // An opaque draw of the area from of src (ARGB8888) at (to.x, to.y),
 // clipped to dst (RGB888): alpha ignored, as SDL_BlitSurface copies it with

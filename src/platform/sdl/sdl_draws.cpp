@@ -42,6 +42,7 @@ struct Draw {
   bool flipY = false;
   bool blend = false;
   bool opaque = false;  // the picture has no pixel with alpha below 255
+  int opacity = 255;    // below 255: drawn faded (unscaled, unflipped)
   int picture = -1;     // into Backend::pictures
   int colour = 0;
   std::uint64_t serial = 0;  // which rendering of a text
@@ -58,8 +59,8 @@ struct Draw {
 bool SameDraw(const Draw& a, const Draw& b) {
   return a.kind == b.kind && a.picture == b.picture && a.flipX == b.flipX &&
          a.flipY == b.flipY && a.blend == b.blend && a.colour == b.colour &&
-         a.serial == b.serial && SDL_RectEquals(&a.from, &b.from) &&
-         SDL_RectEquals(&a.to, &b.to) &&
+         a.opacity == b.opacity && a.serial == b.serial &&
+         SDL_RectEquals(&a.from, &b.from) && SDL_RectEquals(&a.to, &b.to) &&
          (a.kind != Kind::kRuns || a.pixels == b.pixels);
 }
 
@@ -215,6 +216,12 @@ void Carry(const Draw& d, const SDL_Rect& clip) {
                         (d.to.w == d.from.w && d.to.h == d.from.h && !d.flipY);
   if (!unscaled) {
     ScaleOnto(d.pixels, d.runs, d.from, target, d.to, d.blend, d.flipY);
+  } else if (d.opacity < 255) {
+    if (d.blend) {
+      BlitKeyedFaded(d.pixels, *d.runs, d.from, target, d.to, d.opacity);
+    } else {
+      CopyFaded(d.pixels, d.from, target, d.to, d.opacity);
+    }
   } else if (d.blend) {
     BlitKeyed(d.pixels, *d.runs, d.from, target, d.to);
   } else if (!d.opaque) {
@@ -305,7 +312,7 @@ void RecordClear() {
 void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
                    const AlphaRuns* runs, const SDL_Rect& from,
                    const SDL_Rect& to, const SDL_Rect& solid, bool flipX,
-                   bool flipY, bool blend) {
+                   bool flipY, bool blend, int opacity) {
   Draw d;
   d.picture = picture;
   d.pixels = pixels;
@@ -316,10 +323,11 @@ void RecordPicture(int picture, const Picture& p, const SDL_Surface* pixels,
   d.flipY = flipY;
   d.blend = blend;
   d.opaque = p.opaque;
+  d.opacity = opacity;
   const bool unscaled = to.w == from.w && to.h == from.h && !flipY;
   // A picture copied over the whole screen hides everything before it.
-  const bool backdrop = unscaled && !blend && !flipX && to.x <= 0 &&
-                        to.y <= 0 && to.x + to.w >= kScreenWidth &&
+  const bool backdrop = unscaled && !blend && opacity == 255 && !flipX &&
+                        to.x <= 0 && to.y <= 0 && to.x + to.w >= kScreenWidth &&
                         to.y + to.h >= kScreenHeight;
   d.kind = backdrop ? Kind::kBackdrop : Kind::kPicture;
   d.bounds = OnScreen(blend ? SolidBounds(from, to, solid, flipX, flipY) : to);

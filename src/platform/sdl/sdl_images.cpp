@@ -50,7 +50,7 @@ ImageCell* Cell(int handle, Picture** picture) {
 // Every picture draw: a cell onto the back buffer over the area to, flipped
 // as asked.
 int DrawCell(int picture, Picture& p, ImageCell& cell, const SDL_Rect& to,
-             bool flipX, bool flipY, int transparent) {
+             bool flipX, bool flipY, int transparent, int opacity = 255) {
   SDL_Rect from = cell.area;
   if (flipX) from.x = p.width - cell.area.x - cell.area.w;
   const bool blend = transparent && !p.opaque;
@@ -69,7 +69,7 @@ int DrawCell(int picture, Picture& p, ImageCell& cell, const SDL_Rect& to,
   if (!unscaled && (to.w > 0xFFFF || to.h > 0xFFFF)) return -1;
   if (blend && cell.solid.w < 0) cell.solid = SolidPart(p.keyed, cell.area);
   RecordPicture(picture, p, plain, runs, from, to, cell.solid, flipX, flipY,
-                blend);
+                blend, opacity);
   return 0;
 }
 
@@ -175,6 +175,17 @@ int DrawImage(int x, int y, int image, int transparent) {
 
 int DrawImageMirrored(int x, int y, int image, int transparent) {
   return DrawUnscaled(x, y, image, true, transparent);
+}
+
+int DrawImageFaded(int x, int y, int image, int opacity) {
+  Picture* picture = nullptr;
+  ImageCell* cell = Cell(image, &picture);
+  if (!cell) return -1;
+  if (opacity <= 0) return 0;
+  const SDL_Rect to{ClampCoordinate(x), ClampCoordinate(y), cell->area.w,
+                    cell->area.h};
+  return DrawCell(cell->picture, *picture, *cell, to, false, false, 1,
+                  opacity > 255 ? 255 : opacity);
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image,

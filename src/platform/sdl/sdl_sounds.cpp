@@ -248,6 +248,17 @@ int PlaySoundHandle(int handle, int playType, int) {
   return 0;
 }
 
+int SoundPlaying(int handle) {
+  const Backend& b = State();
+  Sound* sound = SoundAt(handle);
+  if (!sound) return -1;
+  if (!b.audioOpen || sound->takes.empty()) return 0;
+  for (int i = 0; i < sound->voices; ++i) {
+    if (VoiceBusy(gMixer, sound->firstVoice + i)) return 1;
+  }
+  return 0;
+}
+
 int SoundVoicesPlayingForTesting(int handle) {
   Backend& b = State();
   Sound* sound = SoundAt(handle);

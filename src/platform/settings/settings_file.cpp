@@ -47,7 +47,7 @@ constexpr Key kKeys[] = {
      "game, slower)"},
     {"reduce_motion",
      "# reduce_motion: yes or no; yes moves the picture at most a pixel when "
-     "the boss is hit"},
+     "the boss is hit and softens the flashes"},
     {"drill", "# drill: yes drills the letters you miss most; D on the title"},
     {"speak_letters",
      "# speak_letters: yes or no; yes says each new letter's name as it "
