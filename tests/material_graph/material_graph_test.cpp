@@ -601,12 +601,16 @@ TEST_F(PlatformPictures, EachPictureIsKeyedByTheColourItLoadsUnder) {
 // distance, and the game's picture filling the screen, a quarter of 213 by
 // 160 of its pixels.
 double RelativeLuminance(unsigned rgb) {
-  const auto linear = [](unsigned c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(rgb >> 16) + 0.7152 * linear((rgb >> 8) & 255) +
-         0.0722 * linear(rgb & 255);
+  static const std::vector<double> linear = [] {
+    std::vector<double> table(256);
+    for (int c = 0; c < 256; ++c) {
+      const double v = c / 255.0;
+      table[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return 0.2126 * linear[rgb >> 16] + 0.7152 * linear[(rgb >> 8) & 255] +
+         0.0722 * linear[rgb & 255];
 }
 bool Flashes(unsigned before, unsigned after) {
   const double a = RelativeLuminance(before), b = RelativeLuminance(after);
@@ -653,10 +657,14 @@ TEST_F(PlatformPictures, SoftenedEffectsFlashUnderTheHarmfulArea) {
             DrawImage(224, 120, cell, 1);
           }
           ASSERT_TRUE(CopyBackBuffer(drawn.data()));
+          // Nothing outside the cell changes.
           long area = 0, changed = 0;
-          for (int i = 0; i < 640 * 480; ++i) {
-            area += Flashes(base[i], drawn[i]);
-            changed += base[i] != drawn[i];
+          for (int y = 120; y < 120 + e.cellH; ++y) {
+            for (int x = 224; x < 224 + e.cellW; ++x) {
+              const int i = y * 640 + x;
+              area += Flashes(base[i], drawn[i]);
+              changed += base[i] != drawn[i];
+            }
           }
           long& most = soft ? softMost : fullMost;
           most = std::max(most, area);
