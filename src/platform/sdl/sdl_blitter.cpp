@@ -233,50 +233,48 @@ void BlitKeyedFaded(const SDL_Surface* src, const AlphaRuns& keyed,
   WalkRuns<true>(src, keyed, from, dst, to, static_cast<Uint32>(opacity));
 }
 
+namespace {
+
+// Every pixel of the area from of src at (to.x, to.y), clipped to dst, made
+// from the source's and the target's by put.
+template <typename Put>
+void CopyPixels(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
+                const SDL_Rect& to, Put put) {
+  const SDL_Rect& clip = dst->clip_rect;
+  const int x0 = std::max(to.x, clip.x);
+  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
+  const int y0 = std::max(to.y, clip.y);
+  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int c0 = from.x + (x0 - to.x);
+  for (int y = y0; y < y1; ++y) {
+    const Uint32* s =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                        (from.y + (y - to.y)) * src->pitch) +
+        c0;
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
+                                          y * dst->pitch) +
+                x0;
+    for (int i = 0; i < x1 - x0; ++i) d[i] = put(s[i], d[i]);
+  }
+}
+
+}  // namespace
+
 void CopyFaded(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst,
                const SDL_Rect& to, int opacity) {
   if (opacity <= 0) return;
   const Uint32 o = static_cast<Uint32>(opacity > 255 ? 255 : opacity);
-  const SDL_Rect& clip = dst->clip_rect;
-  const int x0 = std::max(to.x, clip.x);
-  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
-  const int y0 = std::max(to.y, clip.y);
-  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int c0 = from.x + (x0 - to.x);
-  for (int y = y0; y < y1; ++y) {
-    const Uint32* s =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                        (from.y + (y - to.y)) * src->pitch) +
-        c0;
-    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
-                                          y * dst->pitch) +
-                x0;
-    for (int i = 0; i < x1 - x0; ++i)
-      d[i] = FadedBlend(s[i] | 0xFF000000u, d[i], o);
-  }
+  CopyPixels(src, from, dst, to, [o](Uint32 s, Uint32 d) {
+    return FadedBlend(s | 0xFF000000u, d, o);
+  });
 }
 
 void CopyIgnoringAlpha(const SDL_Surface* src, const SDL_Rect& from,
                        SDL_Surface* dst, const SDL_Rect& to) {
-  const SDL_Rect& clip = dst->clip_rect;
-  const int x0 = std::max(to.x, clip.x);
-  const int x1 = std::min(to.x + from.w, clip.x + clip.w);
-  const int y0 = std::max(to.y, clip.y);
-  const int y1 = std::min(to.y + from.h, clip.y + clip.h);
-  if (x0 >= x1 || y0 >= y1) return;
-  const int c0 = from.x + (x0 - to.x);
-  for (int y = y0; y < y1; ++y) {
-    const Uint32* s =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                        (from.y + (y - to.y)) * src->pitch) +
-        c0;
-    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) +
-                                          y * dst->pitch) +
-                x0;
-    // SDL leaves the unused top byte of the back buffer's pixels at 0.
-    for (int i = 0; i < x1 - x0; ++i) d[i] = s[i] & 0x00FFFFFFu;
-  }
+  // SDL leaves the unused top byte of the back buffer's pixels at 0.
+  CopyPixels(src, from, dst, to,
+             [](Uint32 s, Uint32) { return s & 0x00FFFFFFu; });
 }
 
 namespace {
