@@ -145,6 +145,9 @@ int InitGameLibrary() {
     return -1;
   }
   b.sdlUp = true;
+  // From here to the first frame shown the game's thread has work of its
+  // own; the helpers wait.
+  if (!o.headless) HoldBackground(true);
   if (!o.headless && SoftwareOnlyVideo() && !VideoDriverChosen()) {
     // SDL falls back to an invisible window when it finds no display; a
     // game nobody can see is worse than a clear refusal.

@@ -376,6 +376,7 @@ void SettlePicture(Picture& p) {
 
 void AdoptDecodedPictures() {
   if (!BackgroundOpen()) return;
+  HoldBackground(false);  // the first frame is shown
   if (BackgroundAwaited()) {
     const bool helping = BackgroundBusy();
     for (Picture& p : State().pictures) {

@@ -68,6 +68,20 @@ std::condition_variable gDone;
 bool gTried = false;
 bool gInBackground = false;
 int gAwaited = 0;  // loads waiting for a background result
+// While the game's thread makes its first frame the helpers start nothing
+// new: on a busy machine they took its processor time, and the first
+// frame's texts took three times as long. What that frame needs and no
+// helper has begun is decoded by the game's thread.
+std::mutex gHoldLock;
+std::condition_variable gHoldEnded;
+bool gHeld = false;
+
+// False once the helpers are told to stop.
+bool WaitWhileHeld() {
+  std::unique_lock<std::mutex> lock(gHoldLock);
+  gHoldEnded.wait(lock, [] { return !gHeld || gStopping; });
+  return !gStopping;
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
@@ -131,7 +145,7 @@ bool Claim(Ahead& item) {
 
 void Work() {
   PictureScratch scratch;
-  for (std::size_t i; !gStopping && (i = gNext++) < gCount;) {
+  for (std::size_t i; WaitWhileHeld() && (i = gNext++) < gCount;) {
     Ahead& item = gAhead[gOrder[i]];
     if (!Claim(item)) continue;
     DecodeOrLeave(item, scratch);
@@ -226,7 +240,11 @@ const manifest::MaterialFile* FirstPicture() {
 }
 
 void JoinHelpers() {
-  gStopping = true;
+  {
+    std::lock_guard<std::mutex> lock(gHoldLock);
+    gStopping = true;
+  }
+  gHoldEnded.notify_all();
   for (std::thread& t : gHelpers) t.join();
   std::vector<std::thread>().swap(gHelpers);
 }
@@ -343,6 +361,14 @@ bool BackgroundJobOf(int job, std::string& file, Uint32& key, bool& mirrored) {
 
 bool BackgroundOpen() { return gInBackground; }
 
+void HoldBackground(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(gHoldLock);
+    gHeld = held && gInBackground;
+  }
+  gHoldEnded.notify_all();
+}
+
 bool BackgroundAwaited() { return gAwaited > 0; }
 
 bool BackgroundBusy() { return gInBackground && gRunning > 0; }
@@ -360,6 +386,7 @@ void ReleasePrefetched() {
   gAwaited = 0;
   gTried = false;
   gInBackground = false;
+  gHeld = false;
 }
 
 }  // namespace sorvelin_sdl

@@ -65,6 +65,9 @@ bool BackgroundJobOf(int job, std::string& file, Uint32& key, bool& mirrored);
 bool BackgroundOpen();
 // Whether a load still waits for a background result.
 bool BackgroundAwaited();
+// Held, the helpers finish what they decode and start nothing new until
+// let go; a load waiting for a job nobody has begun decodes it itself.
+void HoldBackground(bool held);
 // Whether helpers are still decoding in the background.
 bool BackgroundBusy();
 // Stops and joins the helpers, frees the results nobody took.
