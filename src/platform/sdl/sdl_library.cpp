@@ -115,6 +115,7 @@ int InitGameLibrary() {
   }
   if (!o.headless && !TakeOneCopyLock()) return -1;
   if (!o.headless) {
+    LeaveOutUnusedVideoStart();
     // Opening a display takes tens of milliseconds of round trips to the X
     // server: the pictures decode meanwhile, and the first screen waits
     // only for its own.

@@ -15,6 +15,12 @@ bool TakeOneCopyLock();
 std::string DisplayHint();
 bool SoftwareOnlyVideo();
 bool VideoDriverChosen();
+// Whether libdbus would find a running session bus from these (the
+// environment's DBUS_SESSION_BUS_ADDRESS and XDG_RUNTIME_DIR) rather than
+// autolaunch one.
+bool SessionBusKnown(const char* address, const char* runtimeDir);
+// Before any thread of ours starts, in a window.
+void LeaveOutUnusedVideoStart();
 
 // sdl_gpu_presenter.cpp: a renderer for the window, or none.
 void OpenGpuPresenter();
