@@ -4,8 +4,13 @@
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
 #endif
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -180,8 +185,56 @@ std::string FontFileFor(const std::string& face) {
   return file;
 }
 
+// The font files mapped into memory, each once. FreeType reads a face's
+// tables and glyphs in many small pieces, and through SDL's file reader each
+// piece was a seek and a read: the title's first texts took 7,000 system
+// calls. Read from memory, as FreeType itself reads a file it opens.
+struct MappedFont {
+  std::string file;
+  void* data = nullptr;
+  std::size_t size = 0;
+};
+std::vector<MappedFont> gMappedFonts;
+
+const MappedFont* MapFont(const std::string& file) {
+  for (const MappedFont& m : gMappedFonts) {
+    if (m.file == file) return &m;
+  }
+#ifdef __EMSCRIPTEN__
+  return nullptr;  // the page's fonts are in memory already
+#endif
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* data = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      st.st_size <= INT_MAX) {
+    data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                MAP_PRIVATE, fd, 0);
+  }
+  close(fd);
+  if (data == MAP_FAILED) return nullptr;
+  gMappedFonts.push_back({file, data, static_cast<std::size_t>(st.st_size)});
+  return &gMappedFonts.back();
+}
+
+void UnmapFonts() {
+  for (const MappedFont& m : gMappedFonts) munmap(m.data, m.size);
+  gMappedFonts.clear();
+  gMappedFonts.shrink_to_fit();
+}
+
+// A file that cannot be mapped is opened as before, for its own error.
+TTF_Font* OpenFace(const std::string& file, int size) {
+  const MappedFont* mapped = MapFont(file);
+  if (!mapped) return TTF_OpenFont(file.c_str(), size);
+  SDL_RWops* memory =
+      SDL_RWFromConstMem(mapped->data, static_cast<int>(mapped->size));
+  return memory ? TTF_OpenFontRW(memory, 1, size) : nullptr;
+}
+
 bool OpenFont(Font& font) {
-  font.face = TTF_OpenFont(font.file.c_str(), font.size);
+  font.face = OpenFace(font.file, font.size);
   if (!font.face) {
     if (!gWarnedNoFont) {
       gWarnedNoFont = true;
@@ -193,7 +246,7 @@ bool OpenFont(Font& font) {
   if (font.thickness >= 7) style |= TTF_STYLE_BOLD;
   TTF_SetFontStyle(font.face, style);
   if (font.type & 1) {
-    font.outline = TTF_OpenFont(font.file.c_str(), font.size);
+    font.outline = OpenFace(font.file, font.size);
     if (font.outline) {
       TTF_SetFontStyle(font.outline, style);
       TTF_SetFontOutline(font.outline, font.edge);
@@ -512,6 +565,7 @@ void EndText() {
   for (Font& f : b.fonts) CloseFont(f);
   b.fonts.clear();
   b.fonts.shrink_to_fit();
+  UnmapFonts();
   gFaceFiles.clear();
 #ifndef __EMSCRIPTEN__
   if (gFontconfigUp) FcFini();
