@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures against the real backend: sheets, keys, alpha, rectangles,
 // mirrored and stretched drawing, bad handles and bad files.
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -572,4 +575,18 @@ TEST_F(BackgroundPictureTest, DrawnAsTheLoaderWouldHaveDrawnThem) {
   // Frames go on, the helpers are let go of, and nothing is said.
   for (int f = 0; f < 3; ++f) PresentFrame();
   EXPECT_EQ(err.Text(), "");
+}
+
+// Xlib ends the process with exit() when the display goes away, which can
+// be before the first frame, while the helpers wait for it: the exit must
+// still end the process (it hung, destroying what they waited on).
+TEST_F(BackgroundPictureTest, ExitBeforeTheFirstFrameEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartWindowed();
+        alarm(60);  // a hang fails as a signal, not as the suite's timeout
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,8 @@ void Helper() {
   gRunning.fetch_sub(1);
 }
 
+void StopHelpersAtExit();
+
 // Lists the Material's pictures and starts the helpers on them; false
 // (nothing started) where threads cannot be had. Waited for all at once,
 // the largest go first, so that no thread is left with a big sheet at the
@@ -213,6 +216,8 @@ bool StartHelpers(bool largestFirst) {
   gNext = 0;
   gStopping = false;
   gTried = true;
+  static const bool stopAtExit = std::atexit(StopHelpersAtExit) == 0;
+  (void)stopAtExit;
   try {
     gHelpers.reserve(helpers);
     for (unsigned t = 0; t < helpers; ++t) {
@@ -245,9 +250,22 @@ void JoinHelpers() {
     gStopping = true;
   }
   gHoldEnded.notify_all();
-  for (std::thread& t : gHelpers) t.join();
+  for (std::thread& t : gHelpers) {
+    // Only at an exit a decoder called itself.
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
+    } else {
+      t.join();
+    }
+  }
   std::vector<std::thread>().swap(gHelpers);
 }
+
+// A run can end in exit() while helpers wait or decode: Xlib exits when the
+// display goes away. They are stopped first, before the statics they use are
+// destroyed under them (a condition destroyed with helpers waiting on it
+// never returned, and a thread still joinable at its destruction aborts).
+void StopHelpersAtExit() { JoinHelpers(); }
 
 }  // namespace
 
