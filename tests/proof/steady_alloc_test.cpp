@@ -319,9 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SteadyAllocation, TheCounterSeesNewAndMalloc) {
   tAllocations = 0;
   tCounting = true;
+  // An optimiser may take malloc for a call that reads no variable of ours,
+  // and move the switch across it, or leave out an allocation whose memory
+  // nothing reads: the barriers and the pointers seen from outside keep the
+  // three where they are written.
+  asm volatile("" ::: "memory");
   int* p = new int(3);
   void* q = std::malloc(40);
   std::string s(100, 'x');
+  asm volatile("" : : "r"(p), "r"(q), "r"(s.data()) : "memory");
   tCounting = false;
   delete p;
   std::free(q);
