@@ -10,7 +10,10 @@ dir=build-test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVELIN_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF
+  # -O1, as the sanitizers' own guides advise: a whole game costs half the
+  # time of -O0's, and asserts stay on (Debug).
+  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+    "-DCMAKE_C_FLAGS_DEBUG=-g -O1" -DSORVELIN_SANITIZE=ON -DSORVELIN_BENCH=OFF
     -DSORVELIN_WERROR=ON)
 fi
 # SORVELIN_MATERIAL_FROM names another build's Material of these same
