@@ -56,8 +56,10 @@ alive_of() {
 # the background (pid in shown), and waits for the box (id in box).
 show() {
   local kind=$1 names=$2; shift 2
-  # Only what a desktop session would give, LANG and LC_* left unset.
+  # Only what a desktop session would give, LANG and LC_* left unset (and
+  # start_xvfb's bus that is not there, so SDL forks no child to launch one).
   env -i PATH="$PATH" HOME="$out" DISPLAY="$DISPLAY" \
+    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" SDL_AUDIODRIVER=dummy \
     SDL_VIDEODRIVER=x11 "$@" "$game" >"$out/$kind.out" 2>"$out/$kind.err" &
   shown=$!
