@@ -44,7 +44,7 @@ void DrawDrillMark() {
   if (DrillOn == 0) return;
   const char* mark = GameText(TEXT_DRILL_MARK);
   const int width = MeasureText(mark, GameTextLength(TEXT_DRILL_MARK), 0);
-  DrawText(640 - 8 - width, 4, mark, Orange, NearBlack);
+  DrawText(SCREEN_WIDTH - 8 - width, 4, mark, Orange, NearBlack);
 }
 
 void UpdateMarchScene() {

@@ -2,6 +2,7 @@
 #include "core/keyboard_layout.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/letters.h"
 
@@ -23,30 +24,36 @@ char32_t KeyLabel(int code) {
 const char* const kKeyboardLayoutNames[6] = {"us",     "fr",      "de",
                                              "dvorak", "colemak", "uk"};
 
+int KeyboardLayoutIndex(const char* name) {
+  if (name == nullptr) return -1;
+  for (int i = 0; i < static_cast<int>(std::size(kKeyboardLayoutNames)); ++i) {
+    if (std::strcmp(name, kKeyboardLayoutNames[i]) == 0) return i;
+  }
+  return -1;
+}
+
 namespace {
 
 // A layout as its four rows of unshifted characters, left to right:
 // ` 1-0 - =  |  the Q row with [ ]  |  the A row with ; ' and the key left of
 // Return  |  the ISO key beside left Shift, then the Z row with , . /
 struct LayoutRows {
-  const char* name;
   const char32_t* digits;  // 13 keys
   const char32_t* top;     // 12 keys
   const char32_t* home;    // 12 keys
   const char32_t* bottom;  // 11 keys
 };
 
-constexpr LayoutRows kLayouts[6] = {
-    {"us", U"`1234567890-=", U"qwertyuiop[]", U"asdfghjkl;'\\", U"<zxcvbnm,./"},
-    {"fr", U"\u00b2&\u00e9\"'(-\u00e8_\u00e7\u00e0)=", U"azertyuiop^$",
+// In the order of kKeyboardLayoutNames.
+constexpr LayoutRows kLayouts[std::size(kKeyboardLayoutNames)] = {
+    {U"`1234567890-=", U"qwertyuiop[]", U"asdfghjkl;'\\", U"<zxcvbnm,./"},
+    {U"\u00b2&\u00e9\"'(-\u00e8_\u00e7\u00e0)=", U"azertyuiop^$",
      U"qsdfghjklm\u00f9*", U"<wxcvbn,;:!"},
-    {"de", U"^1234567890\u00df\u00b4", U"qwertzuiop\u00fc+",
+    {U"^1234567890\u00df\u00b4", U"qwertzuiop\u00fc+",
      U"asdfghjkl\u00f6\u00e4#", U"<yxcvbnm,.-"},
-    {"dvorak", U"`1234567890[]", U"',.pyfgcrl/=", U"aoeuidhtns-\\",
-     U"<;qjkxbmwvz"},
-    {"colemak", U"`1234567890-=", U"qwfpgjluy;[]", U"arstdhneio'\\",
-     U"<zxcvbkm,./"},
-    {"uk", U"`1234567890-=", U"qwertyuiop[]", U"asdfghjkl;'#", U"\\zxcvbnm,./"},
+    {U"`1234567890[]", U"',.pyfgcrl/=", U"aoeuidhtns-\\", U"<;qjkxbmwvz"},
+    {U"`1234567890-=", U"qwfpgjluy;[]", U"arstdhneio'\\", U"<zxcvbkm,./"},
+    {U"`1234567890-=", U"qwertyuiop[]", U"asdfghjkl;'#", U"\\zxcvbnm,./"},
 };
 
 void PlaceRow(KeyboardLayout& layout, const int* codes, int count,
@@ -73,17 +80,16 @@ bool BuiltInKeyboardLayout(const char* name, KeyboardLayout& layout) {
                                     0x24, 0x25, 0x26, 0x27, 0x28, 0x2B};
   static constexpr int kBottom[11] = {0x56, 0x2C, 0x2D, 0x2E, 0x2F, 0x30,
                                       0x31, 0x32, 0x33, 0x34, 0x35};
-  for (const LayoutRows& rows : kLayouts) {
-    if (name == nullptr || std::strcmp(name, rows.name) != 0) continue;
-    for (char32_t& c : layout.Typed) c = 0;
-    PlaceRow(layout, kDigits, 13, rows.digits);
-    PlaceRow(layout, kTop, 12, rows.top);
-    PlaceRow(layout, kHome, 12, rows.home);
-    PlaceRow(layout, kBottom, 11, rows.bottom);
-    layout.Typed[0x39] = U' ';
-    return true;
-  }
-  return false;
+  const int index = KeyboardLayoutIndex(name);
+  if (index < 0) return false;
+  const LayoutRows& rows = kLayouts[index];
+  for (char32_t& c : layout.Typed) c = 0;
+  PlaceRow(layout, kDigits, 13, rows.digits);
+  PlaceRow(layout, kTop, 12, rows.top);
+  PlaceRow(layout, kHome, 12, rows.home);
+  PlaceRow(layout, kBottom, 11, rows.bottom);
+  layout.Typed[0x39] = U' ';
+  return true;
 }
 
 bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
@@ -117,4 +123,14 @@ bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]) {
   }
   for (int k = 0; k < 26; ++k) out[k] = result[k];
   return true;
+}
+
+void ApplyLayoutLetters(const LayoutLetter letters[26]) {
+  char labels[26];
+  int codes[26];
+  for (int i = 0; i < 26; ++i) {
+    labels[i] = letters[i].Label;
+    codes[i] = letters[i].Code;
+  }
+  UseLayoutLetters(labels, codes);
 }

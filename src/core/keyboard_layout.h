@@ -21,12 +21,15 @@ struct LayoutLetter {
   int Code;    // the position that types it
 };
 
-// The layouts a run can name (--layout): "us", "fr", "de", "dvorak",
-// "colemak", "uk". False, with the layout untouched, for any other name.
-bool BuiltInKeyboardLayout(const char* name, KeyboardLayout& layout);
-
-// The names above, in order, for messages and help texts.
+// The layouts a run can name (--layout), in order, for messages and help
+// texts.
 extern const char* const kKeyboardLayoutNames[6];
+// A name's index there; -1 for any other name (or none).
+int KeyboardLayoutIndex(const char* name);
+
+// The built-in layout of that name. False, with the layout untouched, for
+// any other name.
+bool BuiltInKeyboardLayout(const char* name, KeyboardLayout& layout);
 
 // Labels and keys of the 26 entries on `layout`:
 //  1. an entry whose US position types a letter is labelled with it, keyed
@@ -39,6 +42,9 @@ extern const char* const kKeyboardLayoutNames[6];
 // that does not type all 26 letters there (Cyrillic, Greek, ...) leaves
 // the US table in `out` and returns false.
 bool LayoutLetters(const KeyboardLayout& layout, LayoutLetter out[26]);
+
+// The letter table labelled and keyed as `letters` say (UseLayoutLetters).
+void ApplyLayoutLetters(const LayoutLetter letters[26]);
 
 // The positions rule 2 looks at, in scan-code order.
 extern const std::uint8_t kSpareLetterPositions[12];

@@ -2,7 +2,7 @@
 // The 26 letters the player types: what is shown, the key that strikes it,
 // and which of them each stage trains. Everything that names a letter key
 // (the scenes, the keys file, the title's help lines, the built-in player,
-// `sorvelin --letters` for scripts) reads this one table.
+// `sorvelin --layout-table` for scripts) reads this one table.
 #pragma once
 
 struct Letter {

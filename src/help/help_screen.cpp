@@ -5,6 +5,7 @@
 #include "assets/assets.h"
 #include "core/letters.h"
 #include "core/palette.h"
+#include "core/rules.h"
 #include "core/texts.h"
 #include "help/help.h"
 #include "platform/platform.h"
@@ -49,7 +50,8 @@ void DrawArrow(int x, int from, int to) {
 
 void DrawStill() {
   DrawImage(0, 0, StageBackdrops[0], 0);
-  for (int x = 0; x <= 640; x += 32) DrawImage(x, kGround, GroundTile, 0);
+  for (int x = 0; x <= SCREEN_WIDTH; x += 32)
+    DrawImage(x, kGround, GroundTile, 0);
   DrawImageMirrored(64, 168, ReadyFrames[0], 1);
   // Three of the stage's enemies on their way in.
   const int at[3] = {240, 320, 390};
@@ -74,7 +76,8 @@ void DrawStill() {
 
   const char* letter = Letters[0].Text;
   const int w = MeasureTextWithFont(letter, 1, SmallFont, 0);
-  DrawTextWithFont((640 - w) >> 1, kLetterY, letter, White, SmallFont, 0, 0);
+  DrawTextWithFont((SCREEN_WIDTH - w) >> 1, kLetterY, letter, White, SmallFont,
+                   0, 0);
 }
 
 }  // namespace
@@ -86,11 +89,11 @@ void DrawHelpScreen() {
   const int heading = TEXT_HELP_HEADING;
   const int hw = MeasureTextWithFont(GameText(heading), GameTextLength(heading),
                                      SmallFont, 0);
-  DrawTextWithFont((640 - hw) >> 1, 8, GameText(heading), White, SmallFont,
-                   NearBlack, 0);
+  DrawTextWithFont((SCREEN_WIDTH - hw) >> 1, 8, GameText(heading), White,
+                   SmallFont, NearBlack, 0);
 
   // Above the ground: the letter and the boss's life.
-  const int letterLabel = (640 - TextWidth(TEXT_HELP_LETTER)) / 2;
+  const int letterLabel = (SCREEN_WIDTH - TextWidth(TEXT_HELP_LETTER)) / 2;
   DrawLabel(letterLabel, 150, TEXT_HELP_LETTER);
   DrawArrow(320, 172, kLetterY - 2);
   const int bossLabel = 630 - TextWidth(TEXT_HELP_BOSS_LIFE);
@@ -98,10 +101,10 @@ void DrawHelpScreen() {
   DrawArrow(kBossX + 25, 72, kBossBarY - 2);
 
   // The panel: life and gauge point up, then the keys.
-  DrawRect(0, kGround + 8, 640, 480, MakeColor(8, 8, 20), 1);
+  DrawRect(0, kGround + 8, SCREEN_WIDTH, SCREEN_HEIGHT, MakeColor(8, 8, 20), 1);
   DrawLabel(12, 330, TEXT_HELP_LIFE);
   DrawArrow(kLifeBarX + 50, 326, kLifeBarY + 14);
-  const int gaugeLabel = 640 - 12 - TextWidth(TEXT_HELP_GAUGE);
+  const int gaugeLabel = SCREEN_WIDTH - 12 - TextWidth(TEXT_HELP_GAUGE);
   DrawLabel(gaugeLabel, 362, TEXT_HELP_GAUGE);
   DrawText(gaugeLabel, 384, GameText(TEXT_HELP_GAUGE_SPECIAL), White,
            NearBlack);
@@ -111,6 +114,6 @@ void DrawHelpScreen() {
   DrawText(12, 422, GameText(TEXT_HELP_PLAY_KEYS), White, NearBlack);
   DrawText(12, 440, GameText(TEXT_HELP_SOUND_KEYS), White, NearBlack);
   const int cw = TextWidth(TEXT_HELP_CLOSE);
-  DrawText(640 - 8 - cw, 460, GameText(TEXT_HELP_CLOSE), LabelColour(),
+  DrawText(SCREEN_WIDTH - 8 - cw, 460, GameText(TEXT_HELP_CLOSE), LabelColour(),
            NearBlack);
 }

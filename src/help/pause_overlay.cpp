@@ -3,6 +3,7 @@
 // as the page shows its own over the canvas; the fight below stays in view.
 #include "assets/assets.h"
 #include "core/palette.h"
+#include "core/rules.h"
 #include "core/texts.h"
 #include "help/help.h"
 #include "platform/platform.h"
@@ -18,10 +19,10 @@ void DrawPauseOverlay() {
            1);
   const int paused = MeasureTextWithFont(
       GameText(TEXT_PAUSED), GameTextLength(TEXT_PAUSED), SmallFont, 0);
-  DrawTextWithFont((640 - paused) >> 1, kTop + 14, GameText(TEXT_PAUSED), White,
-                   SmallFont, NearBlack, 0);
+  DrawTextWithFont((SCREEN_WIDTH - paused) >> 1, kTop + 14,
+                   GameText(TEXT_PAUSED), White, SmallFont, NearBlack, 0);
   const int goOn = MeasureText(GameText(TEXT_PAUSE_GO_ON),
                                GameTextLength(TEXT_PAUSE_GO_ON), 0);
-  DrawText((640 - goOn) >> 1, kTop + 50, GameText(TEXT_PAUSE_GO_ON), White,
-           NearBlack);
+  DrawText((SCREEN_WIDTH - goOn) >> 1, kTop + 50, GameText(TEXT_PAUSE_GO_ON),
+           White, NearBlack);
 }

@@ -44,9 +44,8 @@ bool ChooseKeyboardLayout(const char* name, bool askSystem) {
   gNamedLayout = nullptr;
   gAskSystem = askSystem;
   if (name == nullptr) return true;
-  for (const char* known : kKeyboardLayoutNames) {
-    if (std::strcmp(known, name) == 0) gNamedLayout = known;
-  }
+  const int index = KeyboardLayoutIndex(name);
+  if (index >= 0) gNamedLayout = kKeyboardLayoutNames[index];
   return gNamedLayout != nullptr;
 }
 
@@ -72,13 +71,7 @@ void ApplyKeyboardLayout() {
     BuiltInKeyboardLayout("us", layout);
   }
   LayoutInForce = layout;
-  char labels[26];
-  int codes[26];
-  for (int i = 0; i < 26; ++i) {
-    labels[i] = letters[i].Label;
-    codes[i] = letters[i].Code;
-  }
-  UseLayoutLetters(labels, codes);
+  ApplyLayoutLetters(letters);
 
   // A keys file names positions: a run replays alike only with the same
   // letter table, so the recording says which one was in force.
@@ -96,7 +89,9 @@ void ApplyKeyboardLayout() {
     std::snprintf(note, sizeof note,
                   "layout from the system, letters as --layout %s", same);
   } else {
-    std::snprintf(note, sizeof note, "layout from the system: %.26s", labels);
+    char labels[27] = {};
+    for (int i = 0; i < 26; ++i) labels[i] = letters[i].Label;
+    std::snprintf(note, sizeof note, "layout from the system: %s", labels);
   }
   if (std::strcmp(note, gInForce) != 0) {
     NoteInRecord(note);
@@ -130,13 +125,7 @@ void ResetLayoutChoice() {
   BuiltInKeyboardLayout("us", us);
   LayoutLetter letters[26];
   LayoutLetters(us, letters);
-  char labels[26];
-  int codes[26];
-  for (int i = 0; i < 26; ++i) {
-    labels[i] = letters[i].Label;
-    codes[i] = letters[i].Code;
-  }
-  UseLayoutLetters(labels, codes);
+  ApplyLayoutLetters(letters);
   LayoutInForce = KeyboardLayout{};
   std::snprintf(LayoutNameInForce, sizeof LayoutNameInForce, "us");
 }

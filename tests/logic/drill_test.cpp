@@ -18,6 +18,7 @@
 #include "core/scene.h"
 #include "core/texts.h"
 #include "fake_platform.h"
+#include "game_frames.h"
 #include "results/results.h"
 #include "shell/shell.h"
 #include "title/title.h"
@@ -321,13 +322,7 @@ TEST_F(DrillTest, OwnKeysAreTheLettersAsTheLayoutLabelsThem) {
   ASSERT_TRUE(BuiltInKeyboardLayout("fr", fr));
   LayoutLetter letters[26];
   ASSERT_TRUE(LayoutLetters(fr, letters));
-  char labels[26];
-  int codes[26];
-  for (int i = 0; i < 26; ++i) {
-    labels[i] = letters[i].Label;
-    codes[i] = letters[i].Code;
-  }
-  UseLayoutLetters(labels, codes);
+  ApplyLayoutLetters(letters);
   std::map<std::string, int> seen;
   for (int p : Picks(300, 17, 25)) seen[Letters[p].Text] += 1;
   EXPECT_EQ(seen.size(), 3u);
@@ -363,23 +358,8 @@ TEST_F(DrillTest, OwnKeysRefuseWhatIsNotALetterListOnce) {
 namespace {
 
 // The title and the march through the real frame loop.
-class DrillScreensTest : public ::testing::Test {
+class DrillScreensTest : public GameFramesTest {
  protected:
-  void SetUp() override {
-    FakeReset();
-    ResetGameState();
-    FakeAddGameMaterial();
-    SetUpGame();
-    ClearCalls();
-  }
-
-  bool Frame(std::initializer_list<int> down = {}) {
-    for (unsigned char& key : FakeKeyboard) key = 0;
-    for (int key : down) FakeKeyboard[key] = 1;
-    ClearCalls();
-    return RunFrame();
-  }
-
   static bool Drew(const std::string& text) {
     for (const FakeCall& call : CallsNamed("DrawText")) {
       if (call.text == text) return true;
@@ -413,16 +393,12 @@ TEST_F(DrillScreensTest, DIsWhereTheLayoutHasIt) {
   ASSERT_TRUE(BuiltInKeyboardLayout("dvorak", dvorak));
   LayoutLetter letters[26];
   ASSERT_TRUE(LayoutLetters(dvorak, letters));
-  char labels[26];
-  int codes[26];
   int dCode = -1;
-  for (int i = 0; i < 26; ++i) {
-    labels[i] = letters[i].Label;
-    codes[i] = letters[i].Code;
-    if (labels[i] == 'D') dCode = codes[i];
+  for (const LayoutLetter& letter : letters) {
+    if (letter.Label == 'D') dCode = letter.Code;
   }
   ASSERT_NE(dCode, kUsD);
-  UseLayoutLetters(labels, codes);
+  ApplyLayoutLetters(letters);
   Frame({kUsD});
   EXPECT_EQ(DrillOn, 0);
   Frame({dCode});

@@ -16,6 +16,7 @@
 #include "core/keys.h"
 #include "core/texts.h"
 #include "fake_platform.h"
+#include "game_frames.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -46,22 +47,11 @@ bool DrewText(int id) {
   return false;
 }
 
-class FrameHoldTest : public ::testing::Test {
+class FrameHoldTest : public GameFramesTest {
  protected:
   void SetUp() override {
-    FakeReset();
-    ResetGameState();
-    FakeAddGameMaterial();
-    SetUpGame();
+    GameFramesTest::SetUp();
     HoldsAllowed = true;
-  }
-
-  // One frame with these keys down; false once the game has ended.
-  bool Frame(std::initializer_list<int> down = {}) {
-    for (unsigned char& key : FakeKeyboard) key = 0;
-    for (int key : down) FakeKeyboard[key] = 1;
-    ClearCalls();
-    return RunFrame();
   }
 
   // Into STAGE01's march, some frames along.

@@ -74,14 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyboardLayouts, OnlyTheSixNamesAreBuiltIn) {
   KeyboardLayout layout;
+  int index = 0;
   for (const char* name : kKeyboardLayoutNames) {
     EXPECT_TRUE(BuiltInKeyboardLayout(name, layout)) << name;
+    EXPECT_EQ(KeyboardLayoutIndex(name), index++) << name;
   }
   layout.Typed[0x10] = U'?';
   for (const char* name : {"", "US", "azerty", "ru", "us "}) {
     EXPECT_FALSE(BuiltInKeyboardLayout(name, layout)) << name;
+    EXPECT_EQ(KeyboardLayoutIndex(name), -1) << name;
   }
   EXPECT_FALSE(BuiltInKeyboardLayout(nullptr, layout));
+  EXPECT_EQ(KeyboardLayoutIndex(nullptr), -1);
   EXPECT_EQ(layout.Typed[0x10], U'?');
 }
 

@@ -20,6 +20,7 @@
 #include "core/rules.h"
 #include "core/scene.h"
 #include "fake_platform.h"
+#include "game_frames.h"
 #include "platform/platform.h"
 #include "replay/keys_script.h"
 #include "replay/replay.h"
@@ -65,13 +66,7 @@ class LayoutGame : public ::testing::Test {
     SetUpGame();
   }
 
-  // One frame with exactly these keys down; the log holds only its calls.
-  bool Frame(std::initializer_list<int> down = {}) {
-    for (unsigned char& key : FakeKeyboard) key = 0;
-    for (int key : down) FakeKeyboard[key] = 1;
-    ClearCalls();
-    return RunFrame();
-  }
+  bool Frame(std::initializer_list<int> down = {}) { return PlayFrame(down); }
 
   // The march of a stage (0-3), its first frame run.
   void March(int stage, int target) {

@@ -14,6 +14,7 @@
 #include "battle/battle.h"
 #include "core/keyboard_layout.h"
 #include "fake_platform.h"
+#include "game_frames.h"
 #include "platform/platform.h"
 #include "results/letter_heatmap.h"
 #include "results/results.h"
@@ -47,23 +48,8 @@ bool Drew(const std::string& utf8) {
   return false;
 }
 
-class ResultsScreensTest : public ::testing::Test {
+class ResultsScreensTest : public GameFramesTest {
  protected:
-  void SetUp() override {
-    FakeReset();
-    ResetGameState();
-    FakeAddGameMaterial();
-    SetUpGame();
-    ClearCalls();
-  }
-
-  void Frame(std::initializer_list<int> down = {}) {
-    for (unsigned char& key : FakeKeyboard) key = 0;
-    for (int key : down) FakeKeyboard[key] = 1;
-    ClearCalls();
-    RunFrame();
-  }
-
   // The boss fight of STAGE01 after the boss is beaten, the boss at y.
   void StageClear(double bossY) {
     Frame({KEY_SPACE});

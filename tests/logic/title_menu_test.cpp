@@ -14,6 +14,7 @@
 #include "assets/assets.h"
 #include "battle/battle.h"
 #include "fake_platform.h"
+#include "game_frames.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 #include "replay/replay.h"
@@ -47,23 +48,9 @@ void RegisterAssets() {
   FakeAddSound("./Material/SE/voice014.wav");
 }
 
-class TitleMenuTest : public ::testing::Test {
+class TitleMenuTest : public GameFramesTest {
  protected:
-  void SetUp() override {
-    FakeReset();
-    ResetGameState();
-    RegisterAssets();
-    SetUpGame();
-    ClearCalls();
-  }
-
-  // One frame with exactly these keys down; the log holds only its calls.
-  bool Frame(std::initializer_list<int> down = {}) {
-    for (unsigned char& key : FakeKeyboard) key = 0;
-    for (int key : down) FakeKeyboard[key] = 1;
-    ClearCalls();
-    return RunFrame();
-  }
+  void AddMaterial() override { RegisterAssets(); }
 };
 
 std::string Sound(int handle) {

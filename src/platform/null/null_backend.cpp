@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "platform/backend/chance.h"
+#include "platform/backend/game_paths.h"
+#include "platform/backend/monotonic_clock.h"
 #include "platform/backend/picture_checks.h"
+#include "platform/backend/screen.h"
 #include "platform/files/stop_signals.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 struct Cell {
   int width, height;
@@ -60,24 +60,8 @@ void Log(const char* format, ...) {
 }
 
 std::string ResolvePath(const char* path) {
-  const std::string& material = State().options.materialDir;
-  if (!material.empty() && std::strncmp(path, "./Material/", 11) == 0) {
-    return material + "/" + (path + 11);
-  }
-  const std::string& root = State().options.assetRoot;
-  if (root.empty() || std::strncmp(path, "./", 2) != 0) return path;
-  std::string full = root;
-  if (full.back() != '/') full += '/';
-  full += path + 2;
-  return full;
-}
-
-int MonotonicMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<int>(ms & 0x7FFFFFFFu);
+  const PlatformOptions& o = State().options;
+  return ResolveGamePath(path, o.assetRoot, o.materialDir);
 }
 
 // The checked size of a picture, or false (with the reason logged).
@@ -165,7 +149,7 @@ int InitGameLibrary() {
   }
   b.seedUsed = b.options.haveSeed
                    ? b.options.seed
-                   : static_cast<std::uint32_t>(MonotonicMillis());
+                   : static_cast<std::uint32_t>(MonotonicMilliseconds());
   b.chance.Seed(b.seedUsed);
   b.cells.clear();
   b.fonts.clear();
@@ -229,7 +213,7 @@ int ReadKeyboard(unsigned char* keys) {
 // Unpaced like a headless SDL2 run, and timed like one: 1/60 s a frame.
 int MillisecondCount() {
   const NullBackend& b = State();
-  if (!b.initialised) return MonotonicMillis();
+  if (!b.initialised) return MonotonicMilliseconds();
   return static_cast<int>((std::uint64_t(b.presented) * 1000u / 60u) &
                           0x7FFFFFFFu);
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend/game_paths.h"
+
 namespace sorvelin_sdl {
 
 Backend& State() {
@@ -75,15 +77,7 @@ std::string StderrCatcher::Stop() {
 }
 
 std::string ResolvePath(const char* path) {
-  const std::string& material = State().options.materialDir;
-  if (!material.empty() && std::strncmp(path, "./Material/", 11) == 0) {
-    return material + "/" + (path + 11);
-  }
-  const std::string& root = State().options.assetRoot;
-  if (root.empty() || std::strncmp(path, "./", 2) != 0) return path;
-  std::string full = root;
-  if (full.back() != '/') full += '/';
-  full += path + 2;
-  return full;
+  const PlatformOptions& o = State().options;
+  return ResolveGamePath(path, o.assetRoot, o.materialDir);
 }
 }  // namespace sorvelin_sdl

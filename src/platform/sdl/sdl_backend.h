@@ -14,13 +14,11 @@
 #include <vector>
 
 #include "platform/backend/chance.h"
+#include "platform/backend/screen.h"
 #include "platform/harness.h"
 #include "platform/sdl/sdl_blitter.h"
 
 namespace sorvelin_sdl {
-
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 // One decoded file, drawn straight onto the back buffer. pixels is RGB888
 // when opaque (SDL copies rows) and ARGB8888 otherwise; keyed holds its rows
@@ -173,9 +171,6 @@ struct Backend {
 };
 
 Backend& State();
-
-// The machine's monotonic clock in milliseconds, 31 bits.
-int RealMillisecondCount();
 
 // "sorvelin: " + message, one line on stderr.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/backend/monotonic_clock.h"
 #include "platform/files/file_output.h"
 #include "platform/harness.h"
 #include "platform/platform.h"
@@ -197,7 +198,7 @@ int InitGameLibrary() {
   if (o.haveSeed) {
     b.seedUsed = o.seed;
   } else {
-    b.seedUsed = static_cast<std::uint32_t>(RealMillisecondCount());
+    b.seedUsed = static_cast<std::uint32_t>(MonotonicMilliseconds());
   }
   b.random.Seed(b.seedUsed);
 
